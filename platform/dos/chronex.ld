@@ -1,0 +1,98 @@
+/* Lays a DOS program out as an MZ executable without relocations.
+ *
+ *   PSP            256 bytes, made by DOS
+ *   kernel         one segment right after the PSP: all that stays in memory when resident
+ *   ---- swap region starts here ----
+ *   code           one segment for all C++ code (near calls only)
+ *   data           one segment: read-only data, data, bss, then the stack (DS = SS = ES)
+ *   heap           paragraphs above the stack, up to the end of the DOS block
+ *
+ * Each segment is linked at offset 0. The first 16 bytes of the code and data segments are
+ * left unused so that no function or object sits at offset 0, where it would equal nullptr.
+ * The header's CS and SS are relative to the load segment (PSP + 10h), which DOS adds itself.
+ */
+OUTPUT_FORMAT(binary)
+OUTPUT_ARCH(i386)
+ENTRY(DosEntry)
+
+STACK_BYTES = DEFINED(STACK_BYTES) ? STACK_BYTES : 8192;
+HEAP_RESERVE_PARAS = 4000;
+HEADER_BYTES = 32;
+
+SECTIONS
+{
+    .mzheader 0 : AT(0)
+    {
+        SHORT(0x5A4D)
+        SHORT(__file_bytes % 512)
+        SHORT((__file_bytes + 511) / 512)
+        SHORT(0)                        /* relocations */
+        SHORT(HEADER_BYTES / 16)
+        SHORT(__min_alloc_paras)
+        SHORT(0xFFFF)                   /* max alloc: all memory, the heap needs it */
+        SHORT(__data_segment_rel)       /* SS */
+        SHORT(__stack_top)              /* SP */
+        SHORT(0)                        /* checksum */
+        SHORT(DosEntry)                 /* IP */
+        SHORT(__code_segment_rel)       /* CS */
+        SHORT(0x1C)                     /* relocation table offset */
+        SHORT(0)                        /* overlay */
+        LONG(0)
+    }
+
+    .kernel 0 : AT(HEADER_BYTES)
+    {
+        __kernel_start = .;
+        KEEP(*(.kernel.entry))
+        KEEP(*(.kernel .kernel.*))
+        . = ALIGN(16);
+        __kernel_resident_end = .;
+    }
+    __kernel_paras = SIZEOF(.kernel) / 16;
+
+    .text 0 : AT(HEADER_BYTES + SIZEOF(.kernel))
+    {
+        LONG(0) LONG(0) LONG(0) LONG(0)
+        KEEP(*(.text.entry))
+        *(.text.startup .text.startup.*)
+        *(.text .text.*)
+        . = ALIGN(16);
+    }
+    __code_bytes = SIZEOF(.text);
+
+    .data 0 : AT(LOADADDR(.text) + SIZEOF(.text))
+    {
+        LONG(0) LONG(0) LONG(0) LONG(0)
+        *(.rodata .rodata.*)
+        . = ALIGN(4);
+        __init_array_start = .;
+        KEEP(*(SORT(.init_array.*)))
+        KEEP(*(.init_array))
+        __init_array_end = .;
+        *(.data .data.*)
+        . = ALIGN(16);
+    }
+
+    .bss ADDR(.data) + SIZEOF(.data) (NOLOAD) :
+    {
+        __bss_start = .;
+        *(.bss .bss.*)
+        *(COMMON)
+        . = ALIGN(16);
+        __bss_end = .;
+        . = . + STACK_BYTES;
+        __stack_top = .;
+    }
+    __data_bytes = __stack_top;
+
+    __file_bytes = LOADADDR(.data) + SIZEOF(.data);
+    __code_segment_rel = (LOADADDR(.text) - HEADER_BYTES) / 16;
+    __data_segment_rel = (LOADADDR(.data) - HEADER_BYTES) / 16;
+    __heap_segment_rel = __data_segment_rel + (__stack_top + 15) / 16;
+    __min_alloc_paras = (__stack_top - SIZEOF(.data) + 15) / 16 + HEAP_RESERVE_PARAS;
+
+    ASSERT(__stack_top <= 0xFFF0, "the data segment is over 64 KB")
+    ASSERT(__code_bytes <= 0xFFF0, "the code segment is over 64 KB")
+
+    /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
+}

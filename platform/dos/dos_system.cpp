@@ -1,0 +1,140 @@
+// DOS services other than files: drives, directories, clock, version, country, program.
+#include "platform/dos_system.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
+
+DosDate GetDosDate() {
+    Registers r = NewRegisters(0x2A00);
+    CallInterrupt(0x21, r);
+    return DosDate{r.cx(), uint8_t(r.dx() >> 8), uint8_t(r.dx())};
+}
+
+DosTime GetDosTime() {
+    Registers r = NewRegisters(0x2C00);
+    CallInterrupt(0x21, r);
+    return DosTime{uint8_t(r.cx() >> 8), uint8_t(r.cx()), uint8_t(r.dx() >> 8), uint8_t(r.dx())};
+}
+
+uint8_t GetCurrentDrive() {
+    Registers r = NewRegisters(0x1900);
+    CallInterrupt(0x21, r);
+    return r.al();
+}
+
+void SelectDrive(uint8_t drive) {
+    Registers r = NewRegisters(0x0E00);
+    r.edx = drive;
+    CallInterrupt(0x21, r);
+}
+
+uint16_t GetCurrentDirectory(uint8_t drive, char (&path)[65]) {
+    Registers r = NewRegisters(0x4700);
+    r.edx = drive;
+    r.esi = uint32_t(reinterpret_cast<uintptr_t>(path));
+    path[0] = 0;
+    CallInterrupt(0x21, r);
+    path[64] = 0;
+    return r.carry() ? r.ax() : 0;
+}
+
+uint16_t ChangeDirectory(const char* path) {
+    Registers r = NewRegisters(0x3B00);
+    r.edx = uint32_t(reinterpret_cast<uintptr_t>(path));
+    CallInterrupt(0x21, r);
+    return r.carry() ? r.ax() : 0;
+}
+
+uint16_t DosVersion() {
+    Registers r = NewRegisters(0x3000);
+    CallInterrupt(0x21, r);
+    return uint16_t(r.al() << 8 | r.ah());
+}
+
+bool CountryUpperCaseMap(uint8_t (&upper)[0xA6 - 0x80]) {
+    if ((DosVersion() >> 8) < 3) return false;
+    uint8_t info[34];
+    Registers r = NewRegisters(0x3800);
+    r.edx = uint32_t(reinterpret_cast<uintptr_t>(info));
+    CallInterrupt(0x21, r);
+    if (r.carry()) return false;
+    // Offset 12h holds the far address of the case map routine: AL in, capital out.
+    FarPtr routine = MakeFar(uint16_t(info[0x14] | info[0x15] << 8), uint16_t(info[0x12] | info[0x13] << 8));
+    if (IsNil(routine)) return false;
+    for (int i = 0; i < 0xA6 - 0x80; ++i) {
+        Registers c = NewRegisters(uint16_t(0x80 + i));
+        CallFar(routine, c);
+        upper[i] = c.al();
+    }
+    return true;
+}
+
+void ProgramPath(char (&path)[128]) {
+    // The environment ends with an empty string; a word count and the program's path follow.
+    FarPtr p = MakeFar(FarRead16(MakeFar(ProgramSegmentPrefix(), 0x2C)), 0);
+    path[0] = 0;
+    if (p.segment == 0) return;
+    for (uint16_t guard = 0; guard < 32768; ++guard) {
+        if (FarRead8(p) == 0 && FarRead8(FarAdvance(p, 1)) == 0) break;
+        p = FarAdvance(p, 1);
+    }
+    p = FarAdvance(p, 2);
+    if (FarRead16(p) < 1) return;
+    p = FarAdvance(p, 2);
+    int n = 0;
+    while (n < 127 && FarRead8(p) != 0) {
+        path[n++] = char(FarRead8(p));
+        p = FarAdvance(p, 1);
+    }
+    path[n] = 0;
+}
+
+namespace {
+// The command tail at PSP:80h: a length byte and up to 127 characters.
+bool IsSeparator(uint8_t c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+int FindArgument(int n, int& start) {
+    FarPtr tail = MakeFar(ProgramSegmentPrefix(), 0x80);
+    int length = FarRead8(tail);
+    if (length > 127) length = 127;
+    int index = 1, i = 0;
+    while (i < length) {
+        while (i < length && IsSeparator(FarRead8(MakeFar(tail.segment, uint16_t(0x81 + i))))) ++i;
+        if (i >= length) break;
+        int first = i;
+        while (i < length && !IsSeparator(FarRead8(MakeFar(tail.segment, uint16_t(0x81 + i))))) ++i;
+        if (index == n) {
+            start = first;
+            return i - first;
+        }
+        ++index;
+    }
+    start = 0;
+    return n == 0 ? index - 1 : -1;
+}
+}  // namespace
+
+int ArgumentCount() {
+    int start;
+    return FindArgument(0, start);
+}
+
+int Argument(int n, char* buffer, int capacity) {
+    int start;
+    int length = n >= 1 ? FindArgument(n, start) : -1;
+    if (length < 0) length = 0;
+    if (length > capacity - 1) length = capacity - 1;
+    for (int i = 0; i < length; ++i)
+        buffer[i] = char(FarRead8(MakeFar(ProgramSegmentPrefix(), uint16_t(0x81 + start + i))));
+    buffer[length] = 0;
+    return length;
+}
+
+void WriteStandardOutput(const char* text) {
+    uint16_t length = 0;
+    while (text[length]) ++length;
+    Registers r = NewRegisters(0x4000);
+    r.ebx = 1;
+    r.ecx = length;
+    r.edx = uint32_t(reinterpret_cast<uintptr_t>(text));
+    CallInterrupt(0x21, r);
+}

@@ -1,0 +1,83 @@
+// Far memory through FS (reads) and ES (writes); ES is put back at once because C++ assumes ES = DS.
+#include "platform/far_pointer.h"
+
+uint8_t FarRead8(FarPtr p) {
+    uint8_t value;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%k2), %0" : "=q"(value) : "r"(p.segment), "r"(uint32_t(p.offset)));
+    return value;
+}
+
+uint16_t FarRead16(FarPtr p) {
+    uint16_t value;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:(%k2), %0" : "=r"(value) : "r"(p.segment), "r"(uint32_t(p.offset)));
+    return value;
+}
+
+uint32_t FarRead32(FarPtr p) {
+    uint32_t value;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%k2), %0" : "=r"(value) : "r"(p.segment), "r"(uint32_t(p.offset)));
+    return value;
+}
+
+void FarWrite8(FarPtr p, uint8_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovb %b2, %%fs:(%k1)" : : "r"(p.segment), "r"(uint32_t(p.offset)), "q"(value) : "memory");
+}
+
+void FarWrite16(FarPtr p, uint16_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovw %w2, %%fs:(%k1)" : : "r"(p.segment), "r"(uint32_t(p.offset)), "r"(value) : "memory");
+}
+
+void FarWrite32(FarPtr p, uint32_t value) {
+    asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%k1)" : : "r"(p.segment), "r"(uint32_t(p.offset)), "r"(value) : "memory");
+}
+
+void FarCopyIn(void* nearDestination, FarPtr source, uint16_t bytes) {
+    uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(nearDestination));
+    uint32_t si = source.offset, cx = bytes;
+    asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+                 : "+D"(di), "+S"(si), "+c"(cx)
+                 : "r"(source.segment)
+                 : "memory");
+}
+
+void FarCopyOut(FarPtr destination, const void* nearSource, uint16_t bytes) {
+    uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(nearSource));
+    uint32_t di = destination.offset, cx = bytes;
+    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+                 : "+D"(di), "+S"(si), "+c"(cx)
+                 : "r"(destination.segment)
+                 : "memory");
+}
+
+void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes) {
+    // Overlapping blocks copy backwards, so the same call moves memory up or down.
+    uint32_t from = LinearAddress(source), to = LinearAddress(destination);
+    if (to > from && to < from + bytes) {
+        for (uint16_t i = bytes; i > 0; --i)
+            FarWrite8(FarAdvance(destination, i - 1), FarRead8(FarAdvance(source, i - 1)));
+        return;
+    }
+    uint32_t si = source.offset, di = destination.offset, cx = bytes;
+    asm volatile("pushw %%es\n\tmovw %w3, %%fs\n\tmovw %w4, %%es\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
+                 : "+D"(di), "+S"(si), "+c"(cx)
+                 : "r"(source.segment), "r"(destination.segment)
+                 : "memory");
+}
+
+void FarFill(FarPtr destination, uint8_t value, uint16_t bytes) {
+    uint32_t di = destination.offset, cx = bytes;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\trep stosb\n\tpopw %%es"
+                 : "+D"(di), "+c"(cx)
+                 : "r"(destination.segment), "a"(value)
+                 : "memory");
+}
+
+uint16_t NearDataSegment() {
+    uint16_t ds;
+    asm volatile("movw %%ds, %0" : "=r"(ds));
+    return ds;
+}
+
+FarPtr FarAddressOf(const void* nearObject) {
+    return MakeFar(NearDataSegment(), uint16_t(reinterpret_cast<uintptr_t>(nearObject)));
+}

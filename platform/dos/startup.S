@@ -1,0 +1,37 @@
+# Program entry: sets up the data segment and stack, clears bss, runs constructors, calls C++.
+    .code16
+    .section .text.entry, "ax"
+    .globl DosEntry
+DosEntry:
+    cli
+    movw %es, %ax                   # DOS enters with ES = DS = PSP
+    movw %cs, %bx
+    subw $__code_segment_rel, %bx   # load segment = PSP + 10h
+    movw %bx, %dx
+    addw $__data_segment_rel, %bx
+    movw %bx, %ds
+    movw %bx, %es
+    movw %bx, %ss
+    movl $__stack_top, %esp         # the whole ESP: DOSBox does not enforce 64 KB limits
+    sti
+    cld
+    movw $__bss_start, %di
+    movw $__bss_end, %cx
+    subw %di, %cx
+    pushw %ax
+    xorb %al, %al
+    rep stosb
+    popw %ax
+    movw %ax, DosPspSegment
+    movw %dx, DosLoadSegment
+    movl $__init_array_start, %esi
+1:  cmpl $__init_array_end, %esi
+    jae 2f
+    pushl %esi
+    calll *(%si)
+    popl %esi
+    addl $4, %esi
+    jmp 1b
+2:  calll DosProgramStart
+    movw $0x4C00, %ax               # not reached: the program ends through ExitProgram
+    int $0x21

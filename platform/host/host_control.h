@@ -1,0 +1,56 @@
+// What host tests use to set up and inspect the simulated PC. Not part of the DOS build.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Puts every simulated device back to its power-on state: an empty C: drive in a fresh
+// temporary folder, 80x25 colour text mode, no keys, no mouse, EMS off, clock at
+// 2026-12-22 12:00:00, an empty heap of 4000 paragraphs.
+void HostReset();
+
+// --- program exit (platform/host/host_runtime.cpp) ---
+// ExitProgram throws this; tests catch it to see the exit code.
+struct HostProgramExit { uint8_t code; };
+std::string HostStandardOutput();  // all text written to standard output since the reset
+
+// --- files (platform/host/host_files.cpp) ---
+std::string HostDriveRoot();                              // host folder behind C:\ .
+std::string HostPath(const std::string& dosPath);         // host path of a DOS path such as "C:\\CLIENT.TBR"
+std::vector<uint8_t> HostReadFile(const std::string& dosPath);      // empty when missing
+void HostWriteFile(const std::string& dosPath, const std::vector<uint8_t>& bytes);
+bool HostFileExists(const std::string& dosPath);
+// Fault injection: the nth file operation (counted from 1 after this call) fails with the error.
+// Operations counted: create, open, read, write, seek, close, rename, delete, get and set attributes.
+void HostFailFileOperation(int nth, uint16_t dosError);
+int HostFileOperationCount();
+void HostSetProgramPath(const std::string& dosPath);   // default "C:\\CHRONEX.EXE"
+void HostSetArguments(const std::vector<std::string>& arguments);
+
+// --- clock and DOS (platform/host/host_system.cpp) ---
+void HostSetClock(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute, uint8_t second);
+void HostAdvanceClock(uint32_t milliseconds);
+void HostSetDosVersion(uint8_t major, uint8_t minor);
+// Country case map for 80h..A5h; an empty vector means DOS has no country service.
+void HostSetCountryCaseMap(const std::vector<uint8_t>& upper);
+
+// --- video, keyboard, mouse, sound (platform/host/host_video.cpp and neighbours) ---
+void HostSetVideoMode(uint8_t mode, uint8_t columns, uint8_t rows);
+// Screen content read from the simulated video memory: row and column are 0-based.
+char HostScreenChar(int column, int row);
+uint8_t HostScreenAttribute(int column, int row);
+std::string HostScreenRow(int row);                   // the whole row's characters
+void HostPushKey(uint16_t keyWord);                    // queued for ReadKeyWord
+void HostPushText(const std::string& text);            // one key word per character
+void HostSetShiftFlags(uint8_t flags);
+// When the key queue is empty a read throws HostKeysExhausted, so a test never hangs.
+struct HostKeysExhausted {};
+void HostSetMousePresent(bool present, uint16_t stateSize = 496);
+// Queues a mouse event that the recorder reports at the next poll; column and row 0-based.
+void HostPushMouseEvent(uint16_t buttons, int column, int row);
+struct HostBeep { uint16_t hertz; uint16_t milliseconds; };
+std::vector<HostBeep> HostBeeps();
+std::vector<uint16_t> HostDelays();   // every Delay asked for since the reset
+
+// --- EMS (platform/host/host_ems.cpp) ---
+void HostSetEms(bool present, uint16_t pages = 948);

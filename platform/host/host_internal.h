@@ -1,0 +1,9 @@
+// Reset hooks of the simulated devices, called by HostReset.
+#pragma once
+
+void HostResetFiles();
+void HostResetSystem();
+void HostResetScreenAndInput();
+void HostResetMemory();
+void HostResetRuntime();
+void HostResetEms();

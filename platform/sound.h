@@ -1,0 +1,9 @@
+// The speaker and short waits.
+#pragma once
+#include <cstdint>
+
+void Beep(uint16_t hertz, uint16_t milliseconds);
+void Delay(uint16_t milliseconds);
+constexpr uint16_t BeepHertz = 700;
+constexpr uint16_t BeepMilliseconds = 100;
+inline void ShortBeep() { Beep(BeepHertz, BeepMilliseconds); }
