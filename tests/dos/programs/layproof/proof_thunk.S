@@ -1,0 +1,7 @@
+# The kernel far-calls this; it near-calls the C++ pop-up inside the code segment.
+    .code16
+    .section .text, "ax"
+    .globl ProofPopupThunk
+ProofPopupThunk:
+    calll ProofPopup
+    lretw
