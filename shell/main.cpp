@@ -1,6 +1,5 @@
 // Chronex's entry from the DOS prompt.
-#include "platform/dos_system.h"
-int ProgramMain() {
-    WriteStandardOutput("Chronex\r\n");
-    return 0;
-}
+#include "platform/runtime.h"
+#include "shell/command_line.h"
+
+int ProgramMain() { return RunCommandLine(); }

@@ -54,3 +54,9 @@ std::vector<uint16_t> HostDelays();   // every Delay asked for since the reset
 
 // --- EMS (platform/host/host_ems.cpp) ---
 void HostSetEms(bool present, uint16_t pages = 948);
+
+// --- software interrupts (platform/host/host_interrupts.cpp) ---
+// A handler for CallInterrupt on this vector; without one a call changes nothing.
+#include <functional>
+struct Registers;
+void HostSetInterruptHandler(uint8_t vector, std::function<void(Registers&)> handler);

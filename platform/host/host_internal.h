@@ -7,3 +7,4 @@ void HostResetScreenAndInput();
 void HostResetMemory();
 void HostResetRuntime();
 void HostResetEms();
+void HostResetInterrupts();

@@ -9,4 +9,5 @@ void HostReset() {
     HostResetFiles();
     HostResetScreenAndInput();
     HostResetEms();
+    HostResetInterrupts();
 }

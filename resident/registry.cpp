@@ -1,0 +1,46 @@
+// The registry query: int 16h AX = F0F0h answers with ES:DI, AX = E0E0h through 0040:00F0.
+#include "resident/registry.h"
+#include "platform/interrupt.h"
+
+namespace {
+constexpr FarPtr InterApplicationArea = MakeFar(0x40, 0xF0);
+constexpr uint16_t AskForRecord = 0xF0F0, RecordAnswer = 0x0F0F;
+constexpr uint16_t AskThroughBiosArea = 0xE0E0, BiosAreaAnswer = 0x1F1F;
+
+FarPtr ReadFarPointer(FarPtr at) { return MakeFar(FarRead16(FarAdvance(at, 2)), FarRead16(at)); }
+}  // namespace
+
+FarPtr LatestModule() {
+    uint32_t saved = FarRead32(InterApplicationArea);
+    FarWrite32(InterApplicationArea, 0);
+    FarPtr latest = NilFar();
+    Registers r = NewRegisters(AskForRecord);
+    r.es = 0;
+    r.edi = 0;
+    CallInterrupt(0x16, r);
+    if (r.ax() == RecordAnswer && r.es != 0 && r.di() != 0) {
+        latest = MakeFar(r.es, r.di());
+    } else {
+        r = NewRegisters(AskThroughBiosArea);
+        CallInterrupt(0x16, r);
+        if (r.ax() == BiosAreaAnswer) latest = ReadFarPointer(InterApplicationArea);
+    }
+    FarWrite32(InterApplicationArea, saved);
+    return latest;
+}
+
+FarPtr FindModule(const ModuleName& name) {
+    // A damaged chain could loop; no more copies than this can be resident in 640 KB.
+    constexpr int MaxRecords = 1000;
+    FarPtr record = LatestModule();
+    for (int seen = 0; !IsNil(record) && seen < MaxRecords; ++seen) {
+        ModuleRecord r;
+        FarCopyIn(&r, record, sizeof r);
+        ModuleName stored;
+        FarCopyIn(&stored, r.name, 1);
+        FarCopyIn(stored.text, FarAdvance(r.name, 1), uint16_t(stored.Length()));
+        if (stored == name) return record;
+        record = r.previous;
+    }
+    return NilFar();
+}

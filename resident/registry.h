@@ -1,0 +1,9 @@
+// Finding resident copies through the keyboard-services registry requests.
+#pragma once
+#include "resident/module_record.h"
+
+// The record of the most recently hooked registered copy, or nil.
+FarPtr LatestModule();
+// Walks back from the latest record to the one registered under the name (exact, case-sensitive).
+FarPtr FindModule(const ModuleName& name);
+inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindModule(name)); }

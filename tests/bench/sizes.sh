@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Prints the program's sizes from the linker maps, against the budgets the code must stay under.
+set -euo pipefail
+dos=${1:-build/dos}
+symbol() { awk -v s="$2" '$2 == s { print strtonum($1); exit }' "$1"; }
+code_budget=57344     # 56 KB of the 64 KB code segment: room for the commands still to come
+data_budget=49152     # data, bss and stack share one 64 KB segment
+
+map=$dos/CHRONEX.map
+exe_bytes=$(stat -c %s "$dos/CHRONEX.EXE")
+code=$(symbol "$map" __code_bytes)
+data=$(symbol "$map" __data_bytes)
+stack_top=$(symbol "$map" __stack_top)
+bss=$(symbol "$map" __bss_start)
+kernel_paras=$(symbol "$map" __kernel_paras)
+printf 'CHRONEX.EXE            %6d bytes\n' "$exe_bytes"
+printf 'code segment           %6d bytes (budget %d, %d%% used)\n' "$code" "$code_budget" $((code * 100 / code_budget))
+printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
+printf '  initialised data     %6d bytes\n' "$bss"
+printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
+proof=$dos/LAYPROOF.EXE.map
+if [ -f "$proof" ]; then
+  proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))
+  printf 'layout proof kept      %6d bytes (%d paragraphs: PSP + kernel)\n' $((proof_paras * 16)) "$proof_paras"
+fi
+status=0
+[ "$code" -le "$code_budget" ] || { echo "code segment over budget"; status=1; }
+[ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
+exit $status
