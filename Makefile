@@ -7,6 +7,7 @@ SHELL := /bin/bash
 BUILD := build
 DOS := $(BUILD)/dos
 OBJ := $(DOS)/obj
+GEN := $(DOS)/gen
 HOST := $(BUILD)/host
 
 DOS_CXX := g++
@@ -19,10 +20,10 @@ DOS_ASFLAGS := --32
 DOS_LDFLAGS := -m elf_i386 --gc-sections -u DosEntry -T platform/dos/chronex.ld
 
 # Everything but the program's entry goes into one archive; the linker takes what it needs.
-CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp \
+CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
 CORE_CPP := $(filter-out shell/main.cpp,$(CORE_CPP))
-CORE_ASM := $(wildcard platform/dos/*.S resident/*.S)
+CORE_ASM := $(wildcard platform/dos/*.S resident/*.S resident/dos/*.S)
 CORE_OBJ := $(CORE_CPP:%.cpp=$(OBJ)/%.o) $(CORE_ASM:%.S=$(OBJ)/%.o)
 
 # Test-only DOS programs: one folder each under tests/dos/programs, linked like the program.
@@ -40,9 +41,15 @@ $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)
 	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) -MMD -MP -c $< -o $@
 
-$(OBJ)/%.o: %.S
+$(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@mkdir -p $(dir $@)
-	@echo "  AS16  $<"; $(DOS_CXX) -m16 -c $< -o $@
+	@echo "  AS16  $<"; $(DOS_CXX) -m16 -c -Wa,-I,$(GEN) $< -o $@
+
+# The kernel's assembly takes the manager block's offsets from the C++ struct itself.
+$(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manager_block.h resident/module_record.h
+	@mkdir -p $(GEN)
+	g++ -std=c++17 -I. $< -o $(GEN)/manager_offsets
+	$(GEN)/manager_offsets > $@
 
 $(DOS)/libcore.a: $(CORE_OBJ)
 	@rm -f $@

@@ -1,0 +1,44 @@
+// The kernel's symbols as the linker placed them: offsets within the kernel segment.
+#include "resident/kernel_link.h"
+
+extern "C" {
+extern uint16_t DosLoadSegment;
+extern char __kernel_paras[];
+extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
+extern char KernelTestCriticalWhenIdle[], KernelProgramVectors[], KernelProgramDs[];
+extern char KernelProgramDta[], KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
+extern char KernelSwapError[], KernelAfterProcedure[];
+extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
+extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
+extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[];
+void PopupThunk();
+void JumpToKernelContext(uint32_t stack, uint32_t code);
+}
+
+namespace {
+uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
+const char* const symbols[] = {
+    KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
+    KernelTestCriticalWhenIdle, KernelProgramVectors, KernelProgramDs, KernelProgramDta,
+    KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
+    KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
+    KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
+};
+}  // namespace
+
+uint16_t KernelSegment() { return DosLoadSegment; }
+uint16_t KernelParas() { return Offset(__kernel_paras); }
+uint16_t KernelOffset(KernelSymbol symbol) { return Offset(symbols[int(symbol)]); }
+
+FarPtr PopupThunkAddress() {
+    uint16_t cs;
+    asm volatile("movw %%cs, %0" : "=r"(cs));
+    return MakeFar(cs, Offset(reinterpret_cast<const void*>(&PopupThunk)));
+}
+
+void JumpToContext(const ReturnContext& context) {
+    JumpToKernelContext(uint32_t(context.stackSegment) << 16 | context.stackPointer,
+                        uint32_t(context.codeSegment) << 16 | context.codeOffset);
+    for (;;) {
+    }
+}

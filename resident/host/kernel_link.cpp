@@ -1,0 +1,17 @@
+// On the host the kernel is a block of simulated memory at a fixed segment.
+#include "resident/kernel_link.h"
+
+namespace {
+constexpr uint16_t SimulatedKernelSegment = 0x1000;
+constexpr uint16_t SimulatedBlockOffset = 0x0010;
+constexpr uint16_t SimulatedStateOffset = SimulatedBlockOffset + sizeof(ManagerBlock) + 16;
+}
+
+uint16_t KernelSegment() { return SimulatedKernelSegment; }
+uint16_t KernelParas() { return 0x200; }
+uint16_t KernelOffset(KernelSymbol symbol) {
+    if (symbol == KernelSymbol::ManagerBlock) return SimulatedBlockOffset;
+    return uint16_t(SimulatedStateOffset + 64 * int(symbol));
+}
+FarPtr PopupThunkAddress() { return MakeFar(0x2000, 0x0100); }
+void JumpToContext(const ReturnContext&) { throw ReturnContext{}; }

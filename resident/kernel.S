@@ -1,0 +1,1181 @@
+# The resident kernel: everything of the program that stays in memory while it is resident.
+#
+# It lies in its own segment right after the PSP. Its code reaches its data through CS; it
+# never calls into the swap region except the pop-up procedure itself, which it calls far
+# once the image is back in memory, on the stack given for that pop-up.
+    .code16
+    .include "manager_offsets.inc"
+
+    .equ BUSY_PRINTSCREEN, 0x0001
+    .equ BUSY_TIMER,       0x0002
+    .equ BUSY_KEYBOARD,    0x0004
+    .equ BUSY_VIDEO,       0x0008
+    .equ BUSY_DISK,        0x0010
+    .equ BUSY_SERIAL,      0x0020
+    .equ BUSY_KEYSERVICES, 0x0040
+    .equ BUSY_PRINTER,     0x0080
+    .equ BUSY_ABSREAD,     0x0100
+    .equ BUSY_ABSWRITE,    0x0200
+    .equ BUSY_IDLE,        0x0400
+    .equ BUSY_POPUP,       0x0800
+    .equ FLAG_MOUSE,       0x0001
+    .equ FLAG_SERIAL,      0x0020
+    .equ SWAP_UNIT,        0x8000
+    .equ EMS_UNIT,         0x4000
+
+    .section .kernel, "awx"
+    .space 16                           # nothing lives at offset 0
+
+# ---------------------------------------------------------------- data ----
+    .globl KernelManagerBlock
+KernelManagerBlock:      .space MB_SIZE
+    .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
+    .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
+    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
+KernelBusyFlags:         .word 0
+# Previous handlers, in this order: 05h 08h 09h 10h 13h 14h 16h 17h 25h 26h 28h.
+KernelPrevious:
+prev05:                  .long 0
+prev08:                  .long 0
+prev09:                  .long 0
+prev10:                  .long 0
+prev13:                  .long 0
+prev14:                  .long 0
+prev16:                  .long 0
+prev17:                  .long 0
+prev25:                  .long 0
+prev26:                  .long 0
+prev28:                  .long 0
+KernelEnhancedKeyboard:  .byte 0
+KernelTestCriticalWhenIdle: .byte 1
+# The program's own vectors 34h..3Eh, 02h and 75h, set around every pop-up.
+KernelProgramVectors:    .space 13 * 4
+KernelProgramDs:         .word 0
+KernelProgramDta:        .long 0
+KernelProgramPsp:        .word 0
+KernelDos3:              .byte 1
+KernelNetworkAtStart:    .byte 0
+KernelSwapError:         .word 0
+KernelImageInMemory:     .byte 0
+
+# One return slot per guarded handler: the caller's return address while the previous runs.
+slot05:                  .long 0
+slot08:                  .long 0
+slot09:                  .long 0
+slot10:                  .long 0
+slot13:                  .long 0
+slot14:                  .long 0
+slot16:                  .long 0
+slot17:                  .long 0
+slot25:                  .long 0
+slot26:                  .long 0
+slot28:                  .long 0
+
+dosEntry:                .long 0
+criticalErrorCode:       .byte 0
+interruptedSs:           .word 0
+interruptedEsp:          .long 0
+interruptedPsp:          .word 0
+interruptedDta:          .long 0
+interruptedBreak:        .byte 0
+currentProcedure:        .long 0
+currentStack:            .long 0
+savedBlockType:          .byte 0
+savedBlockSize:          .word 0
+bytesLeft:               .long 0
+unitSegment:             .word 0
+transferHandle:          .word 0
+statusColumns:           .byte 0
+statusPage:              .byte 0
+statusCursor:            .word 0
+statusSaved:             .byte 0
+statusCells:             .space 160
+networkRequest:          .word 1
+                         .byte 0x46
+networkReply:            .word 5
+                         .byte 0
+networkObject:           .long 0
+bellCharacter:           .byte 7
+textSwappingIn:          .asciz "Swapping in..."
+textSwappingOut:         .asciz "Swapping out..."
+textFatal:               .asciz "Fatal error swapping between file and memory. Restart with <Ctrl>,<Alt><Del>."
+
+    .balign 4
+privateStack:            .space 512
+privateStackTop:
+
+# Shorthands for the manager block's fields.
+    .equ popupsEnabled,     KernelManagerBlock + MB_popupsEnabled
+    .equ countdown,         KernelManagerBlock + MB_requestCountdown
+    .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
+    .equ pendingFlags,      KernelManagerBlock + MB_pending
+    .equ hotKeyPopup,       KernelManagerBlock + MB_hotKeyPopup
+    .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
+    .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
+    .equ inDosAddress,      KernelManagerBlock + MB_inDosAddress
+    .equ criticalAddress,   KernelManagerBlock + MB_criticalErrorAddress
+    .equ registered,        KernelManagerBlock + MB_registered
+    .equ moduleRecord,      KernelManagerBlock + MB_moduleRecord
+    .equ managerFlags,      KernelManagerBlock + MB_managerFlags
+    .equ remotePopup,       KernelManagerBlock + MB_remotePopup
+    .equ procedures,        KernelManagerBlock + MB_popupProcedures
+    .equ stacks,            KernelManagerBlock + MB_popupStacks
+    .equ currentIndex,      KernelManagerBlock + MB_currentPopupIndex
+    .equ inPopup,           KernelManagerBlock + MB_inPopup
+    .equ savedVectors,      KernelManagerBlock + MB_savedVectors
+    .equ keptParas,         KernelManagerBlock + MB_keptParas
+    .equ swapFile1,         KernelManagerBlock + MB_swapFile1
+    .equ swapFile2,         KernelManagerBlock + MB_swapFile2
+    .equ swapAttribute,     KernelManagerBlock + MB_swapFileAttribute
+    .equ swapBytes,         KernelManagerBlock + MB_swapBytes
+    .equ emsChosen,         KernelManagerBlock + MB_emsChosen
+    .equ diskChosen,        KernelManagerBlock + MB_diskChosen
+    .equ emsHandle,         KernelManagerBlock + MB_emsHandle
+    .equ emsFrame,          KernelManagerBlock + MB_emsPageFrame
+    .equ swappingActive,    KernelManagerBlock + MB_swappingActive
+    .equ unloadRequested,   KernelManagerBlock + MB_unloadRequested
+    .equ showSwapMessages,  KernelManagerBlock + MB_showSwapMessages
+    .equ statusAttribute,   KernelManagerBlock + MB_statusAttribute
+    .equ statusRow,         KernelManagerBlock + MB_statusRow
+    .equ serialSave,        KernelManagerBlock + MB_serialSave
+    .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
+    .equ savedInt3F,        KernelManagerBlock + MB_savedInt3F
+    .equ returnContext,     KernelManagerBlock + MB_returnContext
+
+# ------------------------------------------------------- guard wrappers ----
+# Marks the interrupt busy while the previous handler runs. The caller's flags stay on the
+# stack and are consumed by the previous handler's own return; the caller gets its result flags.
+.macro GUARD name, bit, previous, slot
+    .globl \name
+\name:
+    cli
+    testw $\bit, %cs:KernelBusyFlags
+    jnz 1f
+    orw $\bit, %cs:KernelBusyFlags
+    popw %cs:\slot
+    popw %cs:\slot + 2
+    lcallw *%cs:\previous
+    pushfw
+    pushw %cs:\slot + 2
+    pushw %cs:\slot
+    cli
+    andw $~\bit, %cs:KernelBusyFlags
+    iret
+1:  ljmpw *%cs:\previous
+.endm
+
+# Calls the previous handler the same way but leaves the rebuilt frame on the stack, with
+# the bit already cleared, for the caller to end with IRET or to continue into TryPopup.
+.macro GUARDED_CALL bit, previous, slot
+    cli
+    orw $\bit, %cs:KernelBusyFlags
+    popw %cs:\slot
+    popw %cs:\slot + 2
+    lcallw *%cs:\previous
+    pushfw
+    pushw %cs:\slot + 2
+    pushw %cs:\slot
+    cli
+    andw $~\bit, %cs:KernelBusyFlags
+.endm
+
+    GUARD KernelInt05, BUSY_PRINTSCREEN, prev05, slot05
+    GUARD KernelInt10, BUSY_VIDEO, prev10, slot10
+    GUARD KernelInt13, BUSY_DISK, prev13, slot13
+    GUARD KernelInt14, BUSY_SERIAL, prev14, slot14
+    GUARD KernelInt17, BUSY_PRINTER, prev17, slot17
+    GUARD KernelInt25, BUSY_ABSREAD, prev25, slot25
+    GUARD KernelInt26, BUSY_ABSWRITE, prev26, slot26
+    GUARD keyboardGuard, BUSY_KEYBOARD, prev09, slot09
+
+    .globl KernelIretStub
+KernelIretStub:
+    iret
+
+# Counting down once: a request that waited through enough busy ticks lapses.
+countDownOnce:
+    decw %cs:countdown
+    jnz 1f
+    pushw %bx
+    movzbw %cs:requestedPopup, %bx
+    movb $0, %cs:pendingFlags - 1(%bx)
+    popw %bx
+1:  ret
+
+# ------------------------------------------------------------ timer 08h ----
+    .globl KernelInt08
+KernelInt08:
+    cmpw $0, %cs:countdown
+    jne 1f
+    ljmpw *%cs:prev08
+1:  testw $BUSY_TIMER, %cs:KernelBusyFlags
+    jz 2f
+    call countDownOnce
+    ljmpw *%cs:prev08
+2:  GUARDED_CALL BUSY_TIMER, prev08, slot08
+    cmpw $0, %cs:countdown
+    je 3f
+    testw $0xFFFF, %cs:KernelBusyFlags
+    jz TryPopup
+    call countDownOnce
+3:  iret
+
+# ------------------------------------------------- keyboard hardware 09h ----
+    .globl KernelInt09
+KernelInt09:
+    sti
+    pushw %ax
+    pushw %bx
+    pushw %ds
+    inb $0x60, %al
+    cmpb $88, %al
+    ja notHotKey
+    movzbw %al, %bx
+    cmpb $0, %cs:hotKeyPopup(%bx)
+    je notHotKey
+    movw $0x40, %ax
+    movw %ax, %ds
+    movb 0x17, %al
+    andb $0x0F, %al
+    cmpb %cs:hotKeyShift(%bx), %al
+    jne notHotKey
+    cli
+    cmpb $0, %cs:popupsEnabled
+    je 1f
+    cmpw $0, %cs:countdown
+    jne 1f
+    movb %cs:hotKeyPopup(%bx), %bl
+    xorb %bh, %bh
+    cmpb $0, %cs:pendingFlags - 1(%bx)
+    jne 1f
+    movb $1, %cs:pendingFlags - 1(%bx)
+    movb %bl, %cs:requestedPopup
+    movw %cs:waitTicks, %ax
+    movw %ax, %cs:countdown
+1:  sti
+    inb $0x61, %al                      # acknowledge the key: it never reaches the BIOS
+    movb %al, %ah
+    orb $0x80, %al
+    outb %al, $0x61
+    movb %ah, %al
+    outb %al, $0x61
+    cli
+    movb $0x20, %al
+    outb %al, $0x20
+    popw %ds
+    popw %bx
+    popw %ax
+    iret
+notHotKey:
+    popw %ds
+    popw %bx
+    popw %ax
+    jmp keyboardGuard
+
+# ------------------------------------------------ keyboard services 16h ----
+    .globl KernelInt16
+KernelInt16:
+    sti
+    cmpw $0xF0F0, %ax
+    je registryRecord
+    cmpw $0xE0E0, %ax
+    je registryBiosArea
+    testw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
+    jz 1f
+    ljmpw *%cs:prev16
+1:  cmpb $0x00, %ah
+    je waitForKey
+    cmpb $0x10, %ah
+    jne otherFunction
+    cmpb $0, %cs:KernelEnhancedKeyboard
+    jne waitForKey
+otherFunction:
+    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
+    testw $0xFFFF, %cs:KernelBusyFlags
+    jz TryPopup
+    iret
+
+# Between the polls of a program that waits for a key the kernel may pop up.
+waitForKey:
+    pushw %ax
+2:  popw %ax
+    pushw %ax
+    incb %ah                            # 00h -> 01h, 10h -> 11h: is a key there?
+    cli
+    orw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
+    pushfw
+    lcallw *%cs:prev16
+    pushfw
+    cli
+    andw $~BUSY_KEYSERVICES, %cs:KernelBusyFlags
+    popfw
+    jnz 3f
+    sti
+    testw $0xFFFF, %cs:KernelBusyFlags
+    jnz 2b
+    pushfw
+    pushw %cs
+    call TryPopup
+    jmp 2b
+3:  popw %ax
+    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
+    testw $0xFFFF, %cs:KernelBusyFlags
+    jz TryPopup
+    iret
+
+registryRecord:
+    cmpb $0, %cs:registered
+    jne 1f
+    ljmpw *%cs:prev16
+1:  movw $0x0F0F, %ax
+    pushw %cs
+    popw %es
+    movw $moduleRecord, %di
+    movl $0, %cs:moduleRecord + MR_NEXT
+    iret
+
+registryBiosArea:
+    cmpb $0, %cs:registered
+    jne 1f
+    ljmpw *%cs:prev16
+1:  pushw %ds
+    movw $0x40, %ax
+    movw %ax, %ds
+    movw $moduleRecord, 0xF0
+    movw %cs, 0xF2
+    popw %ds
+    movl $0, %cs:moduleRecord + MR_NEXT
+    movw $0x1F1F, %ax
+    iret
+
+# ------------------------------------------------------------ DOS idle 28h ----
+    .globl KernelInt28
+KernelInt28:
+    cmpw $0, %cs:countdown
+    je 1f
+    testw $BUSY_IDLE, %cs:KernelBusyFlags
+    jz 2f
+1:  ljmpw *%cs:prev28
+2:  sti
+    pushw %ax
+    pushw %es
+    pushw %bx
+    lesw %cs:inDosAddress, %bx
+    cmpb $2, %es:(%bx)
+    jae 3f
+    cmpb $0, %cs:KernelTestCriticalWhenIdle
+    je 4f
+    lesw %cs:criticalAddress, %bx
+    movw %es, %ax
+    orw %bx, %ax
+    jz 4f
+    cmpb $0, %es:(%bx)
+    je 4f
+3:  popw %bx
+    popw %es
+    popw %ax
+    ljmpw *%cs:prev28
+4:  popw %bx
+    popw %es
+    popw %ax
+    GUARDED_CALL BUSY_IDLE, prev28, slot28
+    cmpw $0, %cs:countdown
+    je 5f
+    testw $BUSY_POPUP, %cs:KernelBusyFlags
+    jnz 5f
+    movb $0, %cs:popupsEnabled
+    jmp tryPopupSafe
+5:  iret
+
+# ------------------------------------------------------------- TryPopup ----
+# Reached with the interrupted program's interrupt frame on the stack; ends the interrupt.
+TryPopup:
+    cli
+    cmpb $0, %cs:popupsEnabled
+    je endInterrupt
+    cmpw $0, %cs:countdown
+    je endInterrupt
+    cmpw $0, %cs:KernelBusyFlags
+    jne endInterrupt
+    movb $0, %cs:popupsEnabled
+    sti
+    pushw %ax                           # AX may hold the BIOS result for the caller
+    pushw %es
+    pushw %bx
+    lesw %cs:inDosAddress, %bx
+    cmpb $0, %es:(%bx)
+    jne dosBusy
+    lesw %cs:criticalAddress, %bx
+    movw %es, %ax
+    orw %bx, %ax
+    jz 1f
+    cmpb $0, %es:(%bx)
+    jne dosBusy
+1:  popw %bx
+    popw %es
+    popw %ax
+tryPopupSafe:
+    movw $0, %cs:countdown
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movzbw %cs:requestedPopup, %bx
+    call selectPopup
+    call RunPopup
+    movzbw %cs:requestedPopup, %bx
+    movb $0, %cs:pendingFlags - 1(%bx)
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    movb $1, %cs:popupsEnabled
+endInterrupt:
+    iret
+dosBusy:
+    popw %bx
+    popw %es
+    popw %ax
+    movb $1, %cs:popupsEnabled
+    iret
+
+# bx = pop-up number 1..8: its procedure, stack and index become current.
+selectPopup:
+    decw %bx
+    shlw $2, %bx
+    movw %bx, %cs:currentIndex
+    movl %cs:procedures(%bx), %eax
+    movl %eax, %cs:currentProcedure
+    movl %cs:stacks(%bx), %eax
+    movl %eax, %cs:currentStack
+    ret
+
+# ---------------------------------------------------------- RemoteEntry ----
+    .globl KernelRemoteEntry
+KernelRemoteEntry:
+    cmpb $0, %cs:remotePopup
+    jne 1f
+    lretw
+1:  pushfw
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movzbw %cs:remotePopup, %bx
+    call selectPopup
+    call RunPopup
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    popfw
+    lretw
+
+# ------------------------------------------------------------- RunPopup ----
+RunPopup:
+    cmpb $0, %cs:KernelNetworkAtStart
+    jne 1f
+    call networkLogin
+    jnc 1f
+    ret
+1:  orw $BUSY_POPUP, %cs:KernelBusyFlags
+    movb $1, %cs:inPopup
+    movw %ss, %cs:interruptedSs
+    movl %esp, %cs:interruptedEsp
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $privateStackTop, %esp
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    movb $0x51, %ah
+    call dosBracketed
+    movw %bx, interruptedPsp
+    movw KernelProgramPsp, %bx
+    movb $0x50, %ah
+    call dosBracketed
+
+    cmpb $0, diskChosen
+    je 2f
+    movw $0x4300, %ax                   # the image file must still be there
+    movw $swapFile1, %dx
+    int $0x21
+    jc 3f
+    xorw %ax, %ax
+3:  movw %ax, KernelSwapError
+2:  cmpw $0, KernelSwapError
+    je swapIn
+    movb $0x40, %ah
+    movw $1, %bx
+    movw $1, %cx
+    movw $bellCharacter, %dx
+    int $0x21
+    jmp restorePsp
+
+swapIn:
+    testw $FLAG_MOUSE, managerFlags
+    jz 1f
+    movw $0x0014, %ax                   # take the other program's mouse handler away
+    xorw %cx, %cx
+    xorw %dx, %dx
+    pushw %es
+    pushw $0
+    popw %es
+    int $0x33
+    movw %dx, savedMouse
+    movw %es, savedMouse + 2
+    movw %cx, savedMouse + 4
+    popw %es
+1:  movw $textSwappingIn, %si
+    call showStatus
+    call serialSaveAndDisable
+    movb $0xFF, KernelImageInMemory
+    call patchMemoryBlock
+    call exchangeVectors
+    call setBreakAndCriticalHandlers
+    call exchangeImage
+    call restoreStatus
+
+    movl currentStack, %eax             # the pop-up's own stack
+    movw currentStack + 2, %ss
+    movzwl %ax, %esp
+    movw $0x3521, %ax
+    int $0x21
+    movw %bx, %cs:dosEntry
+    movw %es, %cs:dosEntry + 2
+    movw $0x3300, %ax
+    int $0x21
+    movb %dl, %cs:interruptedBreak
+    movw $0x3301, %ax
+    xorb %dl, %dl
+    int $0x21
+    call setProgramVectors
+    pushw %cs
+    popw %ds
+    movw $0x2521, %ax
+    movw $KernelDosFilter, %dx
+    int $0x21
+    movb $0x2F, %ah
+    int $0x21
+    movw %bx, %cs:interruptedDta
+    movw %es, %cs:interruptedDta + 2
+    lds %cs:KernelProgramDta, %dx
+    movb $0x1A, %ah
+    int $0x21
+    movw %ss, %cs:returnContext
+    movw %sp, %cs:returnContext + 2
+    movw $afterProcedure, %cs:returnContext + 4
+    movw %cs, %cs:returnContext + 6
+    testw $FLAG_MOUSE, %cs:managerFlags
+    jz 1f
+    movw $0x0002, %ax
+    int $0x33
+1:  movw %cs:KernelProgramDs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    sti
+    lcallw *%cs:currentProcedure
+    .globl KernelAfterProcedure
+KernelAfterProcedure:
+afterProcedure:
+    cli
+    movw %cs, %ax
+    movw %ax, %ds
+    lds %cs:dosEntry, %dx
+    movw $0x2521, %ax
+    int $0x21
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $privateStackTop, %esp
+    movw %ax, %ds
+    movw %ax, %es
+    sti
+    cld
+
+    movw $textSwappingOut, %si
+    call showStatus
+    call setBreakAndCriticalHandlers
+    call exchangeImage
+    call exchangeVectors
+    call unpatchMemoryBlock
+    call serialRestore
+    call restoreStatus
+    movb $0, KernelImageInMemory
+    testw $FLAG_MOUSE, managerFlags
+    jz 1f
+    movw $0x0014, %ax                   # the other program's mouse handler comes back
+    movw savedMouse + 4, %cx
+    movw savedMouse, %dx
+    movw savedMouse + 2, %es
+    int $0x33
+    pushw %ds
+    popw %es
+    movw $0x0001, %ax
+    int $0x33
+1:  pushw %ds
+    lds interruptedDta, %dx
+    movb $0x1A, %ah
+    int $0x21
+    popw %ds
+    movw $0x3301, %ax
+    movb interruptedBreak, %dl
+    int $0x21
+restorePsp:
+    movw interruptedPsp, %bx
+    movb $0x50, %ah
+    call dosBracketed
+    cli
+    movw interruptedSs, %ss
+    movl interruptedEsp, %esp
+    movb $0, %cs:inPopup
+    andw $~BUSY_POPUP, %cs:KernelBusyFlags
+    sti
+    cmpb $0, %cs:unloadRequested
+    je 1f
+    call freeResident
+1:  ret
+
+# DOS 2 needs the critical-error flag raised around PSP changes; later DOS does not.
+dosBracketed:
+    cmpb $0, %cs:KernelDos3
+    jne 1f
+    pushw %es
+    pushw %di
+    lesw %cs:criticalAddress, %di
+    movb $0xFF, %es:(%di)
+    int $0x21
+    movb $0x00, %es:(%di)
+    popw %di
+    popw %es
+    ret
+1:  int $0x21
+    ret
+
+# Carry set when a network shell reports a login.
+networkLogin:
+    pushw %ds
+    pushw %es
+    pushw %si
+    pushw %di
+    pushw %cs
+    popw %ds
+    pushw %cs
+    popw %es
+    movl $0, networkObject
+    movw $networkRequest, %si
+    movw $networkReply, %di
+    movb $0xE3, %ah
+    int $0x21
+    clc
+    testb %al, %al
+    jnz 1f
+    cmpl $0, networkObject
+    je 1f
+    stc
+1:  popw %di
+    popw %si
+    popw %es
+    popw %ds
+    ret
+
+# While swapped in DOS sees the program's block as the last one, as large as when it ran.
+patchMemoryBlock:
+    pushw %es
+    movw KernelProgramPsp, %ax
+    decw %ax
+    movw %ax, %es
+    movb %es:0, %al
+    movb %al, savedBlockType
+    movw %es:3, %ax
+    movw %ax, savedBlockSize
+    movb $0x5A, %es:0
+    movw keptParas, %ax
+    movw %ax, %es:3
+    popw %es
+    ret
+
+unpatchMemoryBlock:
+    pushw %es
+    movw KernelProgramPsp, %ax
+    decw %ax
+    movw %ax, %es
+    movb savedBlockType, %al
+    movb %al, %es:0
+    movw savedBlockSize, %ax
+    movw %ax, %es:3
+    popw %es
+    ret
+
+# The whole vector table changes places with the saved one, with interrupts disabled.
+exchangeVectors:
+    pushw %es
+    xorw %ax, %ax
+    movw %ax, %es
+    xorw %di, %di
+    movw $savedVectors, %si
+    movw $512, %cx
+    cli
+1:  movw %es:(%di), %ax
+    xchgw %ax, (%si)
+    movw %ax, %es:(%di)
+    addw $2, %si
+    addw $2, %di
+    loop 1b
+    sti
+    popw %es
+    ret
+
+setBreakAndCriticalHandlers:
+    movw $0x251B, %ax
+    movw $KernelIretStub, %dx
+    int $0x21
+    movw $0x2523, %ax
+    int $0x21
+    movw $0x2524, %ax
+    movw $KernelCriticalError, %dx
+    int $0x21
+    ret
+
+# Vectors 34h..3Eh, 02h and 75h get the program's values, 3Fh the one from EnablePopups.
+setProgramVectors:
+    pushw %cs
+    popw %ds
+    movw $KernelProgramVectors, %si
+    movb $0x34, %al
+1:  call setVectorFromSi
+    incb %al
+    cmpb $0x3F, %al
+    jb 1b
+    movb $0x02, %al
+    call setVectorFromSi
+    movb $0x75, %al
+    call setVectorFromSi
+    lds %cs:savedInt3F, %dx
+    movw $0x253F, %ax
+    int $0x21
+    pushw %cs
+    popw %ds
+    ret
+setVectorFromSi:
+    pushw %ax
+    pushw %ds
+    movb $0x25, %ah
+    movw %cs:(%si), %dx
+    movw %cs:2(%si), %ds
+    int $0x21
+    popw %ds
+    popw %ax
+    addw $4, %si
+    ret
+
+# ---------------------------------------------------- pop-up-only handlers ----
+    .globl KernelCriticalError
+KernelCriticalError:
+    pushw %di
+    andw $0x1F, %di
+    addw $150, %di
+    movw %di, %ax
+    movb %al, %cs:criticalErrorCode
+    popw %di
+    movb $3, %al
+    cmpb $0, %cs:KernelDos3
+    jne 1f
+    xorb %al, %al
+1:  iret
+
+# int 21h while the pop-up procedure runs: critical errors fail the call with 150 + number.
+    .globl KernelDosFilter
+KernelDosFilter:
+    movb $0, %cs:criticalErrorCode
+    pushfw
+    lcallw *%cs:dosEntry
+    pushfw                              # DOS's flags at 2(%bp), the caller's at 8(%bp)
+    pushw %bp
+    movw %sp, %bp
+    cmpb $0, %cs:criticalErrorCode
+    jne 3f
+    testb $1, 2(%bp)
+    jz 1f
+    orw $1, 8(%bp)
+    jmp 2f
+1:  andw $0xFFFE, 8(%bp)
+2:  popw %bp
+    addw $2, %sp
+    iret
+3:  movzbw %cs:criticalErrorCode, %ax
+    movb $0, %cs:criticalErrorCode
+    orw $1, 8(%bp)
+    jmp 2b
+
+# --------------------------------------------------------- status line ----
+# si = message. Drawn through the BIOS so that it works on any adapter and text mode.
+showStatus:
+    movb $0, statusSaved
+    cmpb $0, showSwapMessages
+    je 9f
+    movb $0x0F, %ah
+    int $0x10
+    cmpb $3, %al
+    jbe 1f
+    cmpb $7, %al
+    jne 9f
+1:  cmpb $80, %ah
+    jbe 2f
+    movb $80, %ah
+2:  movb %ah, statusColumns
+    movb %bh, statusPage
+    movb $0x03, %ah
+    int $0x10
+    movw %dx, statusCursor
+    xorw %cx, %cx
+    movw $statusCells, %di
+3:  call cursorToStatusColumn
+    movb $0x08, %ah
+    movb statusPage, %bh
+    int $0x10
+    movw %ax, (%di)
+    addw $2, %di
+    incb %cl
+    cmpb statusColumns, %cl
+    jb 3b
+    xorb %cl, %cl
+    call cursorToStatusColumn
+    movw $0x0920, %ax
+    movb statusPage, %bh
+    movb statusAttribute, %bl
+    movzbw statusColumns, %cx
+    int $0x10
+    movb $2, %cl
+4:  lodsb
+    testb %al, %al
+    jz 5f
+    cmpb statusColumns, %cl
+    jae 5f
+    pushw %ax
+    call cursorToStatusColumn
+    popw %ax
+    movb $0x09, %ah
+    movb statusPage, %bh
+    movb statusAttribute, %bl
+    pushw %cx
+    movw $1, %cx
+    int $0x10
+    popw %cx
+    incb %cl
+    jmp 4b
+5:  call restoreCursor
+    movb $1, statusSaved
+9:  ret
+
+restoreStatus:
+    cmpb $0, statusSaved
+    je 9f
+    xorw %cx, %cx
+    movw $statusCells, %si
+1:  call cursorToStatusColumn
+    lodsw
+    movb %ah, %bl
+    movb $0x09, %ah
+    movb statusPage, %bh
+    pushw %cx
+    movw $1, %cx
+    int $0x10
+    popw %cx
+    incb %cl
+    cmpb statusColumns, %cl
+    jb 1b
+    call restoreCursor
+    movb $0, statusSaved
+9:  ret
+
+# cl = column on the status row.
+cursorToStatusColumn:
+    pushw %ax
+    pushw %bx
+    pushw %dx
+    movb $0x02, %ah
+    movb statusPage, %bh
+    movb statusRow, %dh
+    movb %cl, %dl
+    int $0x10
+    popw %dx
+    popw %bx
+    popw %ax
+    ret
+
+restoreCursor:
+    movb $0x02, %ah
+    movb statusPage, %bh
+    movw statusCursor, %dx
+    int $0x10
+    ret
+
+fatalSwapStop:
+    pushw %cs
+    popw %ds
+    movb $1, showSwapMessages
+    movw $textFatal, %si
+    call showStatus
+    sti
+1:  hlt
+    jmp 1b
+
+# --------------------------------------------------------- serial guard ----
+serialSaveAndDisable:
+    testw $FLAG_SERIAL, managerFlags
+    jz 9f
+    pushw %es
+    movw $0x40, %ax
+    movw %ax, %es
+    xorw %si, %si
+1:  movw %es:(%si), %dx
+    testw %dx, %dx
+    jz 2f
+    cmpb $0xFF, serialSave + 1(%si)
+    je 2f
+    incw %dx
+    inb %dx, %al
+    movb %al, serialSave(%si)
+    testb %al, %al
+    jz 2f
+    xorb %al, %al
+    outb %al, %dx
+    decw %dx
+    inb %dx, %al
+    addw $2, %dx
+    inb %dx, %al
+    addw $3, %dx
+    inb %dx, %al
+    incw %dx
+    inb %dx, %al
+2:  addw $2, %si
+    cmpw $8, %si
+    jb 1b
+    popw %es
+9:  ret
+
+serialRestore:
+    testw $FLAG_SERIAL, managerFlags
+    jz 9f
+    pushw %es
+    movw $0x40, %ax
+    movw %ax, %es
+    xorw %si, %si
+1:  movb serialSave(%si), %al
+    testb %al, %al
+    jz 2f
+    movw %es:(%si), %dx
+    testw %dx, %dx
+    jz 2f
+    incw %dx
+    outb %al, %dx
+2:  addw $2, %si
+    cmpw $8, %si
+    jb 1b
+    popw %es
+9:  ret
+
+# ---------------------------------------------------------- swapping ----
+# The swap region begins right after the kernel, at the segment of the code.
+swapRegionStart:
+    movw %cs, %ax
+    addw $__kernel_paras, %ax
+    ret
+
+exchangeImage:
+    cmpb $0, emsChosen
+    jne exchangeEms
+
+# Disk: memory goes to swap file 2, swap file 1 comes into memory, then 2 becomes 1.
+exchangeDisk:
+    movw $0, KernelSwapError
+    movb $0x3C, %ah
+    movw swapAttribute, %cx
+    movw $swapFile2, %dx
+    int $0x21
+    jc diskFailed
+    movw %ax, transferHandle
+    movb $0x40, %bl
+    call transferRegion
+    jc diskFailed
+    call closeTransfer
+    movw $0x3D00, %ax
+    movw $swapFile1, %dx
+    int $0x21
+    jc diskFailed
+    movw %ax, transferHandle
+    movb $0x3F, %bl
+    call transferRegion
+    jc diskFailed
+    call closeTransfer
+    movw $0x4301, %ax
+    xorw %cx, %cx
+    movw $swapFile1, %dx
+    int $0x21
+    movb $0x41, %ah
+    int $0x21
+    movw $0x4301, %ax
+    movw $swapFile2, %dx
+    int $0x21
+    movb $0x56, %ah
+    movw $swapFile2, %dx
+    movw $swapFile1, %di
+    int $0x21
+    movw $0x4301, %ax
+    movw swapAttribute, %cx
+    movw $swapFile1, %dx
+    int $0x21
+    ret
+diskFailed:
+    movw $5, KernelSwapError
+    jmp fatalSwapStop
+
+# bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
+transferRegion:
+    call swapRegionStart
+    movw %ax, unitSegment
+    movl swapBytes, %eax
+    movl %eax, bytesLeft
+1:  movl bytesLeft, %ecx
+    cmpl $SWAP_UNIT, %ecx
+    jbe 2f
+    movl $SWAP_UNIT, %ecx
+2:  subl %ecx, bytesLeft
+    movb %bl, %ah
+    pushw %bx
+    movw transferHandle, %bx
+    xorw %dx, %dx
+    pushw %cx
+    movw unitSegment, %ds
+    int $0x21
+    pushw %cs
+    popw %ds
+    popw %cx
+    popw %bx
+    jc 3f
+    cmpw %cx, %ax
+    jne 3f
+    addw $SWAP_UNIT / 16, unitSegment
+    cmpl $0, bytesLeft
+    jne 1b
+    clc
+    ret
+3:  stc
+    ret
+
+closeTransfer:
+    movb $0x3E, %ah
+    movw transferHandle, %bx
+    int $0x21
+    ret
+
+# EMS: memory and the pages change places 16 KB at a time through physical page 0.
+exchangeEms:
+    movb $0x47, %ah
+    movw emsHandle, %dx
+    int $0x67
+    testb %ah, %ah
+    jnz fatalSwapStop
+    call swapRegionStart
+    movw %ax, unitSegment
+    movl swapBytes, %eax
+    movl %eax, bytesLeft
+    xorw %bx, %bx
+1:  movl bytesLeft, %ecx
+    cmpl $EMS_UNIT, %ecx
+    jbe 2f
+    movl $EMS_UNIT, %ecx
+2:  subl %ecx, bytesLeft
+    pushw %bx
+    pushw %cx
+    movw $0x4400, %ax
+    movw emsHandle, %dx
+    int $0x67
+    popw %cx
+    popw %bx
+    testb %ah, %ah
+    jnz emsMapFailed
+    pushw %ds
+    pushw %es
+    movw unitSegment, %es
+    movw emsFrame, %ds
+    xorw %si, %si
+    xorw %di, %di
+    shrw $1, %cx
+    pushf
+    jcxz 4f
+3:  movw (%si), %ax
+    xchgw %ax, %es:(%di)
+    movw %ax, (%si)
+    addw $2, %si
+    addw $2, %di
+    loop 3b
+4:  popf
+    jnc 5f
+    movb (%si), %al
+    xchgb %al, %es:(%di)
+    movb %al, (%si)
+5:  popw %es
+    popw %ds
+    incw %bx
+    addw $EMS_UNIT / 16, unitSegment
+    cmpl $0, bytesLeft
+    jne 1b
+    movb $0x48, %ah
+    movw emsHandle, %dx
+    int $0x67
+    ret
+# A page that cannot be mapped leaves the image half exchanged: nothing may run from it.
+emsMapFailed:
+    movw $4, KernelSwapError
+    movb $0x48, %ah
+    movw emsHandle, %dx
+    int $0x67
+    jmp fatalSwapStop
+
+# ------------------------------------------------------------- unload ----
+freeResident:
+    pushw %ds
+    pushw %es
+    pushw %cs
+    popw %ds
+    movw KernelProgramPsp, %ax
+    movw %ax, %es
+    movw %es:0x2C, %ax
+    testw %ax, %ax
+    jz 1f
+    movw %ax, %es
+    movb $0x49, %ah
+    int $0x21
+1:  cmpb $0, swappingActive
+    je 3f
+    cmpb $0, emsChosen
+    je 2f
+    movb $0x45, %ah
+    movw emsHandle, %dx
+    int $0x67
+    jmp 3f
+2:  movw $0x4301, %ax
+    xorw %cx, %cx
+    movw $swapFile1, %dx
+    int $0x21
+    movb $0x41, %ah
+    int $0x21
+    movw $0x4301, %ax
+    movw $swapFile2, %dx
+    int $0x21
+    movb $0x41, %ah
+    int $0x21
+3:  movw KernelProgramPsp, %ax
+    movw %ax, %es
+    movb $0x49, %ah
+    int $0x21
+    popw %es
+    popw %ds
+    ret
+
+    .balign 16

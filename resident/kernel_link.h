@@ -1,0 +1,35 @@
+// Where the resident kernel lies, and typed access to its manager block through far memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "platform/far_pointer.h"
+#include "resident/manager_block.h"
+
+// Places inside the kernel segment that the C++ side needs to know.
+enum class KernelSymbol : uint8_t {
+    ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle, ProgramVectors,
+    ProgramDs, ProgramDta, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
+    Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry,
+};
+
+uint16_t KernelSegment();
+uint16_t KernelParas();          // the kernel's size; the swap region starts right after it
+uint16_t KernelOffset(KernelSymbol symbol);
+inline FarPtr KernelAddress(KernelSymbol symbol) { return MakeFar(KernelSegment(), KernelOffset(symbol)); }
+inline FarPtr BlockField(size_t offset) { return FarAdvance(KernelAddress(KernelSymbol::ManagerBlock), uint32_t(offset)); }
+
+template <typename T>
+T ReadKernel(FarPtr at) {
+    T value;
+    FarCopyIn(&value, at, sizeof value);
+    return value;
+}
+template <typename T>
+void WriteKernel(FarPtr at, const T& value) {
+    FarCopyOut(at, &value, sizeof value);
+}
+
+// The far address of the thunk through which the kernel calls a C++ pop-up procedure.
+FarPtr PopupThunkAddress();
+// Continues at a kernel return context: never comes back.
+[[noreturn]] void JumpToContext(const ReturnContext& context);

@@ -1,0 +1,376 @@
+// The resident manager's side that runs in the program's normal flow.
+#include "resident/manager.h"
+#include "platform/dos_file.h"
+#include "platform/dos_system.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
+#include "resident/kernel_link.h"
+#include "resident/registry.h"
+#include "resident/swap_medium.h"
+#include "resident/dos_safety.h"
+#include "platform/mouse.h"
+
+namespace {
+bool hooksInstalled = false;
+bool exitHandlerArmed = false;
+bool int3FSaved = false;
+bool resident = false;
+bool swapRequested = false;
+bool timerPatchMissing = false;
+ExitHandler previousExitHandler = nullptr;
+PopupProcedure popupTargets[PopupSlotCount];
+
+template <typename T>
+T Field(size_t offset) { return ReadKernel<T>(BlockField(offset)); }
+template <typename T>
+void SetField(size_t offset, const T& value) { WriteKernel(BlockField(offset), value); }
+
+#define BLOCK(field) offsetof(ManagerBlock, field)
+
+uint8_t HotKeyPopup(int scan) { return Field<uint8_t>(BLOCK(hotKeyPopup) + scan); }
+
+FarPtr GetVector(uint8_t vector) {
+    Registers r = NewRegisters(uint16_t(0x3500 | vector));
+    CallInterrupt(0x21, r);
+    return MakeFar(r.es, r.bx());
+}
+
+void SetVector(uint8_t vector, FarPtr handler) {
+    Registers r = NewRegisters(uint16_t(0x2500 | vector));
+    r.ds = handler.segment;
+    r.edx = handler.offset;
+    CallInterrupt(0x21, r);
+}
+
+void InterruptsOff() {
+#ifndef CHRONEX_HOST
+    asm volatile("cli" ::: "memory");
+#endif
+}
+void InterruptsOn() {
+#ifndef CHRONEX_HOST
+    asm volatile("sti" ::: "memory");
+#endif
+}
+
+FarPtr CurrentStack() {
+#ifdef CHRONEX_HOST
+    return MakeFar(0x2000, 0xFFF0);
+#else
+    uint16_t ss, sp;
+    asm volatile("movw %%ss, %0\n\tmovw %%sp, %1" : "=r"(ss), "=r"(sp));
+    return MakeFar(ss, sp);
+#endif
+}
+
+// The hooked vectors: slot number, vector, and the kernel handler for it.
+struct Hook {
+    uint8_t slot;
+    uint8_t vector;
+    KernelSymbol handler;
+};
+constexpr Hook AlwaysHooked[] = {
+    {1, 0x05, KernelSymbol::Int05}, {2, 0x08, KernelSymbol::Int08}, {3, 0x09, KernelSymbol::Int09},
+    {5, 0x13, KernelSymbol::Int13}, {7, 0x16, KernelSymbol::Int16}, {9, 0x25, KernelSymbol::Int25},
+    {10, 0x26, KernelSymbol::Int26}, {11, 0x28, KernelSymbol::Int28},
+};
+constexpr Hook HookedUnderDos10[] = {
+    {4, 0x10, KernelSymbol::Int10}, {6, 0x14, KernelSymbol::Int14}, {8, 0x17, KernelSymbol::Int17},
+};
+
+size_t SlotField(int slot) { return BLOCK(vectorSlots) + size_t(slot - 1) * sizeof(VectorSlot); }
+
+[[noreturn]] void CannotInstall() {
+    WriteStandardOutput("Unable to install TSR manager\r\n");
+    ExitProgram(1);
+}
+
+void HookSlot(const Hook& hook) {
+    if (hook.slot < 1 || hook.slot > VectorSlotCount) CannotInstall();
+    VectorSlot slot = Field<VectorSlot>(SlotField(hook.slot));
+    if (slot.active) CannotInstall();
+    slot.vector = hook.vector;
+    slot.previousHandler = GetVector(hook.vector);
+    slot.installedHandler = KernelAddress(hook.handler);
+    SetVector(hook.vector, slot.installedHandler);
+    slot.active = 1;
+    SetField(SlotField(hook.slot), slot);
+}
+
+// A foreign timer handler marked "SKBI" needs one conditional jump made unconditional
+// before a swapping program can live beside it.
+void PatchForeignTimer() {
+    FarPtr entry = GetVector(0x08);
+    uint32_t marker = FarRead32(MakeFar(entry.segment, uint16_t(entry.offset - 4)));
+    if (marker != 0x49424B53u || FarRead8(MakeFar(entry.segment, uint16_t(entry.offset - 5))) == 0xCB) return;
+    timerPatchMissing = true;
+    uint16_t at = entry.offset;
+    for (int step = 0; step < 101; ++step, ++at) {
+        if (FarRead32(MakeFar(entry.segment, at)) != 0xC33BCB8Cu) continue;
+        at = uint16_t(at + 4);
+        uint8_t jump = FarRead8(MakeFar(entry.segment, at));
+        if (jump == 0x74 || jump == 0xEB) {
+            InterruptsOff();
+            FarWrite8(MakeFar(entry.segment, at), 0xEB);
+            InterruptsOn();
+            timerPatchMissing = false;
+        }
+    }
+}
+
+bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
+    for (int n = 1; n <= PopupSlotCount; ++n) {
+        if (!IsNil(Field<FarPtr>(BLOCK(popupProcedures) + size_t(n - 1) * 4))) continue;
+        popupTargets[n - 1] = procedure;
+        SetField(BLOCK(popupProcedures) + size_t(n - 1) * 4, PopupThunkAddress());
+        SetField(BLOCK(popupStacks) + size_t(n - 1) * 4, stack);
+        SetField(BLOCK(pending) + size_t(n - 1), uint8_t(0));
+        (void)hotKey;
+        number = uint8_t(n);
+        return true;
+    }
+    return false;
+}
+
+bool ValidScan(int scan) { return scan >= 1 && scan <= MaxScanCode; }
+
+void ManagerExitHandler() {
+    SetExitHandler(previousExitHandler);
+    if (!exitHandlerArmed) return;
+    UnlinkModule();
+    DisablePopups();
+    if (Field<uint8_t>(BLOCK(inPopup)) == 1) {
+        // Ending inside the pop-up: unload if possible; either way the kernel finishes the
+        // pop-up through its return context and the interrupted program resumes.
+        UnloadSelf();
+        JumpToContext(Field<ReturnContext>(BLOCK(returnContext)));
+    }
+    if (!(swapRequested && Field<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
+}
+}  // namespace
+
+// The kernel far-calls this through the thunk for whichever pop-up it selected.
+extern "C" void DispatchPopup() {
+    int slot = Field<uint16_t>(BLOCK(currentPopupIndex)) / 4;
+    if (slot >= 0 && slot < PopupSlotCount && popupTargets[slot] != nullptr) popupTargets[slot]();
+}
+
+void StartManager() {
+    previousExitHandler = SetExitHandler(ManagerExitHandler);
+    exitHandlerArmed = true;
+    KernelInit();
+    InstallHooks();
+}
+
+void KernelInit() {
+    SetField(BLOCK(popupWaitTicks), uint16_t(36));
+    SetField(BLOCK(showSwapMessages), uint8_t(1));
+    SetField(BLOCK(statusAttribute), uint8_t(0x70));
+    SetField(BLOCK(statusRow), uint8_t(24));
+    SetField(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
+    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
+    WriteKernel(KernelAddress(KernelSymbol::ProgramDs), NearDataSegment());
+
+    WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
+    uint16_t flags = 0;
+    uint16_t buttons;
+    if (MouseReset(buttons)) flags |= ManagerFlag::MousePresent;
+    SetField(BLOCK(managerFlags), flags);
+
+    Registers r = NewRegisters(0x2F00);
+    CallInterrupt(0x21, r);
+    WriteKernel(KernelAddress(KernelSymbol::ProgramDta), MakeFar(r.es, r.bx()));
+    uint16_t psp = ProgramSegmentPrefix();
+    WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
+    SetField(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
+    WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
+
+    // The program's own vectors, in the kernel's order: 34h..3Eh, 02h, 75h.
+    FarPtr vectors = KernelAddress(KernelSymbol::ProgramVectors);
+    for (uint8_t v = 0x34; v <= 0x3E; ++v) WriteKernel(FarAdvance(vectors, uint32_t(v - 0x34) * 4), GetVector(v));
+    WriteKernel(FarAdvance(vectors, 11 * 4), GetVector(0x02));
+    WriteKernel(FarAdvance(vectors, 12 * 4), GetVector(0x75));
+    constexpr uint8_t chained[] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x25, 0x26, 0x28};
+    for (unsigned i = 0; i < sizeof chained; ++i)
+        WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
+
+    uint16_t version = DosVersion();
+    SetField(BLOCK(dosMajor), uint8_t(version >> 8));
+    SetField(BLOCK(dosMinor), uint8_t(version));
+    r = NewRegisters(0x3400);
+    CallInterrupt(0x21, r);
+    FarPtr inDos = MakeFar(r.es, r.bx());
+    SetField(BLOCK(inDosAddress), inDos);
+    FarPtr critical = CriticalErrorFlagAddress(inDos, version);
+    SetField(BLOCK(criticalErrorAddress), critical);
+    WriteKernel(KernelAddress(KernelSymbol::Dos3), uint8_t(version >= 0x0300 ? 1 : 0));
+    WriteKernel(KernelAddress(KernelSymbol::TestCriticalWhenIdle), uint8_t(CriticalFlagTestedWhenIdle(version) ? 1 : 0));
+
+    constexpr KernelSymbol entries[HandlerEntryCount] = {
+        KernelSymbol::Int05, KernelSymbol::Int08, KernelSymbol::Int09, KernelSymbol::Int13,
+        KernelSymbol::Int16, KernelSymbol::Int25, KernelSymbol::Int26, KernelSymbol::Int28,
+        KernelSymbol::Int10, KernelSymbol::Int14, KernelSymbol::Int17, KernelSymbol::IretStub,
+        KernelSymbol::RemoteEntry};
+    for (int i = 0; i < HandlerEntryCount; ++i) SetField(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
+}
+
+void InstallHooks() {
+    if (hooksInstalled) return;
+    PatchForeignTimer();
+    for (const Hook& hook : AlwaysHooked) HookSlot(hook);
+    if (Field<uint8_t>(BLOCK(dosMajor)) >= 10)
+        for (const Hook& hook : HookedUnderDos10) HookSlot(hook);
+    SetField(BLOCK(managerFlags), uint16_t(Field<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
+    hooksInstalled = true;
+}
+
+void RestoreHooks() {
+    for (int n = VectorSlotCount; n >= 1; --n) {
+        VectorSlot slot = Field<VectorSlot>(SlotField(n));
+        if (!slot.active) continue;
+        SetVector(slot.vector, slot.previousHandler);
+        slot.active = 0;
+        slot.previousHandler = NilFar();
+        SetField(SlotField(n), slot);
+    }
+}
+
+bool DefinePopup(uint16_t hotKey, PopupProcedure procedure) {
+    return DefinePopupOnStack(hotKey, procedure, CurrentStack());
+}
+
+bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack) {
+    int scan = hotKey & 0xFF;
+    if (!ValidScan(scan) || HotKeyPopup(scan) != 0) return false;
+    uint8_t number;
+    if (!BindPopup(hotKey, procedure, stack, number)) return false;
+    SetField(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
+    SetField(BLOCK(hotKeyPopup) + size_t(scan), number);
+    return true;
+}
+
+bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
+    int oldScan = oldKey & 0xFF, newScan = newKey & 0xFF;
+    if (!ValidScan(oldScan) || !ValidScan(newScan)) return false;
+    uint8_t number = HotKeyPopup(oldScan);
+    if (number == 0) return false;
+    if (oldScan != newScan && HotKeyPopup(newScan) != 0) return false;
+    // The keyboard handler must never see half a change.
+    InterruptsOff();
+    SetField(BLOCK(hotKeyPopup) + size_t(oldScan), uint8_t(0));
+    SetField(BLOCK(hotKeyShift) + size_t(oldScan), uint8_t(0));
+    SetField(BLOCK(hotKeyPopup) + size_t(newScan), number);
+    SetField(BLOCK(hotKeyShift) + size_t(newScan), uint8_t(newKey >> 8));
+    InterruptsOn();
+    return true;
+}
+
+void EnablePopups() {
+    if (!int3FSaved) {
+        SetField(BLOCK(savedInt3F), GetVector(0x3F));
+        int3FSaved = true;
+    }
+    SetField(BLOCK(popupsEnabled), uint8_t(1));
+}
+
+void DisablePopups() { SetField(BLOCK(popupsEnabled), uint8_t(0)); }
+
+void RegisterModule(const ModuleName& name, PopupProcedure command) {
+    constexpr size_t record = BLOCK(moduleRecord);
+    if (!Field<uint8_t>(BLOCK(registered))) {
+        FarPtr self = BlockField(record);
+        FarPtr latest = LatestModule();
+        if (!IsNil(latest)) WriteKernel(FarAdvance(latest, offsetof(ModuleRecord, next)), self);
+        SetField(record + offsetof(ModuleRecord, previous), latest);
+        ModuleName stored;
+        stored.Assign(name);
+        SetField(BLOCK(moduleName), stored);
+        SetField(record + offsetof(ModuleRecord, name), BlockField(BLOCK(moduleName)));
+        SetField(record + offsetof(ModuleRecord, next), NilFar());
+        SetField(record + offsetof(ModuleRecord, version), ModuleRecordVersion);
+        SetField(record + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+        SetField(BLOCK(registered), uint8_t(1));
+    }
+    FarPtr remote = NilFar();
+    if (command != nullptr) {
+        uint8_t number;
+        if (BindPopup(0, command, CurrentStack(), number)) {
+            remote = KernelAddress(KernelSymbol::RemoteEntry);
+            SetField(BLOCK(remotePopup), number);
+        }
+    }
+    SetField(record + offsetof(ModuleRecord, remoteEntry), remote);
+}
+
+void UnlinkModule() {
+    if (!Field<uint8_t>(BLOCK(registered))) return;
+    ModuleRecord self = Field<ModuleRecord>(BLOCK(moduleRecord));
+    if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
+    if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
+    SetField(BLOCK(registered), uint8_t(0));
+}
+
+uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
+uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
+
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2) {
+    uint16_t savedHeapEnd = HeapEndSegment();
+    uint8_t savedEnabled = Field<uint8_t>(BLOCK(popupsEnabled));
+    DisablePopups();
+    uint16_t psp = ProgramSegmentPrefix();
+    FarPtr top = MakeFar(uint16_t(psp + keepParas), 0);
+    if (!timerPatchMissing && keepParas >= MinKeepParas() && keepParas <= MaxKeepParas()) {
+        SetField(BLOCK(keptParas), keepParas);
+        SetHeapEndSegment(top.segment);
+        resident = true;
+        RestoreSavedVectors();
+        swapRequested = true;
+        if (ChooseSwapMedium(top, swapName1, swapName2)) {
+            SetField(BLOCK(popupsEnabled), savedEnabled);
+            Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
+            r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
+            CallInterrupt(0x21, r);
+        }
+    }
+    SetHeapEndSegment(savedHeapEnd);
+    SetField(BLOCK(popupsEnabled), savedEnabled);
+    resident = false;
+}
+
+bool CanUnload() {
+    if (!resident) return false;
+    uint8_t seen[VectorSlotCount];
+    int seenCount = 0;
+    for (int n = VectorSlotCount; n >= 1; --n) {
+        VectorSlot slot = Field<VectorSlot>(SlotField(n));
+        if (!slot.active) continue;
+        FarPtr current = Field<FarPtr>(BLOCK(savedVectors) + size_t(slot.vector) * 4);
+        bool already = false;
+        for (int i = 0; i < seenCount; ++i) already = already || seen[i] == slot.vector;
+        if (slot.vector != 0x05 && current != slot.installedHandler && !already) return false;
+        seen[seenCount++] = slot.vector;
+    }
+    return true;
+}
+
+bool UnloadSelf() {
+    if (!CanUnload()) return false;
+    DisablePopups();
+    exitHandlerArmed = false;
+    for (int n = VectorSlotCount; n >= 1; --n) {
+        VectorSlot slot = Field<VectorSlot>(SlotField(n));
+        if (slot.active) SetField(BLOCK(savedVectors) + size_t(slot.vector) * 4, slot.previousHandler);
+    }
+    UnlinkModule();
+    SetField(BLOCK(unloadRequested), uint8_t(1));
+    for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
+    return true;
+}
+
+void UnloadCommand() {
+    int32_t result = UnloadSelf() ? 1 : 0;
+    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, result), result);
+}
+
+#undef BLOCK

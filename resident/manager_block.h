@@ -1,0 +1,110 @@
+// The resident manager's data block: one per copy, in the kernel, never swapped.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include "platform/far_pointer.h"
+#include "resident/module_record.h"
+
+constexpr int PopupSlotCount = 8;
+constexpr int VectorSlotCount = 15;
+constexpr int MaxScanCode = 88;
+constexpr int HandlerEntryCount = 13;
+
+#pragma pack(push, 1)
+struct VectorSlot {
+    uint8_t vector;
+    FarPtr previousHandler;
+    FarPtr installedHandler;
+    uint8_t active;
+};
+static_assert(sizeof(VectorSlot) == 10, "vector slot size");
+
+struct ReturnContext {
+    uint16_t stackSegment, stackPointer, codeOffset, codeSegment;
+};
+
+struct ManagerBlock {
+    FarPtr popupProcedures[PopupSlotCount];   // nil marks a free slot
+    FarPtr popupStacks[PopupSlotCount];
+    uint8_t pending[PopupSlotCount];
+    uint8_t hotKeyPopup[MaxScanCode + 1];     // pop-up number by scan code, 0 = none
+    uint8_t hotKeyShift[MaxScanCode + 1];     // shift mask required with that scan code
+    VectorSlot vectorSlots[VectorSlotCount];  // slot n at index n - 1
+    uint16_t requestCountdown;
+    uint8_t requestedPopup;
+    uint8_t popupsEnabled;
+    uint8_t dosMinor, dosMajor;
+    uint16_t swapPages;
+    int32_t swapBytes;
+    uint16_t emsHandle;
+    uint16_t emsPageFrame;
+    uint16_t swapFileHandle;
+    uint16_t reserved1;
+    uint8_t emsChosen;
+    uint8_t diskChosen;
+    uint8_t showSwapMessages;
+    uint8_t statusAttribute;
+    uint8_t statusRow;
+    ModuleRecord moduleRecord;
+    ModuleName moduleName;
+    uint8_t registered;
+    uint8_t unloadRequested;
+    uint8_t swappingActive;
+    char swapFile1[68];
+    char swapFile2[68];
+    uint16_t handlerEntries[HandlerEntryCount];
+    FarPtr savedVectors[256];
+    uint8_t serialSave[4][2];   // per COM port: saved interrupt-enable value, marker
+    uint8_t remotePopup;
+    FarPtr reserved2;
+    ReturnContext returnContext;
+    FarPtr savedInt3F;
+    uint16_t managerFlags;
+    uint16_t savedMouseHandler[3];   // offset, segment, mask
+    uint16_t swapFileAttribute;
+    FarPtr inDosAddress;
+    uint16_t keptParas;
+    uint16_t reserved3;
+    FarPtr reserved4;
+    FarPtr criticalErrorAddress;
+    uint8_t reserved5[4];
+    uint16_t currentPopupIndex;
+    uint16_t popupWaitTicks;
+    uint8_t inPopup;
+};
+#pragma pack(pop)
+
+static_assert(offsetof(ManagerBlock, popupStacks) == 32, "pop-up stacks");
+static_assert(offsetof(ManagerBlock, pending) == 64, "pending flags");
+static_assert(offsetof(ManagerBlock, hotKeyPopup) == 72, "hot key pop-up numbers");
+static_assert(offsetof(ManagerBlock, hotKeyShift) == 161, "hot key shift masks");
+static_assert(offsetof(ManagerBlock, vectorSlots) == 250, "vector slots");
+static_assert(offsetof(ManagerBlock, requestCountdown) == 400, "request countdown");
+static_assert(offsetof(ManagerBlock, swapBytes) == 408, "swap size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 425, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 451, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 475, "swap file 1");
+static_assert(offsetof(ManagerBlock, handlerEntries) == 611, "handler entries");
+static_assert(offsetof(ManagerBlock, savedVectors) == 637, "saved vector table");
+static_assert(offsetof(ManagerBlock, serialSave) == 1661, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 1674, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 1686, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 1696, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 1700, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 1708, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 1716, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 1720, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 1721, "manager block size");
+
+namespace ManagerFlag {
+constexpr uint16_t MousePresent = 0x0001;
+constexpr uint16_t SwappingToEms = 0x0008;
+constexpr uint16_t SerialGuard = 0x0020;
+}
+
+// One bit per guarded interrupt in progress, and one for a running pop-up.
+namespace BusyFlags {
+constexpr uint16_t PrintScreen = 0x0001, Timer = 0x0002, Keyboard = 0x0004, Video = 0x0008;
+constexpr uint16_t Disk = 0x0010, Serial = 0x0020, KeyboardServices = 0x0040, Printer = 0x0080;
+constexpr uint16_t AbsoluteRead = 0x0100, AbsoluteWrite = 0x0200, DosIdle = 0x0400, Popup = 0x0800;
+}

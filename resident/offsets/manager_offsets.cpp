@@ -1,0 +1,54 @@
+// Writes the manager block's field offsets as assembler constants, so the kernel's assembly
+// and the C++ struct can never disagree. Built and run on the build machine.
+#include <cstdio>
+#include "resident/manager_block.h"
+
+#define FIELD(name) std::printf(".equ MB_%s, %u\n", #name, unsigned(offsetof(ManagerBlock, name)))
+
+int main() {
+    FIELD(popupProcedures);
+    FIELD(popupStacks);
+    FIELD(pending);
+    FIELD(hotKeyPopup);
+    FIELD(hotKeyShift);
+    FIELD(vectorSlots);
+    FIELD(requestCountdown);
+    FIELD(requestedPopup);
+    FIELD(popupsEnabled);
+    FIELD(dosMinor);
+    FIELD(dosMajor);
+    FIELD(swapPages);
+    FIELD(swapBytes);
+    FIELD(emsHandle);
+    FIELD(emsPageFrame);
+    FIELD(emsChosen);
+    FIELD(diskChosen);
+    FIELD(showSwapMessages);
+    FIELD(statusAttribute);
+    FIELD(statusRow);
+    FIELD(moduleRecord);
+    FIELD(registered);
+    FIELD(unloadRequested);
+    FIELD(swappingActive);
+    FIELD(swapFile1);
+    FIELD(swapFile2);
+    FIELD(handlerEntries);
+    FIELD(savedVectors);
+    FIELD(serialSave);
+    FIELD(remotePopup);
+    FIELD(returnContext);
+    FIELD(savedInt3F);
+    FIELD(managerFlags);
+    FIELD(savedMouseHandler);
+    FIELD(swapFileAttribute);
+    FIELD(inDosAddress);
+    FIELD(keptParas);
+    FIELD(criticalErrorAddress);
+    FIELD(currentPopupIndex);
+    FIELD(popupWaitTicks);
+    FIELD(inPopup);
+    std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
+    std::printf(".equ MR_RESULT, %u\n", unsigned(offsetof(ModuleRecord, result)));
+    std::printf(".equ MR_NEXT, %u\n", unsigned(offsetof(ModuleRecord, next)));
+    return 0;
+}

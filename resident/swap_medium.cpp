@@ -1,0 +1,151 @@
+// The swap medium: EMS when it has room, else two hidden files on a disk with room for both.
+#include "resident/swap_medium.h"
+#include "platform/dos_file.h"
+#include "platform/dos_system.h"
+#include "platform/ems.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
+#include "resident/kernel_link.h"
+
+namespace {
+template <typename T>
+T Field(size_t offset) { return ReadKernel<T>(BlockField(offset)); }
+template <typename T>
+void SetField(size_t offset, const T& value) { WriteKernel(BlockField(offset), value); }
+#define BLOCK(field) offsetof(ManagerBlock, field)
+
+constexpr uint16_t DiskUnit = 32768;
+constexpr int MaxSwapName = 67;
+
+FarPtr SwapRegionStart() { return MakeFar(uint16_t(KernelSegment() + KernelParas()), 0); }
+
+int NameLength(const char* name) {
+    int n = 0;
+    while (name[n] && n <= MaxSwapName) ++n;
+    return n;
+}
+
+void StoreName(size_t field, const char* name) {
+    int n = NameLength(name);
+    for (int i = 0; i < n; ++i) SetField(field + size_t(i), uint8_t(name[i]));
+    SetField(field + size_t(n), uint8_t(0));
+}
+
+[[noreturn]] void CannotSwap() {
+    WriteStandardOutput("Error attempting to swap memory - program aborting\r\n");
+    ExitProgram(1);
+}
+
+uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes); }
+
+bool EmsFeasible(int32_t bytes) {
+    if (!EmsDriverPresent()) return false;
+    uint16_t frame, freePages;
+    if (EmsPageFrame(frame) != 0 || frame == 0) return false;
+    if (EmsUnallocatedPages(freePages) != 0) freePages = 0xFFFF;
+    return freePages >= PagesFor(bytes);
+}
+
+int32_t FreeBytesOnDrive(uint8_t driveNumber) {
+    Registers r = NewRegisters(0x3600);
+    r.edx = driveNumber;
+    CallInterrupt(0x21, r);
+    if (r.ax() == 0xFFFF) return -1;
+    return int32_t(uint32_t(r.ax()) * r.cx() * r.bx());
+}
+
+bool WriteImageToEms(FarPtr region, int32_t bytes) {
+    uint16_t handle = Field<uint16_t>(BLOCK(emsHandle));
+    uint16_t frame = Field<uint16_t>(BLOCK(emsPageFrame));
+    if (EmsSavePageMap(handle) != 0) return false;
+    bool ok = true;
+    for (uint16_t page = 0; ok && bytes > 0; ++page) {
+        uint16_t unit = bytes > EmsPageBytes ? EmsPageBytes : uint16_t(bytes);
+        ok = EmsMapPage(0, page, handle) == 0;
+        if (ok) FarCopy(MakeFar(frame, 0), region, unit);
+        bytes -= unit;
+        region = FarAdvance(region, unit);
+    }
+    EmsRestorePageMap(handle);
+    return ok;
+}
+
+bool WriteImageToDisk(FarPtr region, int32_t bytes) {
+    char name1[68], name2[68];
+    for (int i = 0; i < 68; ++i) {
+        name1[i] = char(Field<uint8_t>(BLOCK(swapFile1) + size_t(i)));
+        name2[i] = char(Field<uint8_t>(BLOCK(swapFile2) + size_t(i)));
+    }
+    FileSetAttributes(name2, 0);
+    FileSetAttributes(name1, 0);
+    FileHandle file;
+    if (FileCreate(name1, Field<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
+    bool ok = true;
+    while (ok && bytes > 0) {
+        uint16_t unit = bytes > DiskUnit ? DiskUnit : uint16_t(bytes);
+        uint16_t written;
+        ok = FileWriteFar(file, region, unit, written) == 0 && written == unit;
+        bytes -= unit;
+        region = FarAdvance(region, unit);
+    }
+    return FileClose(file) == 0 && ok;
+}
+}  // namespace
+
+void SerialGuardMark() {
+    for (int port = 0; port < 4; ++port) {
+        uint16_t base = FarRead16(MakeFar(0x40, uint16_t(port * 2)));
+        if (base == 0) continue;
+        uint8_t enabled;
+#ifdef CHRONEX_HOST
+        enabled = 0;
+#else
+        asm volatile("inb %w1, %0" : "=a"(enabled) : "Nd"(uint16_t(base + 1)));
+#endif
+        if (enabled == 0) continue;
+        SetField(BLOCK(serialSave) + size_t(port) * 2, uint8_t(0));
+        SetField(BLOCK(serialSave) + size_t(port) * 2 + 1, uint8_t(0xFF));
+    }
+}
+
+bool InitialSwapOut() {
+    FarPtr region = SwapRegionStart();
+    int32_t bytes = Field<int32_t>(BLOCK(swapBytes));
+    bool ok = Field<uint8_t>(BLOCK(emsChosen)) ? WriteImageToEms(region, bytes) : WriteImageToDisk(region, bytes);
+    if (ok) SetField(BLOCK(swappingActive), uint8_t(1));
+    // The program's vectors as they are now are the ones its first pop-up runs with.
+    for (uint16_t v = 0; v < 256; ++v)
+        SetField(BLOCK(savedVectors) + size_t(v) * 4, MakeFar(FarRead16(MakeFar(0, uint16_t(v * 4 + 2))), FarRead16(MakeFar(0, uint16_t(v * 4)))));
+    return ok;
+}
+
+bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
+    if (Field<uint16_t>(BLOCK(managerFlags)) & ManagerFlag::SerialGuard) SerialGuardMark();
+    int32_t bytes = int32_t(LinearAddress(top)) - int32_t(LinearAddress(SwapRegionStart()));
+    bool emsFeasible = bytes > 0 && EmsFeasible(bytes);
+    if (bytes <= 0) return false;
+    SetField(BLOCK(swapBytes), bytes);
+    uint16_t frame = 0, handle = 0;
+    if (emsFeasible && EmsPageFrame(frame) == 0 && frame != 0 && EmsAllocate(PagesFor(bytes), handle) == 0) {
+        SetField(BLOCK(emsPageFrame), frame);
+        SetField(BLOCK(emsHandle), handle);
+        SetField(BLOCK(swapPages), PagesFor(bytes));
+        SetField(BLOCK(emsChosen), uint8_t(1));
+        SetField(BLOCK(managerFlags), uint16_t(Field<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SwappingToEms));
+        if (!InitialSwapOut()) CannotSwap();
+        return true;
+    }
+    int length1 = NameLength(name1), length2 = NameLength(name2);
+    if (length1 == 0 || length2 == 0 || length1 > MaxSwapName || length2 > MaxSwapName) return false;
+    StoreName(BLOCK(swapFile1), name1);
+    StoreName(BLOCK(swapFile2), name2);
+    uint8_t drive = 0;  // current drive
+    if (name1[1] == ':') drive = uint8_t((name1[0] & ~0x20) - 'A' + 1);
+    int32_t freeBytes = FreeBytesOnDrive(drive);
+    if (!(2 * bytes < freeBytes)) return false;
+    SetField(BLOCK(diskChosen), uint8_t(1));
+    if (!InitialSwapOut()) CannotSwap();
+    return true;
+}
+
+#undef BLOCK

@@ -1,0 +1,10 @@
+// Choosing EMS or the disk for the program image, and writing the first image.
+#pragma once
+#include "platform/far_pointer.h"
+
+// Serial ports that had interrupts on at going resident keep them during pop-ups.
+void SerialGuardMark();
+// Chooses a medium for the swap region ending at top and writes the first image. Ends the
+// program when the image cannot be written after a medium was chosen.
+bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2);
+bool InitialSwapOut();
