@@ -60,3 +60,13 @@ void HostSetEms(bool present, uint16_t pages = 948);
 #include <functional>
 struct Registers;
 void HostSetInterruptHandler(uint8_t vector, std::function<void(Registers&)> handler);
+
+// --- printer (platform/host/host_files.cpp) ---
+std::string HostPrinterOutput();         // every byte written to PRN (handle 4 or opened by name)
+void HostSetPrinterReady(bool ready);    // false: IOCTL 4407h reports the printer not ready
+
+// --- waiting loops (platform/host/host_keyboard.cpp, host_mouse.cpp) ---
+// Called at the start of every KeyAvailable, so a test can act while the program waits:
+// advance the clock, look at the screen, queue a key. An empty function removes it.
+void HostSetKeyPollHook(std::function<void()> hook);
+bool HostMousePointerVisible();   // the driver's show/hide counter is at "shown"
