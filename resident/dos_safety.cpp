@@ -10,13 +10,12 @@ FarPtr CriticalErrorFlagAddress(FarPtr inDos, uint16_t version) {
     if (version < 0x0200) return NilFar();
     if (version < 0x0300) return MakeFar(inDos.segment, uint16_t(inDos.offset + 1));
     if (version == 0x0300) return inDos.offset == 0x019C ? Below(inDos, 1) : Below(inDos, 0x01AA);
-    if (version >= 0x030A && version < 0x0600) return Below(inDos, 1);
+    // From DOS 3.10 on, DOS 6 and later included, the flag is the byte before InDOS.
+    if (version >= 0x030A) return Below(inDos, 1);
     return inDos;
 }
 
-bool CriticalFlagTestedWhenIdle(uint16_t version) {
-    return !((version >= 0x0301 && version <= 0x0309) || version >= 0x0600);
-}
+bool CriticalFlagTestedWhenIdle(uint16_t version) { return !(version >= 0x0301 && version <= 0x0309); }
 
 bool NetworkLoginPresent() {
 #pragma pack(push, 1)

@@ -57,6 +57,8 @@ KernelDos3:              .byte 1
 KernelNetworkAtStart:    .byte 0
 KernelSwapError:         .word 0
 KernelImageInMemory:     .byte 0
+    .globl KernelSwapDrive
+KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
 # One return slot per guarded handler: the caller's return address while the previous runs.
 slot05:                  .long 0
@@ -505,7 +507,7 @@ RunPopup:
     movw $swapFile1, %dx
     int $0x21
     jc 3f
-    xorw %ax, %ax
+    call roomForSecondSwapFile
 3:  movw %ax, KernelSwapError
 2:  cmpw $0, KernelSwapError
     je swapIn
@@ -638,6 +640,29 @@ restorePsp:
     je 1f
     call freeResident
 1:  ret
+
+# The exchange writes the second swap file beside the first: without room for it the pop-up
+# is refused now rather than ending in the fatal stop half way. Returns ax = 0 when there
+# is room, otherwise 39 (disk full).
+roomForSecondSwapFile:
+    movb $0x36, %ah
+    movb KernelSwapDrive, %dl
+    int $0x21
+    cmpw $0xFFFF, %ax
+    je 2f
+    movzwl %ax, %eax
+    movzwl %cx, %ecx
+    mull %ecx
+    jc 1f                               # more than 4 GB free
+    movzwl %bx, %ecx
+    mull %ecx
+    jc 1f
+    cmpl swapBytes, %eax
+    jb 2f
+1:  xorw %ax, %ax
+    ret
+2:  movw $39, %ax
+    ret
 
 # DOS 2 needs the critical-error flag raised around PSP changes; later DOS does not.
 dosBracketed:

@@ -51,7 +51,11 @@ int32_t FreeBytesOnDrive(uint8_t driveNumber) {
     r.edx = driveNumber;
     CallInterrupt(0x21, r);
     if (r.ax() == 0xFFFF) return -1;
-    return int32_t(uint32_t(r.ax()) * r.cx() * r.bx());
+    // Large disks can report more than a signed 32-bit count holds: that is plenty of room.
+    constexpr uint32_t Plenty = 0x7FFFFFFF;
+    uint32_t cluster = uint32_t(r.ax()) * r.cx();
+    if (cluster != 0 && r.bx() > Plenty / cluster) return int32_t(Plenty);
+    return int32_t(cluster * r.bx());
 }
 
 bool WriteImageToEms(FarPtr region, int32_t bytes) {
@@ -143,6 +147,7 @@ bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
     if (name1[1] == ':') drive = uint8_t((name1[0] & ~0x20) - 'A' + 1);
     int32_t freeBytes = FreeBytesOnDrive(drive);
     if (!(2 * bytes < freeBytes)) return false;
+    WriteKernel(KernelAddress(KernelSymbol::SwapDrive), drive);
     SetField(BLOCK(diskChosen), uint8_t(1));
     if (!InitialSwapOut()) CannotSwap();
     return true;

@@ -78,8 +78,10 @@ TEST(CriticalErrorFlag, FollowsTheDosVersion) {
         {0x0305, inDos, false},
         {0x030A, MakeFar(0x0070, 0x02FF), true},
         {0x0500, MakeFar(0x0070, 0x02FF), true},
-        {0x0600, inDos, false},
-        {0x0700, inDos, false},
+        // DOS 6 keeps the flag before InDOS too: a pop-up must not start at its
+        // "Abort, Retry, Fail?" prompt.
+        {0x0600, MakeFar(0x0070, 0x02FF), true},
+        {0x0700, MakeFar(0x0070, 0x02FF), true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CriticalErrorFlagAddress(inDos, c.version), c.expected) << std::hex << c.version;
