@@ -4,3 +4,8 @@
 
 void ShowMessage(const String255& text);
 void ShowMessage(const char* text);
+
+// The one box that can be given up: laid out like ShowMessage, it returns true when Ok is
+// chosen (Enter or a click) and false on Escape. For "Printer is not ready", where waiting
+// for a printer that is not there would hang the pop-up.
+bool ShowRetryMessage(const char* text);

@@ -8,3 +8,9 @@ void HostResetMemory();
 void HostResetRuntime();
 void HostResetEms();
 void HostResetInterrupts();
+
+// The parts of HostResetScreenAndInput, one per simulated device.
+void HostResetVideo();
+void HostResetKeyboard();
+void HostResetMouse();
+void HostResetSound();

@@ -1,0 +1,262 @@
+// The message box: its place and colours for every message length, the keys and clicks that
+// close it, the failure to build it, and what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/host/host_control.h"
+#include "platform/kit/kit_mouse.h"
+#include "platform/kit/kit_start.h"
+#include "platform/kit/text_output.h"
+#include "platform/runtime.h"
+#include "screen_test_support.h"
+#include "shell/message_box.h"
+
+namespace {
+constexpr uint16_t EnterKey = 0x1C0D;
+const char* const ScreenMessage = "Not enough memory to save screen";   // 32 characters
+
+std::string MessageOfLength(int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += char('a' + i % 26);
+    return text;
+}
+
+// The box as it stands while it waits for the user, who then presses Enter.
+ScreenCopy ScreenWhileShown(const std::string& text) {
+    ScreenCopy shown;
+    AtFirstWait([&] {
+        shown = CaptureScreen();
+        HostPushKey(EnterKey);
+    });
+    ShowMessage(text.c_str());
+    return shown;
+}
+
+// Where the box's parts lie on the screen for a message of the given length.
+struct BoxPlace {
+    int frameLeft, frameRight, textColumn, buttonLeft;
+};
+BoxPlace PlaceFor(int length) {
+    int half = length / 2, interiorLeft = 37 - half;
+    return BoxPlace{interiorLeft - 1, 43 + half + 1, interiorLeft + 3, interiorLeft + length - 2};
+}
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        KitStartUp();
+    }
+};
+
+TEST_F(MessageBoxTest, AThirtyTwoCharacterMessageHasItsFixedPlaceAndColours) {
+    ScreenCopy s = ScreenWhileShown(ScreenMessage);
+    // Frame columns 20-60, rows 7-16, around the interior 21-59 x 8-15.
+    EXPECT_EQ(s.Char(20, 7), 0xD5);
+    EXPECT_EQ(s.Char(60, 7), 0xB8);
+    EXPECT_EQ(s.Char(20, 16), 0xD4);
+    EXPECT_EQ(s.Char(60, 16), 0xBE);
+    EXPECT_EQ(s.Char(40, 7), 0xCD);   // no header
+    EXPECT_EQ(s.Char(20, 12), 0xB3);
+    for (int column = 20; column <= 60; ++column) EXPECT_EQ(s.Attr(column, 7), 0x7F);
+    EXPECT_EQ(s.Attr(60, 11), 0x7F);
+    // The interior is cleared in black on light grey; the text starts at interior column 4.
+    EXPECT_EQ(s.Text(10, 21, 59), "   " + std::string(ScreenMessage) + "    ");
+    for (int row = 8; row <= 15; ++row) {
+        if (row == 12) continue;
+        for (int column = 21; column <= 59; ++column) EXPECT_EQ(s.Attr(column, row), 0x70) << column << "," << row;
+    }
+    EXPECT_EQ(s.Text(9, 21, 59), std::string(39, ' '));
+    // The button: interior row 5, interior columns 31-35, "Ok" with its accelerator marked.
+    EXPECT_EQ(s.Text(12, 51, 55), " Ok  ");
+    EXPECT_EQ(s.Attr(52, 12), 0x2E);
+    for (int column : {51, 53, 54, 55}) EXPECT_EQ(s.Attr(column, 12), 0x2F);
+    EXPECT_EQ(s.Attr(50, 12), 0x70);
+    EXPECT_EQ(s.Attr(56, 12), 0x70);
+    // No shadow: the cells beside and below the frame keep the blank screen.
+    EXPECT_EQ(s.Char(61, 8), ' ');
+    EXPECT_EQ(s.Attr(61, 8), 0x07);
+    EXPECT_EQ(s.Char(30, 17), ' ');
+}
+
+TEST_F(MessageBoxTest, TheBoxGrowsWithTheMessageForOddAndEvenLengths) {
+    for (int length : {2, 3, 31, 32, 70, 71}) {
+        HostReset();
+        KitStartUp();
+        std::string text = MessageOfLength(length);
+        ScreenCopy s = ScreenWhileShown(text);
+        BoxPlace place = PlaceFor(length);
+        SCOPED_TRACE("length " + std::to_string(length));
+        EXPECT_EQ(s.Char(place.frameLeft, 7), 0xD5);
+        EXPECT_EQ(s.Char(place.frameRight, 16), 0xBE);
+        if (place.frameLeft > 1) {
+            EXPECT_EQ(s.Char(place.frameLeft - 1, 7), ' ');
+        }
+        EXPECT_EQ(s.Char(place.frameRight + 1, 7), ' ');
+        EXPECT_EQ(s.Text(10, place.textColumn, place.textColumn + length - 1), text);
+        EXPECT_EQ(s.Char(place.textColumn - 1, 10), ' ');
+        EXPECT_EQ(s.Char(place.textColumn + length, 10), ' ');
+        EXPECT_EQ(s.Text(12, place.buttonLeft, place.buttonLeft + 4), " Ok  ");
+        EXPECT_EQ(s.Attr(place.buttonLeft + 1, 12), 0x2E);
+        EXPECT_EQ(s.Attr(place.buttonLeft + 4, 12), 0x2F);
+        EXPECT_LT(place.buttonLeft + 4, place.frameRight);
+    }
+    // The longest message that fits spans the frame from column 1 to 79.
+    EXPECT_EQ(PlaceFor(71).frameLeft, 1);
+    EXPECT_EQ(PlaceFor(71).frameRight, 79);
+}
+
+TEST_F(MessageBoxTest, MonochromeDisplaysGetTheMonochromeColours) {
+    HostSetVideoMode(7, 80, 25);
+    KitDetectVideo();
+    ScreenCopy s = ScreenWhileShown(ScreenMessage);
+    EXPECT_EQ(s.Char(20, 7), 0xD5);
+    EXPECT_EQ(s.Attr(20, 7), 0x70);
+    EXPECT_EQ(s.Attr(30, 9), 0x70);
+    EXPECT_EQ(s.Attr(24, 10), 0x70);
+    EXPECT_EQ(s.Attr(52, 12), 0x0F);
+    EXPECT_EQ(s.Attr(53, 12), 0x0F);
+}
+
+TEST_F(MessageBoxTest, ABoxThatCannotBeBuiltEndsTheProgramWithItsStatus) {
+    struct Case {
+        const char* name;
+        int length;
+        uint8_t columns;
+        bool heapExhausted;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"72 characters", 72, 80, false, "Error initializing MessageBox: 1\r\n"},
+        {"40-column screen", 2, 40, false, "Error initializing MessageBox: 1\r\n"},
+        {"heap exhausted", 32, 80, true, "Error initializing MessageBox: 8\r\n"},
+        {"button before the interior", 1, 80, false, "Error initializing MessageBox: 2\r\n"},
+    };
+    for (const Case& c : cases) {
+        HostReset();
+        HostSetVideoMode(3, c.columns, 25);
+        KitStartUp();
+        FillScreenWithPattern();
+        ScreenCopy before = CaptureScreen();
+        uint32_t free = HeapLargestFree();
+        FarPtr everything = c.heapExhausted ? HeapAlloc(free) : NilFar();
+        bool exited = false;
+        try {
+            ShowMessage(MessageOfLength(c.length).c_str());
+        } catch (const HostProgramExit& end) {
+            exited = true;
+            EXPECT_EQ(end.code, 0) << c.name;
+        }
+        EXPECT_TRUE(exited) << c.name;
+        EXPECT_EQ(HostStandardOutput(), c.line) << c.name;
+        EXPECT_TRUE(CaptureScreen() == before) << c.name;
+        if (c.heapExhausted) HeapFree(everything, free);
+        EXPECT_EQ(HeapLargestFree(), free) << c.name;
+    }
+}
+
+TEST_F(MessageBoxTest, SelectingKeysCloseTheBox) {
+    const uint16_t closing[] = {EnterKey, 0xE00D /* keypad Enter */, 0x186F /* o */, 0x184F /* O */,
+                                0x1800 /* Alt+O */, 0x3920 /* Space on the focused button */};
+    for (uint16_t key : closing) {
+        HostPushKey(key);
+        EXPECT_NO_THROW(ShowMessage(ScreenMessage)) << std::hex << key;
+    }
+}
+
+TEST_F(MessageBoxTest, EscapeAndOtherKeysLeaveTheBoxWaiting) {
+    const uint16_t ignored[] = {0x011B /* Esc */, 0x2D78 /* x */, 0x0F09 /* Tab */, 0x3B00 /* F1 */,
+                                0x2D00 /* Alt+X */, 0x0231 /* 1 */};
+    for (uint16_t key : ignored) {
+        HostReset();
+        KitStartUp();
+        HostPushKey(key);
+        EXPECT_THROW(ShowMessage(ScreenMessage), HostKeysExhausted) << std::hex << key;
+    }
+    // Quit from Escape does not end the loop; the box goes on and takes the next Enter.
+    HostReset();
+    KitStartUp();
+    HostPushKey(0x011B);
+    HostPushKey(0x011B);
+    HostPushKey(EnterKey);
+    EXPECT_NO_THROW(ShowMessage(ScreenMessage));
+}
+
+TEST_F(MessageBoxTest, TheRetryBoxAloneCanBeGivenUpWithEscape) {
+    struct Case { std::vector<uint16_t> keys; bool ok; };
+    for (const Case& c : {Case{{EnterKey}, true}, Case{{0x011B}, false}, Case{{0x2D78, 0x186F}, true}}) {
+        HostReset();
+        KitStartUp();
+        FillScreenWithPattern();
+        ScreenCopy before = CaptureScreen();
+        for (uint16_t key : c.keys) HostPushKey(key);
+        EXPECT_EQ(ShowRetryMessage("Printer is not ready"), c.ok);
+        EXPECT_TRUE(CaptureScreen() == before);
+    }
+}
+
+TEST_F(MessageBoxTest, AClickOnOkClosesTheBoxAndAClickBesideItDoesNot) {
+    struct Click {
+        int column, row;   // on the screen, counted from 1
+        bool closes;
+    };
+    const Click clicks[] = {{51, 12, true}, {55, 12, true}, {50, 12, false}, {56, 12, false},
+                            {51, 11, false}, {51, 13, false}, {30, 10, false}};
+    for (bool withHandler : {false, true}) {
+        for (const Click& click : clicks) {
+            HostReset();
+            KitStartUp();
+            HostSetMousePresent(true);
+            KitDetectMouse();
+            if (withHandler) KitInstallMouseHandler();
+            HostPushMouseEvent(1, click.column - 1, click.row - 1);
+            HostPushMouseEvent(0, click.column - 1, click.row - 1);
+            std::string where = std::to_string(click.column) + "," + std::to_string(click.row) +
+                                (withHandler ? " with the kit's handler" : " through the driver");
+            if (click.closes) {
+                EXPECT_NO_THROW(ShowMessage(ScreenMessage)) << where;
+            } else {
+                EXPECT_THROW(ShowMessage(ScreenMessage), HostKeysExhausted) << where;
+            }
+        }
+    }
+}
+
+TEST_F(MessageBoxTest, ThePointerIsShownOnlyWhileTheBoxWaits) {
+    HostSetMousePresent(true);
+    KitDetectMouse();
+    bool visibleWhileWaiting = false;
+    AtFirstWait([&] {
+        visibleWhileWaiting = HostMousePointerVisible();
+        HostPushKey(EnterKey);
+    });
+    ShowMessage(ScreenMessage);
+    EXPECT_TRUE(visibleWhileWaiting);
+    EXPECT_FALSE(HostMousePointerVisible());
+}
+
+TEST_F(MessageBoxTest, TheScreenBeneathComesBackAndTheShadeFillsTheNextClear) {
+    FillScreenWithPattern();
+    SetTextAttribute(0x1E);
+    GoToXY(5, 20);
+    ScreenCopy before = CaptureScreen();
+    uint32_t free = HeapLargestFree();
+    HostPushKey(EnterKey);
+    ShowMessage(ScreenMessage);
+    EXPECT_TRUE(CaptureScreen() == before);
+    EXPECT_EQ(HeapLargestFree(), free);
+    EXPECT_EQ(GetCursor().column, 4);
+    EXPECT_EQ(GetCursor().row, 19);
+
+    // Text attribute 07h and the shade survive the box, until the next text output.
+    EXPECT_EQ(TextAttribute(), 0x07);
+    ClearTextWindow();
+    EXPECT_EQ(HostScreenRow(0), std::string(80, '\xB1'));
+    EXPECT_EQ(HostScreenRow(24), std::string(80, '\xB1'));
+    EXPECT_EQ(HostScreenAttribute(40, 12), 0x07);
+    WriteText("x");
+    ClearTextWindow();
+    EXPECT_EQ(HostScreenRow(24), std::string(80, ' '));
+}
+}  // namespace
