@@ -16,7 +16,18 @@ uint16_t KernelSegment();
 uint16_t KernelParas();          // the kernel's size; the swap region starts right after it
 uint16_t KernelOffset(KernelSymbol symbol);
 inline FarPtr KernelAddress(KernelSymbol symbol) { return MakeFar(KernelSegment(), KernelOffset(symbol)); }
-inline FarPtr BlockField(size_t offset) { return FarAdvance(KernelAddress(KernelSymbol::ManagerBlock), uint32_t(offset)); }
+// The block lies well inside the kernel segment, so a field is just an offset further on.
+FarPtr BlockField(size_t offset);
+
+// Fields of the manager block by offset; the block is reached only through these.
+template <typename T>
+T ReadKernel(FarPtr at);
+template <typename T>
+void WriteKernel(FarPtr at, const T& value);
+template <typename T>
+T BlockRead(size_t offset) { return ReadKernel<T>(BlockField(offset)); }
+template <typename T>
+void BlockWrite(size_t offset, const T& value) { WriteKernel(BlockField(offset), value); }
 
 template <typename T>
 T ReadKernel(FarPtr at) {

@@ -20,14 +20,10 @@ bool timerPatchMissing = false;
 ExitHandler previousExitHandler = nullptr;
 PopupProcedure popupTargets[PopupSlotCount];
 
-template <typename T>
-T Field(size_t offset) { return ReadKernel<T>(BlockField(offset)); }
-template <typename T>
-void SetField(size_t offset, const T& value) { WriteKernel(BlockField(offset), value); }
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
-uint8_t HotKeyPopup(int scan) { return Field<uint8_t>(BLOCK(hotKeyPopup) + scan); }
+uint8_t HotKeyPopup(int scan) { return BlockRead<uint8_t>(BLOCK(hotKeyPopup) + scan); }
 
 FarPtr GetVector(uint8_t vector) {
     Registers r = NewRegisters(uint16_t(0x3500 | vector));
@@ -87,14 +83,14 @@ size_t SlotField(int slot) { return BLOCK(vectorSlots) + size_t(slot - 1) * size
 
 void HookSlot(const Hook& hook) {
     if (hook.slot < 1 || hook.slot > VectorSlotCount) CannotInstall();
-    VectorSlot slot = Field<VectorSlot>(SlotField(hook.slot));
+    VectorSlot slot = BlockRead<VectorSlot>(SlotField(hook.slot));
     if (slot.active) CannotInstall();
     slot.vector = hook.vector;
     slot.previousHandler = GetVector(hook.vector);
     slot.installedHandler = KernelAddress(hook.handler);
     SetVector(hook.vector, slot.installedHandler);
     slot.active = 1;
-    SetField(SlotField(hook.slot), slot);
+    BlockWrite(SlotField(hook.slot), slot);
 }
 
 // A foreign timer handler marked "SKBI" needs one conditional jump made unconditional
@@ -120,11 +116,11 @@ void PatchForeignTimer() {
 
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
     for (int n = 1; n <= PopupSlotCount; ++n) {
-        if (!IsNil(Field<FarPtr>(BLOCK(popupProcedures) + size_t(n - 1) * 4))) continue;
+        if (!IsNil(BlockRead<FarPtr>(BLOCK(popupProcedures) + size_t(n - 1) * 4))) continue;
         popupTargets[n - 1] = procedure;
-        SetField(BLOCK(popupProcedures) + size_t(n - 1) * 4, PopupThunkAddress());
-        SetField(BLOCK(popupStacks) + size_t(n - 1) * 4, stack);
-        SetField(BLOCK(pending) + size_t(n - 1), uint8_t(0));
+        BlockWrite(BLOCK(popupProcedures) + size_t(n - 1) * 4, PopupThunkAddress());
+        BlockWrite(BLOCK(popupStacks) + size_t(n - 1) * 4, stack);
+        BlockWrite(BLOCK(pending) + size_t(n - 1), uint8_t(0));
         (void)hotKey;
         number = uint8_t(n);
         return true;
@@ -139,19 +135,19 @@ void ManagerExitHandler() {
     if (!exitHandlerArmed) return;
     UnlinkModule();
     DisablePopups();
-    if (Field<uint8_t>(BLOCK(inPopup)) == 1) {
+    if (BlockRead<uint8_t>(BLOCK(inPopup)) == 1) {
         // Ending inside the pop-up: unload if possible; either way the kernel finishes the
         // pop-up through its return context and the interrupted program resumes.
         UnloadSelf();
-        JumpToContext(Field<ReturnContext>(BLOCK(returnContext)));
+        JumpToContext(BlockRead<ReturnContext>(BLOCK(returnContext)));
     }
-    if (!(swapRequested && Field<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
+    if (!(swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
 }
 }  // namespace
 
 // The kernel far-calls this through the thunk for whichever pop-up it selected.
 extern "C" void DispatchPopup() {
-    int slot = Field<uint16_t>(BLOCK(currentPopupIndex)) / 4;
+    int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
     if (slot >= 0 && slot < PopupSlotCount && popupTargets[slot] != nullptr) popupTargets[slot]();
 }
 
@@ -163,27 +159,27 @@ void StartManager() {
 }
 
 void KernelInit() {
-    SetField(BLOCK(popupWaitTicks), uint16_t(36));
-    SetField(BLOCK(showSwapMessages), uint8_t(1));
-    SetField(BLOCK(statusAttribute), uint8_t(0x70));
-    SetField(BLOCK(statusRow), uint8_t(24));
-    SetField(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
-    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
-    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
+    BlockWrite(BLOCK(popupWaitTicks), uint16_t(36));
+    BlockWrite(BLOCK(showSwapMessages), uint8_t(1));
+    BlockWrite(BLOCK(statusAttribute), uint8_t(0x70));
+    BlockWrite(BLOCK(statusRow), uint8_t(24));
+    BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
+    BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+    BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
     WriteKernel(KernelAddress(KernelSymbol::ProgramDs), NearDataSegment());
 
     WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
     uint16_t flags = 0;
     uint16_t buttons;
     if (MouseReset(buttons)) flags |= ManagerFlag::MousePresent;
-    SetField(BLOCK(managerFlags), flags);
+    BlockWrite(BLOCK(managerFlags), flags);
 
     Registers r = NewRegisters(0x2F00);
     CallInterrupt(0x21, r);
     WriteKernel(KernelAddress(KernelSymbol::ProgramDta), MakeFar(r.es, r.bx()));
     uint16_t psp = ProgramSegmentPrefix();
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
-    SetField(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
+    BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
     // The program's own vectors, in the kernel's order: 34h..3Eh, 02h, 75h.
@@ -196,14 +192,14 @@ void KernelInit() {
         WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
 
     uint16_t version = DosVersion();
-    SetField(BLOCK(dosMajor), uint8_t(version >> 8));
-    SetField(BLOCK(dosMinor), uint8_t(version));
+    BlockWrite(BLOCK(dosMajor), uint8_t(version >> 8));
+    BlockWrite(BLOCK(dosMinor), uint8_t(version));
     r = NewRegisters(0x3400);
     CallInterrupt(0x21, r);
     FarPtr inDos = MakeFar(r.es, r.bx());
-    SetField(BLOCK(inDosAddress), inDos);
+    BlockWrite(BLOCK(inDosAddress), inDos);
     FarPtr critical = CriticalErrorFlagAddress(inDos, version);
-    SetField(BLOCK(criticalErrorAddress), critical);
+    BlockWrite(BLOCK(criticalErrorAddress), critical);
     WriteKernel(KernelAddress(KernelSymbol::Dos3), uint8_t(version >= 0x0300 ? 1 : 0));
     WriteKernel(KernelAddress(KernelSymbol::TestCriticalWhenIdle), uint8_t(CriticalFlagTestedWhenIdle(version) ? 1 : 0));
 
@@ -212,27 +208,27 @@ void KernelInit() {
         KernelSymbol::Int16, KernelSymbol::Int25, KernelSymbol::Int26, KernelSymbol::Int28,
         KernelSymbol::Int10, KernelSymbol::Int14, KernelSymbol::Int17, KernelSymbol::IretStub,
         KernelSymbol::RemoteEntry};
-    for (int i = 0; i < HandlerEntryCount; ++i) SetField(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
+    for (int i = 0; i < HandlerEntryCount; ++i) BlockWrite(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
 }
 
 void InstallHooks() {
     if (hooksInstalled) return;
     PatchForeignTimer();
     for (const Hook& hook : AlwaysHooked) HookSlot(hook);
-    if (Field<uint8_t>(BLOCK(dosMajor)) >= 10)
+    if (BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10)
         for (const Hook& hook : HookedUnderDos10) HookSlot(hook);
-    SetField(BLOCK(managerFlags), uint16_t(Field<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
+    BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
     hooksInstalled = true;
 }
 
 void RestoreHooks() {
     for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = Field<VectorSlot>(SlotField(n));
+        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
         if (!slot.active) continue;
         SetVector(slot.vector, slot.previousHandler);
         slot.active = 0;
         slot.previousHandler = NilFar();
-        SetField(SlotField(n), slot);
+        BlockWrite(SlotField(n), slot);
     }
 }
 
@@ -245,8 +241,8 @@ bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack)
     if (!ValidScan(scan) || HotKeyPopup(scan) != 0) return false;
     uint8_t number;
     if (!BindPopup(hotKey, procedure, stack, number)) return false;
-    SetField(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
-    SetField(BLOCK(hotKeyPopup) + size_t(scan), number);
+    BlockWrite(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
+    BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), number);
     return true;
 }
 
@@ -258,57 +254,57 @@ bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
     if (oldScan != newScan && HotKeyPopup(newScan) != 0) return false;
     // The keyboard handler must never see half a change.
     InterruptsOff();
-    SetField(BLOCK(hotKeyPopup) + size_t(oldScan), uint8_t(0));
-    SetField(BLOCK(hotKeyShift) + size_t(oldScan), uint8_t(0));
-    SetField(BLOCK(hotKeyPopup) + size_t(newScan), number);
-    SetField(BLOCK(hotKeyShift) + size_t(newScan), uint8_t(newKey >> 8));
+    BlockWrite(BLOCK(hotKeyPopup) + size_t(oldScan), uint8_t(0));
+    BlockWrite(BLOCK(hotKeyShift) + size_t(oldScan), uint8_t(0));
+    BlockWrite(BLOCK(hotKeyPopup) + size_t(newScan), number);
+    BlockWrite(BLOCK(hotKeyShift) + size_t(newScan), uint8_t(newKey >> 8));
     InterruptsOn();
     return true;
 }
 
 void EnablePopups() {
     if (!int3FSaved) {
-        SetField(BLOCK(savedInt3F), GetVector(0x3F));
+        BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));
         int3FSaved = true;
     }
-    SetField(BLOCK(popupsEnabled), uint8_t(1));
+    BlockWrite(BLOCK(popupsEnabled), uint8_t(1));
 }
 
-void DisablePopups() { SetField(BLOCK(popupsEnabled), uint8_t(0)); }
+void DisablePopups() { BlockWrite(BLOCK(popupsEnabled), uint8_t(0)); }
 
 void RegisterModule(const ModuleName& name, PopupProcedure command) {
     constexpr size_t record = BLOCK(moduleRecord);
-    if (!Field<uint8_t>(BLOCK(registered))) {
+    if (!BlockRead<uint8_t>(BLOCK(registered))) {
         FarPtr self = BlockField(record);
         FarPtr latest = LatestModule();
         if (!IsNil(latest)) WriteKernel(FarAdvance(latest, offsetof(ModuleRecord, next)), self);
-        SetField(record + offsetof(ModuleRecord, previous), latest);
+        BlockWrite(record + offsetof(ModuleRecord, previous), latest);
         ModuleName stored;
         stored.Assign(name);
-        SetField(BLOCK(moduleName), stored);
-        SetField(record + offsetof(ModuleRecord, name), BlockField(BLOCK(moduleName)));
-        SetField(record + offsetof(ModuleRecord, next), NilFar());
-        SetField(record + offsetof(ModuleRecord, version), ModuleRecordVersion);
-        SetField(record + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
-        SetField(BLOCK(registered), uint8_t(1));
+        BlockWrite(BLOCK(moduleName), stored);
+        BlockWrite(record + offsetof(ModuleRecord, name), BlockField(BLOCK(moduleName)));
+        BlockWrite(record + offsetof(ModuleRecord, next), NilFar());
+        BlockWrite(record + offsetof(ModuleRecord, version), ModuleRecordVersion);
+        BlockWrite(record + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+        BlockWrite(BLOCK(registered), uint8_t(1));
     }
     FarPtr remote = NilFar();
     if (command != nullptr) {
         uint8_t number;
         if (BindPopup(0, command, CurrentStack(), number)) {
             remote = KernelAddress(KernelSymbol::RemoteEntry);
-            SetField(BLOCK(remotePopup), number);
+            BlockWrite(BLOCK(remotePopup), number);
         }
     }
-    SetField(record + offsetof(ModuleRecord, remoteEntry), remote);
+    BlockWrite(record + offsetof(ModuleRecord, remoteEntry), remote);
 }
 
 void UnlinkModule() {
-    if (!Field<uint8_t>(BLOCK(registered))) return;
-    ModuleRecord self = Field<ModuleRecord>(BLOCK(moduleRecord));
+    if (!BlockRead<uint8_t>(BLOCK(registered))) return;
+    ModuleRecord self = BlockRead<ModuleRecord>(BLOCK(moduleRecord));
     if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
     if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
-    SetField(BLOCK(registered), uint8_t(0));
+    BlockWrite(BLOCK(registered), uint8_t(0));
 }
 
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
@@ -316,25 +312,25 @@ uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix
 
 void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2) {
     uint16_t savedHeapEnd = HeapEndSegment();
-    uint8_t savedEnabled = Field<uint8_t>(BLOCK(popupsEnabled));
+    uint8_t savedEnabled = BlockRead<uint8_t>(BLOCK(popupsEnabled));
     DisablePopups();
     uint16_t psp = ProgramSegmentPrefix();
     FarPtr top = MakeFar(uint16_t(psp + keepParas), 0);
     if (!timerPatchMissing && keepParas >= MinKeepParas() && keepParas <= MaxKeepParas()) {
-        SetField(BLOCK(keptParas), keepParas);
+        BlockWrite(BLOCK(keptParas), keepParas);
         SetHeapEndSegment(top.segment);
         resident = true;
         RestoreSavedVectors();
         swapRequested = true;
         if (ChooseSwapMedium(top, swapName1, swapName2)) {
-            SetField(BLOCK(popupsEnabled), savedEnabled);
+            BlockWrite(BLOCK(popupsEnabled), savedEnabled);
             Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
             r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
             CallInterrupt(0x21, r);
         }
     }
     SetHeapEndSegment(savedHeapEnd);
-    SetField(BLOCK(popupsEnabled), savedEnabled);
+    BlockWrite(BLOCK(popupsEnabled), savedEnabled);
     resident = false;
 }
 
@@ -343,9 +339,9 @@ bool CanUnload() {
     uint8_t seen[VectorSlotCount];
     int seenCount = 0;
     for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = Field<VectorSlot>(SlotField(n));
+        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
         if (!slot.active) continue;
-        FarPtr current = Field<FarPtr>(BLOCK(savedVectors) + size_t(slot.vector) * 4);
+        FarPtr current = BlockRead<FarPtr>(BLOCK(savedVectors) + size_t(slot.vector) * 4);
         bool already = false;
         for (int i = 0; i < seenCount; ++i) already = already || seen[i] == slot.vector;
         if (slot.vector != 0x05 && current != slot.installedHandler && !already) return false;
@@ -359,18 +355,18 @@ bool UnloadSelf() {
     DisablePopups();
     exitHandlerArmed = false;
     for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = Field<VectorSlot>(SlotField(n));
-        if (slot.active) SetField(BLOCK(savedVectors) + size_t(slot.vector) * 4, slot.previousHandler);
+        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
+        if (slot.active) BlockWrite(BLOCK(savedVectors) + size_t(slot.vector) * 4, slot.previousHandler);
     }
     UnlinkModule();
-    SetField(BLOCK(unloadRequested), uint8_t(1));
+    BlockWrite(BLOCK(unloadRequested), uint8_t(1));
     for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
     return true;
 }
 
 void UnloadCommand() {
     int32_t result = UnloadSelf() ? 1 : 0;
-    SetField(BLOCK(moduleRecord) + offsetof(ModuleRecord, result), result);
+    BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, result), result);
 }
 
 #undef BLOCK

@@ -8,10 +8,6 @@
 #include "resident/kernel_link.h"
 
 namespace {
-template <typename T>
-T Field(size_t offset) { return ReadKernel<T>(BlockField(offset)); }
-template <typename T>
-void SetField(size_t offset, const T& value) { WriteKernel(BlockField(offset), value); }
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
 constexpr uint16_t DiskUnit = 32768;
@@ -27,8 +23,8 @@ int NameLength(const char* name) {
 
 void StoreName(size_t field, const char* name) {
     int n = NameLength(name);
-    for (int i = 0; i < n; ++i) SetField(field + size_t(i), uint8_t(name[i]));
-    SetField(field + size_t(n), uint8_t(0));
+    for (int i = 0; i < n; ++i) BlockWrite(field + size_t(i), uint8_t(name[i]));
+    BlockWrite(field + size_t(n), uint8_t(0));
 }
 
 [[noreturn]] void CannotSwap() {
@@ -59,8 +55,8 @@ int32_t FreeBytesOnDrive(uint8_t driveNumber) {
 }
 
 bool WriteImageToEms(FarPtr region, int32_t bytes) {
-    uint16_t handle = Field<uint16_t>(BLOCK(emsHandle));
-    uint16_t frame = Field<uint16_t>(BLOCK(emsPageFrame));
+    uint16_t handle = BlockRead<uint16_t>(BLOCK(emsHandle));
+    uint16_t frame = BlockRead<uint16_t>(BLOCK(emsPageFrame));
     if (EmsSavePageMap(handle) != 0) return false;
     bool ok = true;
     for (uint16_t page = 0; ok && bytes > 0; ++page) {
@@ -77,13 +73,13 @@ bool WriteImageToEms(FarPtr region, int32_t bytes) {
 bool WriteImageToDisk(FarPtr region, int32_t bytes) {
     char name1[68], name2[68];
     for (int i = 0; i < 68; ++i) {
-        name1[i] = char(Field<uint8_t>(BLOCK(swapFile1) + size_t(i)));
-        name2[i] = char(Field<uint8_t>(BLOCK(swapFile2) + size_t(i)));
+        name1[i] = char(BlockRead<uint8_t>(BLOCK(swapFile1) + size_t(i)));
+        name2[i] = char(BlockRead<uint8_t>(BLOCK(swapFile2) + size_t(i)));
     }
     FileSetAttributes(name2, 0);
     FileSetAttributes(name1, 0);
     FileHandle file;
-    if (FileCreate(name1, Field<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
+    if (FileCreate(name1, BlockRead<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
     bool ok = true;
     while (ok && bytes > 0) {
         uint16_t unit = bytes > DiskUnit ? DiskUnit : uint16_t(bytes);
@@ -107,35 +103,35 @@ void SerialGuardMark() {
         asm volatile("inb %w1, %0" : "=a"(enabled) : "Nd"(uint16_t(base + 1)));
 #endif
         if (enabled == 0) continue;
-        SetField(BLOCK(serialSave) + size_t(port) * 2, uint8_t(0));
-        SetField(BLOCK(serialSave) + size_t(port) * 2 + 1, uint8_t(0xFF));
+        BlockWrite(BLOCK(serialSave) + size_t(port) * 2, uint8_t(0));
+        BlockWrite(BLOCK(serialSave) + size_t(port) * 2 + 1, uint8_t(0xFF));
     }
 }
 
 bool InitialSwapOut() {
     FarPtr region = SwapRegionStart();
-    int32_t bytes = Field<int32_t>(BLOCK(swapBytes));
-    bool ok = Field<uint8_t>(BLOCK(emsChosen)) ? WriteImageToEms(region, bytes) : WriteImageToDisk(region, bytes);
-    if (ok) SetField(BLOCK(swappingActive), uint8_t(1));
+    int32_t bytes = BlockRead<int32_t>(BLOCK(swapBytes));
+    bool ok = BlockRead<uint8_t>(BLOCK(emsChosen)) ? WriteImageToEms(region, bytes) : WriteImageToDisk(region, bytes);
+    if (ok) BlockWrite(BLOCK(swappingActive), uint8_t(1));
     // The program's vectors as they are now are the ones its first pop-up runs with.
     for (uint16_t v = 0; v < 256; ++v)
-        SetField(BLOCK(savedVectors) + size_t(v) * 4, MakeFar(FarRead16(MakeFar(0, uint16_t(v * 4 + 2))), FarRead16(MakeFar(0, uint16_t(v * 4)))));
+        BlockWrite(BLOCK(savedVectors) + size_t(v) * 4, MakeFar(FarRead16(MakeFar(0, uint16_t(v * 4 + 2))), FarRead16(MakeFar(0, uint16_t(v * 4)))));
     return ok;
 }
 
 bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
-    if (Field<uint16_t>(BLOCK(managerFlags)) & ManagerFlag::SerialGuard) SerialGuardMark();
+    if (BlockRead<uint16_t>(BLOCK(managerFlags)) & ManagerFlag::SerialGuard) SerialGuardMark();
     int32_t bytes = int32_t(LinearAddress(top)) - int32_t(LinearAddress(SwapRegionStart()));
     bool emsFeasible = bytes > 0 && EmsFeasible(bytes);
     if (bytes <= 0) return false;
-    SetField(BLOCK(swapBytes), bytes);
+    BlockWrite(BLOCK(swapBytes), bytes);
     uint16_t frame = 0, handle = 0;
     if (emsFeasible && EmsPageFrame(frame) == 0 && frame != 0 && EmsAllocate(PagesFor(bytes), handle) == 0) {
-        SetField(BLOCK(emsPageFrame), frame);
-        SetField(BLOCK(emsHandle), handle);
-        SetField(BLOCK(swapPages), PagesFor(bytes));
-        SetField(BLOCK(emsChosen), uint8_t(1));
-        SetField(BLOCK(managerFlags), uint16_t(Field<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SwappingToEms));
+        BlockWrite(BLOCK(emsPageFrame), frame);
+        BlockWrite(BLOCK(emsHandle), handle);
+        BlockWrite(BLOCK(swapPages), PagesFor(bytes));
+        BlockWrite(BLOCK(emsChosen), uint8_t(1));
+        BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SwappingToEms));
         if (!InitialSwapOut()) CannotSwap();
         return true;
     }
@@ -148,7 +144,7 @@ bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
     int32_t freeBytes = FreeBytesOnDrive(drive);
     if (!(2 * bytes < freeBytes)) return false;
     WriteKernel(KernelAddress(KernelSymbol::SwapDrive), drive);
-    SetField(BLOCK(diskChosen), uint8_t(1));
+    BlockWrite(BLOCK(diskChosen), uint8_t(1));
     if (!InitialSwapOut()) CannotSwap();
     return true;
 }

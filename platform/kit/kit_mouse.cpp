@@ -25,6 +25,12 @@ bool KitDetectMouse() {
 
 bool KitMouseAvailable() { return mousePresent; }
 
+void KitForgetMouse() {
+    mousePresent = false;
+    handlerInstalled = false;
+    pointerShown = false;
+}
+
 void KitInstallMouseHandler() {
     if (!mousePresent) return;
     MouseSetEventRecorder(EveryMouseEvent);

@@ -7,6 +7,8 @@
 // event handler, so the kit's counts as removed afterwards.
 bool KitDetectMouse();
 bool KitMouseAvailable();
+// From now on the kit treats the mouse as absent (a driver that cannot save its state).
+void KitForgetMouse();
 
 void KitInstallMouseHandler();    // every movement, press and release (mask 7Fh)
 void KitRemoveMouseHandler();

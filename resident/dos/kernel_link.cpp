@@ -43,3 +43,5 @@ void JumpToContext(const ReturnContext& context) {
     for (;;) {
     }
 }
+
+FarPtr BlockField(size_t offset) { return MakeFar(DosLoadSegment, uint16_t(Offset(KernelManagerBlock) + offset)); }

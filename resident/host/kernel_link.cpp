@@ -15,3 +15,5 @@ uint16_t KernelOffset(KernelSymbol symbol) {
 }
 FarPtr PopupThunkAddress() { return MakeFar(0x2000, 0x0100); }
 void JumpToContext(const ReturnContext&) { throw ReturnContext{}; }
+
+FarPtr BlockField(size_t offset) { return MakeFar(SimulatedKernelSegment, uint16_t(SimulatedBlockOffset + offset)); }

@@ -2,7 +2,7 @@
 # Prints the program's sizes from the linker maps, against the budgets the code must stay under.
 set -euo pipefail
 dos=${1:-build/dos}
-symbol() { awk -v s="$2" '$2 == s { print strtonum($1); exit }' "$1"; }
+symbol() { echo $(( $(awk -v s="$2" '$2 == s { print $1; exit }' "$1") )); }
 code_budget=57344     # 56 KB of the 64 KB code segment: room for the commands still to come
 data_budget=49152     # data, bss and stack share one 64 KB segment
 
