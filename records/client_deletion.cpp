@@ -1,0 +1,206 @@
+// Deleting a client: the log and the client-name file rewritten without it, then put in place.
+#include "records/client_deletion.h"
+#include "platform/dos_file.h"
+#include "records/client_key.h"
+#include "records/client_names.h"
+#include "records/data_files.h"
+#include "records/date_time.h"
+#include "records/status_file.h"
+#include "shell/message_box.h"
+
+namespace {
+constexpr const char* LogMessage = "Error reading Client.TBD file";
+constexpr const char* NamesMessage = "Error reading Client.TBP file";
+constexpr const char* WorkFileMessage = "Error reading Client.DEL file";
+constexpr const char* StatusCreateMessage = "Error in Client.TBR file";
+constexpr const char* StatusWriteMessage = "Error writing Client.TBR file";
+constexpr const char* StoppedMessage = "Deletion stopped: files are put right at the next pop-up";
+
+enum class CopyFault : uint8_t { None, OpenSource, CreateCopy, Source, Copy };
+
+// Both record layouts start with the client's name, so one buffer serves either file.
+union AnyRecord {
+    LogRecord log;
+    ClientRecord client;
+};
+
+// Copies every whole record of one file whose client key differs from deleteKey, unchanged
+// and in order. A partial record at the end, left by an interrupted append, is dropped: the
+// backup keeps it. Both files are closed whatever happens, and their close is checked too,
+// since DOS writes the last data and the file's length only then.
+CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, const ClientName& deleteKey,
+                           uint32_t& kept) {
+    FileHandle source, copy;
+    if (FileOpen(DataFileName(from), OpenMode::Read, source) != DosError::None) return CopyFault::OpenSource;
+    if (FileCreate(DataFileName(to), 0, copy) != DosError::None) {
+        FileClose(source);
+        return CopyFault::CreateCopy;
+    }
+    CopyFault fault = CopyFault::None;
+    kept = 0;
+    for (;;) {
+        AnyRecord record;
+        uint16_t bytesRead = 0;
+        if (FileRead(source, &record, recordSize, bytesRead) != DosError::None) {
+            fault = CopyFault::Source;
+            break;
+        }
+        if (bytesRead < recordSize) break;
+        if (ClientKey(record.log.clientName) == deleteKey) continue;
+        if (WriteRecord(copy, &record, recordSize) != DosError::None) {
+            fault = CopyFault::Copy;
+            break;
+        }
+        ++kept;
+    }
+    if (FileClose(copy) != DosError::None && fault == CopyFault::None) fault = CopyFault::Copy;
+    if (FileClose(source) != DosError::None && fault == CopyFault::None) fault = CopyFault::Source;
+    return fault;
+}
+
+// Called only while both data files are in place, or are back in place: the work files then
+// hold nothing that is not also there.
+void RemoveWorkFiles() {
+    FileDelete(DataFileName(DataFile::NewTimeLog));
+    FileDelete(DataFileName(DataFile::NewClientNames));
+}
+
+struct Rename {
+    DataFile from, to;
+};
+// Both data files leave before either new file arrives, so from the first rename to the last
+// at least one data file is missing, which is how the recovery at the next pop-up knows that
+// a deletion was cut short. "Clientc.del" becoming "Client.tbp" is the point of no return:
+// before it the recovery undoes the deletion, after it the recovery finishes it
+// (deletion_recovery.cpp).
+constexpr Rename PutInPlace[] = {
+    {DataFile::ClientNames, DataFile::OldClientNames},
+    {DataFile::TimeLog, DataFile::OldTimeLog},
+    {DataFile::NewClientNames, DataFile::ClientNames},
+    {DataFile::NewTimeLog, DataFile::TimeLog},
+};
+constexpr int RenameCount = 4;
+// The status is reset just before the last rename: while the log is still missing, so that a
+// recovery that finishes the deletion also finishes the reset.
+constexpr int StatusResetStep = 3;
+
+uint16_t RenameForward(int step) {
+    return FileRename(DataFileName(PutInPlace[step].from), DataFileName(PutInPlace[step].to));
+}
+
+uint16_t RenameBack(int step) {
+    return FileRename(DataFileName(PutInPlace[step].to), DataFileName(PutInPlace[step].from));
+}
+
+void ShowNotDeleted(const char* action, DataFile file, uint16_t error) {
+    String255 message;
+    message.Assign("Client not deleted: can't ");
+    message.Append(action);
+    message.Append(DataFileBaseName(file));
+    message.Append(", error: ");
+    message.AppendDecimal(error);
+    ShowMessage(message);
+}
+
+// Resets the status when the deleted client is current. True when the status file was
+// created anew, so that a rollback has to write the old record back. The message, if any, is
+// shown by the caller once the renames are over, so that no box waits while a data file is
+// missing.
+bool ResetStatusIfDeleted(const ClientName& deleteKey, const char*& message) {
+    message = nullptr;
+    if (!(ClientKey(CurrentStatus.clientName) == deleteKey)) return false;
+    StatusRecord reset = CurrentStatus;
+    ResetToNoClient(reset);
+    FileHandle file;
+    if (CreateStatusFile(file) != DosError::None) {
+        message = StatusCreateMessage;
+        return false;
+    }
+    CurrentStatus = reset;
+    uint16_t error = WriteStatusRecord(file, reset);
+    if (FileClose(file) != DosError::None || error != DosError::None) message = StatusWriteMessage;
+    return true;
+}
+}  // namespace
+
+void ResetToNoClient(StatusRecord& status) {
+    status.clientName = ClientName{};   // no bytes of the deleted name left behind the text
+    status.clientName.Assign(NoClientName);
+    status.running = 0;
+    status.eventTime = CurrentTime();
+    status.eventDate = Today();
+}
+
+DeletionResult DeleteClientNamed(const ClientName& chosen) {
+    ClientName deleteKey = ClientKey(chosen);
+    if (deleteKey.Length() == 0) return DeletionResult::Unchanged;
+
+    uint32_t logKept = 0, namesKept = 0;
+    CopyFault fault = CopyOtherClients(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), deleteKey, logKept);
+    if (fault == CopyFault::OpenSource) {
+        // Nothing is made yet, and nothing may be removed: the log can be missing because a
+        // deletion was cut short and its recovery failed, and then "Clientd.del" is needed.
+        ShowMessage(LogMessage);
+        return DeletionResult::Unchanged;
+    }
+    const char* copyMessage = nullptr;
+    if (fault == CopyFault::Source) {
+        copyMessage = LogMessage;
+    } else if (fault != CopyFault::None) {
+        copyMessage = WorkFileMessage;
+    } else {
+        fault = CopyOtherClients(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), deleteKey,
+                                 namesKept);
+        if (fault != CopyFault::None) copyMessage = fault == CopyFault::OpenSource ? NamesMessage : WorkFileMessage;
+    }
+    if (copyMessage != nullptr) {
+        RemoveWorkFiles();
+        ShowMessage(copyMessage);
+        return DeletionResult::Unchanged;
+    }
+
+    // The backups of an earlier deletion give way: DOS renames onto no existing name.
+    constexpr DataFile Backups[] = {DataFile::OldTimeLog, DataFile::OldClientNames};
+    for (DataFile backup : Backups) {
+        uint16_t error = FileDelete(DataFileName(backup));
+        if (error != DosError::None && error != DosError::FileNotFound) {
+            RemoveWorkFiles();
+            ShowNotDeleted("replace ", backup, error);
+            return DeletionResult::Unchanged;
+        }
+    }
+
+    StatusRecord statusBefore = CurrentStatus;
+    bool statusRewritten = false;
+    const char* statusMessage = nullptr;
+    int done = 0;
+    uint16_t error = DosError::None;
+    for (; done < RenameCount; ++done) {
+        if (done == StatusResetStep) statusRewritten = ResetStatusIfDeleted(deleteKey, statusMessage);
+        error = RenameForward(done);
+        if (error != DosError::None) break;
+    }
+    if (done == RenameCount) {
+        ClientCount = namesKept > uint32_t(MaxClients) ? MaxClients : int(namesKept);
+        if (statusMessage != nullptr) ShowMessage(statusMessage);
+        return DeletionResult::Deleted;
+    }
+
+    // Undo in reverse, the status first: until "Client.tbp" is the old file again the
+    // recovery would finish the deletion, and that resets the status anyway.
+    int failed = done;
+    statusMessage = nullptr;
+    if (statusRewritten) {
+        CurrentStatus = statusBefore;
+        if (WriteStatus(statusBefore) != DosError::None) statusMessage = StatusWriteMessage;
+    }
+    while (done > 0 && RenameBack(done - 1) == DosError::None) --done;
+    if (done > 0) {
+        ShowMessage(StoppedMessage);
+    } else {
+        RemoveWorkFiles();
+        ShowNotDeleted("rename ", PutInPlace[failed].from, error);
+    }
+    if (statusMessage != nullptr) ShowMessage(statusMessage);
+    return done > 0 ? DeletionResult::Interrupted : DeletionResult::Unchanged;
+}

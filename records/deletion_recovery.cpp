@@ -1,0 +1,141 @@
+// Putting the data files right after a deletion that stopped between its renames.
+//
+// A deletion writes "Clientd.del" and "Clientc.del" while both data files stay in place, then
+// renames, in this order (client_deletion.cpp):
+//   1. "Client.tbp"  -> "Oldclnt.tbp"      3. "Clientc.del" -> "Client.tbp"
+//   2. "Client.tbd"  -> "Oldclnt.tbd"         (the status is reset here)
+//                                           4. "Clientd.del" -> "Client.tbd"
+// after removing the backups of an earlier deletion. A rename either happens or not, so a cut
+// leaves one of these states, told apart by which files exist:
+//   - both data files there: the copying or the removal of old backups was cut short (or all
+//     is done). The work files are only copies: they are removed.
+//   - "Client.tbp" missing and "Clientc.del" there: step 1, perhaps 2, was done, not step 3.
+//     The deletion is undone, in reverse: "Oldclnt.tbd" back to "Client.tbd" if the log is
+//     missing too, then "Oldclnt.tbp" back to "Client.tbp", then the work files go.
+//   - "Client.tbp" there, "Clientc.del" gone, "Clientd.del" there, the log missing: step 3
+//     was done. The deletion is finished: the status is reset if its client is listed in
+//     "Oldclnt.tbp" but no longer in "Client.tbp" (exactly when it named the deleted client),
+//     then "Clientd.del" becomes "Client.tbd".
+//   - a data file missing and no work file: no deletion was under way (a first pop-up, no
+//     log yet, or a file removed by hand); nothing is touched.
+// The recovery's own steps are ordered so that a cut part way leaves one of these states
+// again, read the same way. A work file is removed only when the data file it would become is
+// in place; a failed rename, or a directory that cannot be looked at, leaves everything for
+// the next pop-up to try again. At every step each file's records are whole under its own
+// name, its backup name or its work name.
+#include "records/deletion_recovery.h"
+#include "platform/dos_file.h"
+#include "records/client_deletion.h"
+#include "records/client_key.h"
+#include "records/data_files.h"
+#include "records/status_file.h"
+#include "shell/message_box.h"
+
+namespace {
+// Whether the file is there. Any answer but "not found" that is not a yes leaves the question
+// open: a guess here could undo half of a deletion and finish the other half.
+bool Present(DataFile file, uint16_t& lookError) {
+    uint16_t attributes = 0;
+    uint16_t error = FileGetAttributes(DataFileName(file), attributes);
+    if (error != DosError::None && error != DosError::FileNotFound && error != DosError::PathNotFound)
+        lookError = error;
+    return error == DosError::None && (attributes & (FileAttribute::Directory | FileAttribute::VolumeLabel)) == 0;
+}
+
+void ShowRecoveryError(const char* action, const char* what, uint16_t error) {
+    String255 message;
+    message.Assign("Interrupted deletion: can't ");
+    message.Append(action);
+    message.Append(what);
+    message.Append(", error: ");
+    message.AppendDecimal(error);
+    ShowMessage(message);
+}
+
+// False, with a message, when the rename fails.
+bool Rename(DataFile from, DataFile to) {
+    uint16_t error = FileRename(DataFileName(from), DataFileName(to));
+    if (error != DosError::None) ShowRecoveryError("rename ", DataFileBaseName(from), error);
+    return error == DosError::None;
+}
+
+// 1 when the client-name file holds a name with this client key, 0 when it does not (or does
+// not exist), -1 when it cannot be read through.
+int Lists(DataFile file, const ClientName& key) {
+    FileHandle handle;
+    uint16_t error = FileOpen(DataFileName(file), OpenMode::Read, handle);
+    if (error != DosError::None) return error == DosError::FileNotFound ? 0 : -1;
+    int found = 0;
+    for (;;) {
+        ClientRecord record;
+        uint16_t bytesRead = 0;
+        if (FileRead(handle, &record, sizeof record, bytesRead) != DosError::None) {
+            found = -1;
+            break;
+        }
+        if (bytesRead < sizeof record) break;
+        if (ClientKey(record.clientName) == key) {
+            found = 1;
+            break;
+        }
+    }
+    if (FileClose(handle) != DosError::None) found = -1;
+    return found;
+}
+
+// The client of the status is the deleted one exactly when the old client names list it and
+// the new ones do not. A status file that cannot be read is left to the pop-up, which writes
+// a default record ("None", stopped) in its place.
+void ResetStatusOfDeletedClient() {
+    StatusRecord status = CurrentStatus;
+    if (!ReadStatusFile(status)) return;
+    ClientName key = ClientKey(status.clientName);
+    if (Lists(DataFile::OldClientNames, key) != 1 || Lists(DataFile::ClientNames, key) != 0) return;
+    ResetToNoClient(status);
+    if (WriteStatus(status) != DosError::None) ShowMessage("Error writing Client.TBR file");
+}
+}  // namespace
+
+RecoveryResult RecoverInterruptedDeletion() {
+    uint16_t lookError = DosError::None;
+    bool names = Present(DataFile::ClientNames, lookError), log = Present(DataFile::TimeLog, lookError);
+    if (lookError == DosError::None && names && log) {
+        FileDelete(DataFileName(DataFile::NewClientNames));
+        FileDelete(DataFileName(DataFile::NewTimeLog));
+        return RecoveryResult::NothingToDo;
+    }
+    bool newNames = Present(DataFile::NewClientNames, lookError), newLog = Present(DataFile::NewTimeLog, lookError);
+    bool oldNames = Present(DataFile::OldClientNames, lookError), oldLog = Present(DataFile::OldTimeLog, lookError);
+    if (lookError != DosError::None) {
+        ShowRecoveryError("look for ", "the data files", lookError);
+        return RecoveryResult::Failed;
+    }
+    if (!newNames && !newLog) return RecoveryResult::NothingToDo;
+
+    if (names && !newNames) {
+        // The status first: a cut between the two still finds the log missing and comes back.
+        ResetStatusOfDeletedClient();
+        if (!Rename(DataFile::NewTimeLog, DataFile::TimeLog)) return RecoveryResult::Failed;
+        ShowMessage("Interrupted deletion completed: the client was deleted");
+        return RecoveryResult::Finished;
+    }
+
+    // Undone in the reverse order of the deletion's renames, so that a cut part way leaves a
+    // state that this rule again reads as "undo".
+    bool undone = false;
+    if (!names) {
+        if (!log && oldLog) {
+            if (!Rename(DataFile::OldTimeLog, DataFile::TimeLog)) return RecoveryResult::Failed;
+            log = undone = true;
+        }
+        if (oldNames) {
+            if (!Rename(DataFile::OldClientNames, DataFile::ClientNames)) return RecoveryResult::Failed;
+            names = undone = true;
+        }
+    }
+    if (names) FileDelete(DataFileName(DataFile::NewClientNames));
+    if (log) FileDelete(DataFileName(DataFile::NewTimeLog));
+    if (!undone) return RecoveryResult::NothingToDo;
+    ShowMessage("Interrupted deletion undone: the client was not deleted");
+    return RecoveryResult::Undone;
+}
