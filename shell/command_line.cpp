@@ -3,8 +3,13 @@
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
+#include "records/data_files.h"
+#include "resident/manager.h"
 #include "resident/registry.h"
+#include "shell/hot_key_name.h"
 #include "shell/message_box.h"
+#include "shell/popup.h"
+#include "shell/start_state.h"
 
 namespace {
 // Only a to z: the argument is an option, not a name typed in the user's language.
@@ -25,9 +30,11 @@ int Unload() {
         ShowMessage("Chronex not loaded, so it cannot be unloaded");
         return 0;
     }
+    RestoreHooks();
     ModuleRecord found;
     FarCopyIn(&found, record, sizeof found);
-    // A record without a remote entry cannot be asked to unload.
+    // A record without a remote entry cannot be asked to unload. The result lies in memory
+    // the resident copy has just given back; nothing runs in between to reuse it.
     if (!IsNil(found.remoteEntry)) {
         Registers r = NewRegisters(0);
         CallFar(found.remoteEntry, r);
@@ -37,17 +44,37 @@ int Unload() {
     return 0;
 }
 
+constexpr uint16_t HeapReserveParas = 4000;
+constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
+constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
+
 int Install() {
     if (ModuleInstalled(ChronexName())) {
         ShowMessage("Chronex already installed");
         return 1;
     }
+    BuildFileNames();
+    ReadStartHotKey();
+    // A hot key of 0 (an unreadable status file) is refused here like any invalid one.
+    if (!DefinePopup(Start.hotKey, ChronexPopup)) {
+        ShowMessage("Error defining popup procedure");
+        return 0;
+    }
+    EnablePopups();
+    RegisterModule(ChronexName(), UnloadCommand);
+    ReserveMouseState();
+    String255 announcement;
+    announcement.Assign("Going resident, Hotkey ");
+    announcement.Append(HotKeyName(Start.hotKey));
+    ShowMessage(announcement);
+    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2);
     ShowMessage("Error going resident");
     return 0;
 }
 }  // namespace
 
 int RunCommandLine() {
+    RecordStartPlace();
     if (ArgumentCount() < 1) return Install();
     char argument[128];
     Argument(1, argument, sizeof argument);

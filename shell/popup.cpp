@@ -1,0 +1,232 @@
+// The pop-up: entry, the one-line command menu, and the exit that puts back screen, cursor,
+// mouse, drive and directory exactly as the interrupted program had them.
+#include "shell/popup.h"
+#include "platform/dos_system.h"
+#include "platform/mouse.h"
+#include "platform/runtime.h"
+#include "platform/sound.h"
+#include "platform/kit/cursor.h"
+#include "platform/kit/kit_mouse.h"
+#include "platform/kit/kit_start.h"
+#include "platform/kit/screen.h"
+#include "platform/kit/screen_save.h"
+#include "platform/kit/text_output.h"
+#include "records/client_names.h"
+#include "records/data_files.h"
+#include "records/deletion_recovery.h"
+#include "records/pause_command.h"
+#include "records/status_file.h"
+#include "shell/client_panel.h"
+#include "shell/message_box.h"
+#include "shell/popup_commands.h"
+#include "shell/start_state.h"
+
+namespace {
+constexpr uint8_t MenuAttribute = 0x1E;   // yellow on blue
+constexpr const char* MenuLine = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)";
+constexpr int MenuColumns = 80;
+constexpr int MenuLastColumn = 70;
+
+// Columns of each item on row 1, tested in this order.
+struct MenuItem {
+    char letter;
+    int first, last;
+};
+constexpr MenuItem Items[] = {
+    {'S', 1, 7}, {'E', 9, 13}, {'P', 15, 26}, {'R', 28, 35}, {'D', 46, 53}, {'H', 55, 63},
+};
+constexpr MenuItem QuitItem = {'Q', 65, 70};
+
+// What entry changed and exit puts back; also used when the program ends inside the pop-up.
+struct PopupContext {
+    bool active;
+    SavedArea screen;
+    SavedCursor cursor;
+    bool mouse;
+    uint8_t entryDrive;
+    PString<67> entryDirectory;   // "X:\path"
+    ExitHandler previousExitHandler;
+};
+PopupContext context;
+
+[[noreturn]] void FailWithError(const char* text, uint16_t error) {
+    String255 message;
+    message.Assign(text);
+    message.AppendDecimal(error);
+    ShowMessage(message);
+    ExitProgram(0);
+}
+
+uint16_t ChangeToPlace(uint8_t drive, const char* directory) {
+    SelectDrive(drive);
+    return ChangeDirectory(directory);
+}
+
+uint16_t ReturnToEntryPlace() {
+    char directory[68];
+    context.entryDirectory.CopyTo(directory);
+    return ChangeToPlace(context.entryDrive, directory);
+}
+
+void RestoreMouse() {
+    if (!context.mouse) return;
+    KitRemoveMouseHandler();
+    MouseRestoreState(Start.mouseState);
+}
+
+void RestoreScreenAndCursor() {
+    if (!IsNil(context.screen.block)) RestoreScreen(context.screen);
+    RestoreCursor(context.cursor);
+}
+
+// A program that ends inside the pop-up still leaves the interrupted program its own drive,
+// directory, mouse, screen and cursor before the manager unloads the copy.
+void RestoreOnProgramEnd() {
+    SetExitHandler(context.previousExitHandler);
+    if (!context.active) return;
+    context.active = false;
+    ReturnToEntryPlace();
+    RestoreMouse();
+    RestoreScreenAndCursor();
+}
+
+void SetUpMouse() {
+    context.mouse = KitMouseAvailable() && !IsNil(Start.mouseState);
+    if (!context.mouse) return;
+    MouseSaveState(Start.mouseState);
+    // The reset also tells whether the driver still answers.
+    if (!KitDetectMouse()) {
+        context.mouse = false;
+        return;
+    }
+    MouseSetWindow(uint16_t(ScreenColumns() * 8 - 1), uint16_t(ScreenRows() * 8 - 1));
+    KitInstallMouseHandler();
+}
+
+void RecordEntryPlace() {
+    context.entryDrive = GetCurrentDrive();
+    char path[65];
+    uint16_t error = GetCurrentDirectory(uint8_t(context.entryDrive + 1), path);
+    if (error != 0) FailWithError("Can't save current directory, error: ", error);
+    context.entryDirectory.Clear();
+    context.entryDirectory.Append(char('A' + context.entryDrive));
+    context.entryDirectory.Append(":\\");
+    context.entryDirectory.Append(path);
+}
+
+void LoadDataFiles() {
+    IoCheck(RefreshClientCount());
+    if (!ReadStatusFile(CurrentStatus)) {
+        SetDefaultStatus(CurrentStatus);
+        IoCheck(WriteStatus(CurrentStatus));
+    }
+}
+
+void DrawMenu() {
+    if (context.mouse) {
+        if (!KitMouseHandlerInstalled()) KitInstallMouseHandler();
+        uint8_t pointer = MonochromeDisplay() ? 0x70 : 0x4F;
+        MouseSetTextCursor(0x0000, uint16_t(pointer << 8 | 0x04));
+        MouseSetWindow(uint16_t(ScreenColumns() * 8 - 1), uint16_t(ScreenRows() * 8 - 1));
+    }
+    FillArea(ScreenRect{1, 1, 79, 24}, ' ', MenuAttribute);
+    SetTextAttribute(MenuAttribute);
+    UseWholeScreenAsTextWindow();
+    GoToXY(1, 1);
+    String255 line;
+    line.Assign(MenuLine);
+    while (line.Length() < MenuColumns) line.Append(' ');
+    WriteText(line);
+    WriteLineEnd();
+}
+
+bool Chosen(const MenuItem& item, char key, int clickColumn) {
+    if (key != 0) return key == item.letter || key == item.letter + ('a' - 'A');
+    return clickColumn >= item.first && clickColumn <= item.last;
+}
+
+String255 TrimmedClientMessage(const char* after) {
+    String255 message;
+    message.Assign("Client ");
+    message.Append(Trimmed(CurrentStatus.clientName));
+    message.Append(after);
+    return message;
+}
+
+void RunCommand(char letter) {
+    switch (letter) {
+    case 'S':
+        if (CurrentStatus.running == 0) StartClient();
+        else ShowMessage(TrimmedClientMessage(" is current, use E(nd)"));
+        break;
+    case 'E':
+        if (CurrentStatus.running != 0) StopClient();
+        else ShowMessage(TrimmedClientMessage(" is not current"));
+        break;
+    case 'P':
+        if (!CurrentStatus.clientName.Equals(NoClientName)) PauseClient();
+        else ShowMessage("No client was selected, use S(tart)");
+        break;
+    case 'R':
+        ReportCommand();
+        break;
+    case 'D':
+        if (ClientCount != 0) DeleteClient();
+        else ShowMessage("No client to delete");
+        break;
+    case 'H':
+        CaptureHotKey(CurrentStatus);
+        break;
+    }
+}
+
+void MenuLoop() {
+    for (;;) {
+        DrawMenu();
+        KitShowMouse();
+        char key = ShowCurrentClient(CurrentStatus);
+        KitHideMouse();
+        int clickColumn = key == 0 ? KitSampleMouse().column : 0;
+        for (const MenuItem& item : Items)
+            if (Chosen(item, key, clickColumn)) RunCommand(item.letter);
+        if (Chosen(QuitItem, key, clickColumn)) return;
+    }
+}
+}  // namespace
+
+void ChronexPopup() {
+    BuildFileNames();
+    KitDetectVideo();
+    if (!TextModeActive()) {
+        ShortBeep();
+        return;
+    }
+    context = PopupContext{};
+    if (!SaveScreen(context.screen)) ShowMessage("Not enough memory to save screen");
+    context.cursor = SaveCursor();
+    SetUpMouse();
+    RecordEntryPlace();
+    context.active = true;
+    context.previousExitHandler = SetExitHandler(RestoreOnProgramEnd);
+    char startDirectory[256];
+    Start.directory.CopyTo(startDirectory);
+    uint16_t error = ChangeToPlace(uint8_t(Start.drive - 'A'), startDirectory);
+    if (error != 0) FailWithError("Can't switch to Chronex's directory, error: ", error);
+    UseWholeScreenAsTextWindow();
+    ClearTextWindow();
+    // While an interrupted deletion cannot be put right, creating the missing data files
+    // afresh would hide the records that still lie in the work and backup files.
+    if (RecoverInterruptedDeletion() != RecoveryResult::Failed) {
+        LoadDataFiles();
+        MenuLoop();
+    }
+
+    // Back to the entry place first. When that fails the program ends, and its exit handler
+    // still puts back what it can: mouse, screen and cursor.
+    error = ReturnToEntryPlace();
+    if (error != 0) FailWithError("Can't switch back to default directory, error: ", error);
+    context.active = false;
+    SetExitHandler(context.previousExitHandler);
+    RestoreMouse();
+    RestoreScreenAndCursor();
+}

@@ -1,0 +1,28 @@
+// What start-up records once for every later pop-up: where the program was started, the hot
+// key, and the mouse driver's state buffer.
+#pragma once
+#include <cstdint>
+#include "platform/far_pointer.h"
+#include "platform/pstring.h"
+#include "records/data_records.h"
+
+struct StartState {
+    char drive;                 // 'A' for the first drive
+    PString<255> directory;     // drive letter, colon and full path, as "C:\WORK"
+    HotKey hotKey;              // 0 until read
+    FarPtr mouseState;          // nil when no usable mouse driver is present
+    uint16_t mouseStateBytes;
+};
+extern StartState Start;
+
+// The start drive and its current directory.
+void RecordStartPlace();
+// "Client.tbr" gives the hot key when it is an ordinary file of at least one record; without
+// one the default. False with the hot key 0 when it exists but cannot be opened.
+bool ReadStartHotKey();
+// Sets aside the mouse driver's state buffer; false when the driver cannot save its state
+// (no size, or one above 998 bytes), and the mouse then counts as absent from here on.
+bool ReserveMouseState();
+
+// The largest mouse state the program keeps room for, the word of extra room included.
+constexpr uint16_t LargestMouseState = 1000;

@@ -1,0 +1,122 @@
+"""Chronex itself in DOSBox: installing, the first pop-up and its files, the menu's guards,
+putting the screen back, a second install, and unloading with nothing left behind."""
+
+import datetime
+import re
+import struct
+import unittest
+
+from harness import DosSession, exit_code_lines, run_tests
+
+HOT_KEY = ["Alt_L", "Shift_L", "t"]
+MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
+
+
+def day_number(date):
+    """Days since 1 January 1600."""
+    return (date - datetime.date(1600, 1, 1)).days
+
+
+def owned_bytes(dos):
+    dos.wait_for("FILLMEM owns")
+    screen = dos.screen()
+    return int(re.search(r"owns (\d+) bytes", screen.text(screen.find("FILLMEM owns")[1])).group(1))
+
+
+class ChronexResidentTest(unittest.TestCase):
+    def start(self, commands, ems=True):
+        dos = DosSession(ems=ems)
+        dos.__enter__()
+        self.addCleanup(dos.__exit__, None, None, None)
+        dos.copy_in(dos.build / "CHRONEX.EXE")
+        dos.copy_in(dos.build / "FILLMEM.EXE")
+        dos.start(commands)
+        return dos
+
+    def install(self, dos):
+        dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
+        self.assertFalse(dos.file("CLIENT.TBR").exists(), "installing creates no data file")
+        dos.press("Return")
+
+    def pop_up(self, dos):
+        dos.chord(HOT_KEY)
+        return dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
+
+    def test_first_pop_up_creates_the_files_and_quit_restores_the_screen(self):
+        dos = self.start(["CHRONEX.EXE", "echo marker line"])
+        self.install(dos)
+        before = dos.wait_for("marker line")
+        dos.wait_done()
+        before = dos.wait_stable()
+        screen = self.pop_up(dos)
+        self.assertIn("None", screen.text(6))
+        self.assertIn("Time stopped", screen.text(11))
+
+        self.assertEqual(dos.read_file("CLIENT.TBP"), b"", "the client-name file starts empty")
+        status = dos.read_file("CLIENT.TBR")
+        self.assertEqual(len(status), 39)
+        hot_key, length = struct.unpack_from("<HB", status, 0)
+        event_time, event_date, running, reserved = struct.unpack_from("<iiBH", status, 28)
+        self.assertEqual(hot_key, 0x0A14)
+        self.assertEqual(status[3:3 + length], b"None")
+        self.assertEqual(running, 0)
+        self.assertEqual(reserved, 0)
+        now = datetime.datetime.now()
+        self.assertIn(event_date, (day_number(now.date()), day_number(now.date()) - 1))
+        seconds = now.hour * 3600 + now.minute * 60 + now.second
+        self.assertLess(abs(seconds - event_time) % 86400, 120)
+
+        dos.type_text("e")
+        dos.wait_for_message_box("Client None is not current")
+        dos.press("Return")
+        dos.type_text("p")
+        dos.wait_for_message_box("No client was selected, use S(tart)")
+        dos.press("Return")
+        dos.type_text("d")
+        dos.wait_for_message_box("No client to delete")
+        dos.press("Return")
+        dos.type_text("m")
+        self.pop_up_shown = dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
+        dos.type_text("q")
+        after = dos.wait_for(lambda s: MENU not in s)
+        after = dos.wait_stable()
+        self.assertTrue(after.same_as(before), "Q puts the screen back exactly\n" + after.dump())
+
+    def test_second_install_and_unload_leave_nothing_behind(self):
+        dos = self.start(["FILLMEM.EXE", "cls", "CHRONEX.EXE", *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"),
+                          "cls", "CHRONEX.EXE /U", "FILLMEM.EXE"])
+        before = owned_bytes(dos)
+        dos.press("Escape")
+        self.install(dos)
+        dos.wait_for_message_box("Chronex already installed")
+        dos.press("Return")
+        self.assertEqual(dos.read_exit_code("SECOND.TXT"), 1)
+        dos.wait_for_message_box("Chronex successfully unloaded")
+        dos.press("Return")
+        self.assertEqual(owned_bytes(dos), before, "unloading gives back every byte")
+        dos.chord(HOT_KEY)
+        dos.wait_for("Memory intact after key 5120")   # Alt+T reaches the program again
+        dos.press("Escape")
+
+    def test_pops_up_over_a_program_and_leaves_its_memory_alone(self):
+        for ems in (True, False):
+            with self.subTest(ems=ems):
+                dos = self.start(["CHRONEX.EXE", "FILLMEM.EXE"], ems=ems)
+                self.install(dos)
+                owned_bytes(dos)
+                self.pop_up(dos)
+                dos.type_text("q")
+                dos.wait_for(lambda s: MENU not in s)
+                dos.type_text("a")
+                dos.wait_for("Memory intact after key 7777")
+                if not ems:
+                    self.assertTrue(dos.file("CHRONEX1.$$$").exists())
+                    self.assertFalse(dos.file("CHRONEX2.$$$").exists())
+                else:
+                    self.assertFalse(dos.file("CHRONEX1.$$$").exists(), "with EMS no swap file exists")
+                dos.press("Escape")
+                dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+
+
+if __name__ == "__main__":
+    run_tests()

@@ -1,0 +1,195 @@
+// The pop-up and its menu against the simulated PC: what entry creates, the guards of the
+// commands, mouse clicks on the menu line, and what exit puts back.
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include "platform/dos_system.h"
+#include "platform/host/host_control.h"
+#include "platform/kit/cursor.h"
+#include "platform/kit/kit_start.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+#include "records/client_names.h"
+#include "records/status_file.h"
+#include "screen_test_support.h"
+#include "shell/popup.h"
+#include "shell/start_state.h"
+
+namespace {
+constexpr uint16_t Enter = 0x1C0D;
+
+// Every text seen on the screen's rows while the program waited for a key.
+class ScreenWatch {
+public:
+    ScreenWatch() {
+        HostSetKeyPollHook([this] {
+            ScreenCopy screen = CaptureScreen();
+            for (int row = 1; row <= screen.rows; ++row) seen_.insert(screen.Text(row, 1, screen.columns));
+        });
+    }
+    bool Saw(const std::string& text) const {
+        for (const std::string& row : seen_)
+            if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::set<std::string> seen_;
+};
+
+StatusRecord Status(const char* name, uint8_t running) {
+    StatusRecord status{};
+    status.hotKey = 0x0A14;
+    status.clientName.Assign(name);
+    status.eventTime = 3600;
+    status.eventDate = 155000;
+    status.running = running;
+    status.reserved = 0x1234;
+    return status;
+}
+
+void WriteStatusFile(const StatusRecord& status) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&status);
+    HostWriteFile("C:\\CLIENT.TBR", std::vector<uint8_t>(bytes, bytes + sizeof status));
+}
+
+class PopupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        KitStartUp();
+        RecordStartPlace();
+        Start.mouseState = NilFar();
+    }
+    void Run(const std::string& keys) {
+        for (char key : keys) HostPushKey(key == '\r' ? Enter : uint16_t(uint8_t(key)));
+        ChronexPopup();
+    }
+};
+
+TEST_F(PopupTest, TheFirstPopupCreatesTheDataFilesAndQuitPutsEverythingBack) {
+    FillScreenWithPattern();
+    SetCursorPosition(7, 3);
+    SetCursorShape(2, 9);
+    ScreenCopy before = CaptureScreen();
+    ScreenWatch watch;
+    Run("q");
+    EXPECT_TRUE(watch.Saw("S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"));
+    EXPECT_TRUE(watch.Saw("None"));
+    EXPECT_TRUE(watch.Saw("Time stopped"));
+    EXPECT_TRUE(HostFileExists("C:\\CLIENT.TBP"));
+    EXPECT_TRUE(HostReadFile("C:\\CLIENT.TBP").empty());
+    std::vector<uint8_t> status = HostReadFile("C:\\CLIENT.TBR");
+    ASSERT_EQ(status.size(), 39u);
+    EXPECT_EQ(status[0] | status[1] << 8, 0x0A14);
+    EXPECT_EQ(std::string(status.begin() + 3, status.begin() + 3 + status[2]), "None");
+    EXPECT_EQ(status[36], 0) << "not running";
+    EXPECT_EQ(status[37] | status[38] << 8, 0) << "no reserved word read yet";
+    EXPECT_TRUE(CaptureScreen() == before);
+    CursorState cursor = GetCursor();
+    EXPECT_EQ(cursor.column, 7);
+    EXPECT_EQ(cursor.row, 3);
+    EXPECT_EQ(cursor.startLine, 2);
+    EXPECT_EQ(cursor.endLine, 9);
+}
+
+TEST_F(PopupTest, EachGuardShowsItsMessageAndTheMenuGoesOn) {
+    struct Case { const char* name; uint8_t running; char key; const char* message; } cases[] = {
+        {"  acme  ", 1, 's', "Client acme is current, use E(nd)"},
+        {"None", 0, 'E', "Client None is not current"},
+        {"None", 0, 'p', "No client was selected, use S(tart)"},
+        {"Acme", 0, 'D', "No client to delete"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteStatusFile(Status(c.name, c.running));
+        ScreenWatch watch;
+        Run(std::string(1, c.key) + "\rq");
+        EXPECT_TRUE(watch.Saw(c.message)) << c.message;
+    }
+}
+
+TEST_F(PopupTest, PauseRunsForANameThatIsNotExactlyNone) {
+    WriteStatusFile(Status("none", 0));
+    Run("pq");
+    std::vector<uint8_t> status = HostReadFile("C:\\CLIENT.TBR");
+    ASSERT_EQ(status.size(), 39u);
+    EXPECT_EQ(status[36], 1) << "paused time runs again";
+    EXPECT_EQ(status[37] | status[38] << 8, 0x1234) << "the reserved word is carried through";
+    std::vector<uint8_t> log = HostReadFile("C:\\CLIENT.TBD");
+    ASSERT_EQ(log.size(), 45u);
+    EXPECT_EQ(std::string(log.begin() + 1, log.begin() + 5), "NONE");
+    EXPECT_EQ(std::string(log.begin() + 27, log.begin() + 37), "Start time");
+}
+
+TEST_F(PopupTest, MouseClicksOnTheMenuLineChooseByColumn) {
+    HostSetMousePresent(true);
+    KitStartUp();
+    Start.mouseState = HeapAlloc(498);
+    Start.mouseStateBytes = 498;
+    WriteStatusFile(Status("None", 0));
+    ScreenWatch watch;
+    int step = 0;
+    // Column 8 lies between S(tart) and E(nd): it ends the wait but chooses nothing. Then a
+    // click on E(nd), Enter for its message, and a click on Q(uit).
+    HostSetKeyPollHook([&] {
+        ScreenCopy screen = CaptureScreen();
+        for (int row = 1; row <= screen.rows; ++row)
+            if (screen.Text(row, 1, 80).find("Client None is not current") != std::string::npos && step == 2) {
+                HostPushKey(Enter);
+                step = 3;
+            }
+        if (step == 0) { HostPushMouseEvent(1, 7, 0); HostPushMouseEvent(0, 7, 0); step = 1; }
+        else if (step == 1) { HostPushMouseEvent(1, 10, 0); HostPushMouseEvent(0, 10, 0); step = 2; }
+        else if (step == 3) { HostPushMouseEvent(1, 66, 0); HostPushMouseEvent(0, 66, 0); step = 4; }
+    });
+    ChronexPopup();
+    EXPECT_EQ(step, 4);
+}
+
+TEST_F(PopupTest, AGraphicsScreenOnlyGetsABeep) {
+    HostSetVideoMode(0x12, 80, 30);
+    ScreenCopy before = CaptureScreen();
+    ChronexPopup();
+    ASSERT_EQ(HostBeeps().size(), 1u);
+    EXPECT_EQ(HostBeeps()[0].hertz, 700);
+    EXPECT_EQ(HostBeeps()[0].milliseconds, 100);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENT.TBR")) << "nothing else is done";
+    EXPECT_TRUE(CaptureScreen() == before);
+}
+
+TEST_F(PopupTest, WithoutHeapForTheScreenItSaysSoAndGoesOn) {
+    // Room for a message box, but not for the 4000 bytes of the screen.
+    FarPtr room = HeapAlloc(2048);
+    while (!IsNil(HeapAlloc(16))) {
+    }
+    HeapFree(room, 2048);
+    ScreenWatch watch;
+    Run("\rq");
+    EXPECT_TRUE(watch.Saw("Not enough memory to save screen"));
+    EXPECT_TRUE(HostFileExists("C:\\CLIENT.TBR")) << "the pop-up went on";
+}
+
+TEST_F(PopupTest, AFiftyRowScreenIsSavedAndRestoredWhole) {
+    HostSetVideoMode(3, 80, 50);
+    FillScreenWithPattern();
+    ScreenCopy before = CaptureScreen();
+    ScreenWatch watch;
+    Run("q");
+    EXPECT_TRUE(CaptureScreen() == before);
+}
+
+TEST_F(PopupTest, TheStartPlaceIsUsedAndTheEntryPlaceComesBack) {
+    HostWriteFile("C:\\WORK\\NOTE.TXT", {});
+    HostWriteFile("C:\\TOOLS\\CHRONEX.EXE", {});
+    HostSetProgramPath("C:\\TOOLS\\CHRONEX.EXE");
+    ASSERT_EQ(ChangeDirectory("C:\\TOOLS"), 0);
+    RecordStartPlace();
+    ASSERT_EQ(ChangeDirectory("C:\\WORK"), 0);
+    Run("q");
+    EXPECT_TRUE(HostFileExists("C:\\TOOLS\\CLIENT.TBR")) << "data files sit beside the program";
+    char path[65];
+    GetCurrentDirectory(0, path);
+    EXPECT_STREQ(path, "WORK");
+}
+}  // namespace
