@@ -90,6 +90,7 @@ run: dos
 
 bench: dos
 	@tests/bench/sizes.sh $(DOS)
+	@python3 tests/bench/popup_timing.py $(DOS)
 
 clean:
 	rm -rf $(BUILD)

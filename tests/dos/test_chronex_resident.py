@@ -10,6 +10,8 @@ from harness import DosSession, exit_code_lines, run_tests
 
 HOT_KEY = ["Alt_L", "Shift_L", "t"]
 MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
+# What stays in memory while resident, PSP, kernel and environment with their block headers.
+RESIDENT_BUDGET = 6400
 
 
 def day_number(date):
@@ -83,11 +85,16 @@ class ChronexResidentTest(unittest.TestCase):
         self.assertTrue(after.same_as(before), "Q puts the screen back exactly\n" + after.dump())
 
     def test_second_install_and_unload_leave_nothing_behind(self):
-        dos = self.start(["FILLMEM.EXE", "cls", "CHRONEX.EXE", *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"),
-                          "cls", "CHRONEX.EXE /U", "FILLMEM.EXE"])
+        dos = self.start(["FILLMEM.EXE", "cls", "CHRONEX.EXE", "FILLMEM.EXE", "cls",
+                          *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"), "cls", "CHRONEX.EXE /U", "FILLMEM.EXE"])
         before = owned_bytes(dos)
         dos.press("Escape")
         self.install(dos)
+        dos.wait_for("C:\\>FILLMEM.EXE")
+        resident = before - owned_bytes(dos)
+        print(f"\nChronex resident: {resident} bytes")
+        self.assertLessEqual(resident, RESIDENT_BUDGET, "the resident part grew past its budget")
+        dos.press("Escape")
         dos.wait_for_message_box("Chronex already installed")
         dos.press("Return")
         self.assertEqual(dos.read_exit_code("SECOND.TXT"), 1)
