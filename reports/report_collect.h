@@ -1,0 +1,36 @@
+// One client's events from the time log into the report store, and their order in time.
+#pragma once
+#include <cstdint>
+#include "platform/dos_file.h"
+#include "reports/report_request.h"
+#include "reports/report_store.h"
+
+// Entry numbers are 16-bit and entry 0 is never used, so a store holds at most this many.
+constexpr uint16_t MaxReportEntries = 65534;
+
+// The rows of the store for a log of that many records: one per record, capped, plus entry 0.
+uint16_t StoreRowsFor(uint32_t logRecords);
+
+// Opens "Client.tbd" for reading (it is never created here) and counts its whole records.
+// Returns the DOS error, with nothing left open.
+uint16_t OpenTimeLog(FileHandle& log, uint32_t& records);
+
+enum class CollectResult : uint8_t {
+    Complete,
+    StoreFull,     // the selection filled the store and collection stopped there
+    ReadFailed,    // the time log could not be read to its end
+    StoreFailed,   // the store's medium failed; its error says how
+};
+
+// Reads the records from the log's current position and stores, as entries 1 to entryCount,
+// those of the requested client dated within the range, leaving out a "Stop time" that would
+// come first.
+CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
+                             ReportEntries& entries, uint16_t& entryCount);
+
+// True when a's moment is later than b's.
+bool EntryComesAfter(const LogRecord& a, const LogRecord& b);
+
+// Shell sort with halving gaps over entries 1 to entryCount. Entries of equal moments are
+// never exchanged with each other, so a log already in time order keeps its file order.
+void SortEntries(ReportEntries& entries, uint16_t entryCount);

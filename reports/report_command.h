@@ -1,0 +1,30 @@
+// Producing a report from a request: the time log and the store, collection, sorting, printing.
+#pragma once
+#include <cstdint>
+#include "platform/dos_file.h"
+#include "reports/report_request.h"
+#include "reports/report_store.h"
+
+// What a report holds open between its opening and its end.
+struct ReportRun {
+    FileHandle log;
+    bool logOpen;
+    uint32_t logRecords;
+    ReportEntries entries;
+};
+
+// Opens the time log and creates the store sized from it. On failure the message has been
+// shown, nothing is left open, and the result is false: the command returns to the menu.
+bool OpenReport(ReportRun& run);
+
+// Closes the log and releases the store; for a request that was cancelled. Closing a closed
+// run does nothing.
+void CloseReport(ReportRun& run);
+
+// After a successful OpenReport: collects and sorts the client's entries and prints
+// them, showing any failure in a message; the run is closed on every way out. A client
+// name of blanks only counts as a cancelled request.
+void ProduceReport(ReportRun& run, const ReportRequest& request);
+
+// The whole report for an accepted request: open, produce, close.
+void RunReport(const ReportRequest& request);

@@ -1,0 +1,82 @@
+// Writing the report's bytes to the printer or a file, one DOS write for each piece of text.
+#include "reports/report_output.h"
+
+namespace {
+constexpr uint8_t ReadyStatus = 0xFF;
+// Device information bit 6: a file not yet written, or a device not at the end of its input.
+// Either way only the output status can say whether a write would go through.
+constexpr uint16_t AskOutputStatus = 0x40;
+constexpr char Blanks[] = "                ";
+constexpr uint16_t BlankRun = sizeof Blanks - 1;
+
+void Put(ReportOutput& output, const char* bytes, uint16_t length) {
+    if (output.error != 0 || length == 0) return;
+    uint16_t written = 0;
+    uint16_t error = FileWrite(output.handle, bytes, length, written);
+    // A full disk shows only as a short write.
+    if (error == DosError::None && written != length) error = DosError::WriteFault;
+    output.error = error;
+}
+}  // namespace
+
+uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
+    output = ReportOutput{StandardPrinterHandle, false, 1, 1, 0};
+    bool blank = true;
+    for (const char* c = name; *c != 0; ++c)
+        if (uint8_t(*c) > 32) blank = false;
+    if (blank) return DosError::None;
+    FileHandle handle;
+    uint16_t error = FileCreate(name, 0, handle);
+    if (error != DosError::None) return error;
+    output.handle = handle;
+    output.ownsHandle = true;
+    return DosError::None;
+}
+
+bool OutputReady(const ReportOutput& output) {
+    uint16_t info = 0;
+    if (DeviceInformation(output.handle, info) != DosError::None) return false;
+    if ((info & AskOutputStatus) == 0) return true;
+    uint8_t status = 0;
+    return DeviceOutputStatus(output.handle, status) == DosError::None && status == ReadyStatus;
+}
+
+void MoveTo(ReportOutput& output, uint16_t line, uint16_t column) {
+    while (output.line < line) {
+        Put(output, "\r\n", 2);
+        ++output.line;
+        output.column = 1;
+    }
+    while (output.column < column) {
+        uint16_t run = uint16_t(column - output.column);
+        if (run > BlankRun) run = BlankRun;
+        Put(output, Blanks, run);
+        output.column = uint16_t(output.column + run);
+    }
+}
+
+void WriteText(ReportOutput& output, const char* text, uint16_t length) {
+    Put(output, text, length);
+    output.column = uint16_t(output.column + length);
+}
+
+void WriteText(ReportOutput& output, const char* zeroTerminated) {
+    uint16_t length = 0;
+    while (zeroTerminated[length] != 0) ++length;
+    WriteText(output, zeroTerminated, length);
+}
+
+void EndPage(ReportOutput& output) {
+    Put(output, "\f", 1);
+    output.line = 1;
+    output.column = 1;
+}
+
+uint16_t CloseReportOutput(ReportOutput& output) {
+    if (output.ownsHandle) {
+        uint16_t error = FileClose(output.handle);
+        if (output.error == 0) output.error = error;
+        output.ownsHandle = false;
+    }
+    return output.error;
+}

@@ -1,0 +1,32 @@
+// The report's output: the DOS printer or a new file, written byte for byte with a position.
+#pragma once
+#include <cstdint>
+#include "platform/dos_file.h"
+
+constexpr FileHandle StandardPrinterHandle = 4;   // PRN, open in every program
+
+struct ReportOutput {
+    FileHandle handle;
+    bool ownsHandle;     // a created file (or device) is closed; the standard printer is not
+    uint16_t line;       // the position the next byte is written at, from 1
+    uint16_t column;
+    uint16_t error;      // the first failed write; nothing is written after it
+};
+
+// A blank name (or one of blanks only) opens the standard printer; any other is created as
+// typed, emptying an existing file of that name. Returns the DOS error of the create.
+uint16_t OpenReportOutput(ReportOutput& output, const char* name);
+
+// DOS's answer for the handle: a disk file is always ready, a device when its output status
+// says so.
+bool OutputReady(const ReportOutput& output);
+
+// The report only moves down and right: CR LF pairs to the line, then blanks to the column.
+void MoveTo(ReportOutput& output, uint16_t line, uint16_t column);
+void WriteText(ReportOutput& output, const char* text, uint16_t length);
+void WriteText(ReportOutput& output, const char* zeroTerminated);
+void EndPage(ReportOutput& output);   // a form feed, back to line 1, column 1
+
+// Closes a created file or device. Returns the first error of the whole output, the close's
+// included, 0 when every byte went out.
+uint16_t CloseReportOutput(ReportOutput& output);

@@ -1,0 +1,30 @@
+// The paged report: a header on every page, one line per interval, the total at the end.
+#pragma once
+#include <cstdint>
+#include "platform/pstring.h"
+#include "records/data_records.h"
+#include "reports/report_output.h"
+#include "reports/report_store.h"
+
+constexpr int FirstIntervalLine = 11;
+constexpr int LastIntervalLine = 55;   // 45 intervals a page
+
+// The distance between two moments, whichever comes first: whole days and the seconds
+// (below 86400 for times of day) left over.
+struct TimeDistance {
+    uint32_t days;
+    int32_t seconds;
+};
+TimeDistance DateTimeDifference(DayNumber dateA, ClockTime timeA, DayNumber dateB, ClockTime timeB);
+
+// Hours without leading zeros, then two-digit minutes and seconds: "0:05:07", "49:00:00".
+using ElapsedText = PString<16>;
+ElapsedText ElapsedTimeText(uint32_t hours, uint32_t minutes, uint32_t seconds);
+
+// Both advance the line counter past what they print; the header also counts the page.
+void PrintColumnHeadings(ReportOutput& output, int& line);
+void PrintPageHeader(ReportOutput& output, int& page, int& line, const ClientName& clientName);
+
+// Pairs entries 1 and 2, 3 and 4, ... into interval lines under page headers, then the total
+// and the last page's form feed. An unpaired last entry is left out.
+void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, const ClientName& clientName);

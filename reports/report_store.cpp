@@ -1,0 +1,243 @@
+// The report's entry store over its three media: a heap block, EMS pages, or "TEMP.ARR".
+#include "reports/report_store.h"
+#include "platform/ems.h"
+#include "platform/runtime.h"
+#include "records/data_files.h"
+
+namespace {
+void ResetStore(ReportEntries& entries) {
+    entries = ReportEntries{};
+    entries.medium = StoreMedium::None;
+    entries.mappedPage = -1;
+}
+
+bool Fail(ReportEntries& entries, uint16_t status) {
+    if (entries.error == 0) entries.error = status;
+    return false;
+}
+
+bool CreateOnHeap(ReportEntries& entries, uint32_t bytes, uint32_t budget) {
+    if (bytes > budget) return false;
+    FarPtr block = HeapAlloc(bytes);
+    if (IsNil(block)) return false;
+    entries.medium = StoreMedium::Heap;
+    entries.block = block;
+    entries.blockBytes = bytes;
+    return true;
+}
+
+bool CreateInEms(ReportEntries& entries, uint32_t bytes) {
+    uint16_t frame = 0, freePages = 0, handle = 0;
+    uint32_t pages = (bytes + EmsPageBytes - 1) / EmsPageBytes;
+    if (!EmsDriverPresent() || EmsPageFrame(frame) != 0 || frame == 0) return false;
+    if (EmsUnallocatedPages(freePages) != 0 || pages > freePages) return false;
+    if (EmsAllocate(uint16_t(pages), handle) != 0) return false;
+    // Whoever was interrupted may have its own pages in the frame: keep its map to give back.
+    if (EmsSavePageMap(handle) != 0) {
+        EmsFree(handle);
+        return false;
+    }
+    entries.medium = StoreMedium::Ems;
+    entries.emsHandle = handle;
+    entries.emsFrame = frame;
+    entries.mappedPage = -1;
+    return true;
+}
+
+uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
+    uint32_t blockEntries = CacheBlockEntries;
+    uint32_t slots = budget / (blockEntries * EntryBytes);
+    if (slots < 2) {
+        slots = 2;
+        blockEntries = budget / (2u * EntryBytes);
+    }
+    if (blockEntries == 0) return StoreStatus::OutOfMemory;
+    uint32_t fileBlocks = (uint32_t(rows) + blockEntries - 1) / blockEntries;
+    if (slots > uint32_t(MaxCacheBlocks)) slots = MaxCacheBlocks;
+    if (slots > fileBlocks) slots = fileBlocks;
+    uint32_t cacheBytes = slots * blockEntries * EntryBytes;
+    FarPtr cache = HeapAlloc(cacheBytes);
+    if (IsNil(cache)) return StoreStatus::OutOfMemory;
+
+    FileHandle file;
+    uint16_t error = FileCreate(SpillFileName, 0, file);
+    if (error != DosError::None) {
+        HeapFree(cache, cacheBytes);
+        return error;
+    }
+    // The whole file is claimed now, so that a full disk fails the report here instead of
+    // losing entries in the middle of a sort.
+    uint32_t position = 0;
+    uint8_t zero = 0;
+    error = FileSeek(file, SeekFrom::Start, int32_t(uint32_t(rows) * EntryBytes - 1), position);
+    if (error == DosError::None) error = WriteRecord(file, &zero, 1);
+    if (error != DosError::None) {
+        FileClose(file);
+        FileDelete(SpillFileName);
+        HeapFree(cache, cacheBytes);
+        return error;
+    }
+    entries.medium = StoreMedium::Disk;
+    entries.block = cache;
+    entries.blockBytes = cacheBytes;
+    entries.file = file;
+    entries.blockEntries = uint16_t(blockEntries);
+    entries.cacheSlots = int(slots);
+    for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
+    return DosError::None;
+}
+
+// --- disk cache ---
+
+FarPtr SlotAddress(const ReportEntries& entries, int slot) {
+    return FarAdvance(entries.block, uint32_t(slot) * entries.blockEntries * EntryBytes);
+}
+
+// Where a block lies in the file and how many bytes of it the file holds.
+uint32_t BlockPosition(const ReportEntries& entries, int32_t block) {
+    return uint32_t(block) * entries.blockEntries * EntryBytes;
+}
+
+uint16_t BlockBytes(const ReportEntries& entries, int32_t block) {
+    uint32_t first = uint32_t(block) * entries.blockEntries;
+    uint32_t count = entries.rows - first;
+    if (count > entries.blockEntries) count = entries.blockEntries;
+    return uint16_t(count * EntryBytes);
+}
+
+bool WriteBack(ReportEntries& entries, int slot) {
+    CacheSlot& cached = entries.cache[slot];
+    if (cached.block < 0 || !cached.dirty) return true;
+    uint32_t position = 0;
+    uint16_t bytes = BlockBytes(entries, cached.block), written = 0;
+    uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(BlockPosition(entries, cached.block)), position);
+    if (error == DosError::None) error = FileWriteFar(entries.file, SlotAddress(entries, slot), bytes, written);
+    if (error == DosError::None && written != bytes) error = DosError::WriteFault;
+    if (error != DosError::None) return Fail(entries, error);
+    cached.dirty = false;
+    return true;
+}
+
+bool Load(ReportEntries& entries, int slot, int32_t block) {
+    CacheSlot& cached = entries.cache[slot];
+    cached = CacheSlot{-1, 0, false};
+    uint32_t position = 0;
+    uint16_t bytes = BlockBytes(entries, block), read = 0;
+    uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(BlockPosition(entries, block)), position);
+    if (error == DosError::None) error = FileReadFar(entries.file, SlotAddress(entries, slot), bytes, read);
+    if (error == DosError::None && read != bytes) error = DosError::ReadFault;
+    if (error != DosError::None) return Fail(entries, error);
+    cached.block = block;
+    return true;
+}
+
+// The cache slot holding the block, loaded into the least recently used slot when needed.
+int SlotFor(ReportEntries& entries, int32_t block) {
+    int victim = 0;
+    for (int s = 0; s < entries.cacheSlots; ++s) {
+        if (entries.cache[s].block == block) return s;
+        if (entries.cache[s].lastUse < entries.cache[victim].lastUse) victim = s;
+    }
+    if (!WriteBack(entries, victim) || !Load(entries, victim, block)) return -1;
+    return victim;
+}
+
+bool DiskTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
+    int32_t block = index / entries.blockEntries;
+    int slot = SlotFor(entries, block);
+    if (slot < 0) return false;
+    CacheSlot& cached = entries.cache[slot];
+    cached.lastUse = ++entries.useClock;
+    FarPtr at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+    if (put) {
+        FarCopyOut(at, bytes, EntryBytes);
+        cached.dirty = true;
+    } else {
+        FarCopyIn(bytes, at, EntryBytes);
+    }
+    return true;
+}
+
+// --- EMS: one page in the frame at a time, so an entry across a page end goes in two parts ---
+
+bool EmsTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
+    uint32_t offset = uint32_t(index) * EntryBytes;
+    uint16_t done = 0;
+    while (done < EntryBytes) {
+        int32_t page = int32_t(offset / EmsPageBytes);
+        uint16_t within = uint16_t(offset % EmsPageBytes);
+        uint16_t part = uint16_t(EntryBytes - done);
+        if (part > EmsPageBytes - within) part = uint16_t(EmsPageBytes - within);
+        if (page != entries.mappedPage) {
+            uint8_t status = EmsMapPage(0, uint16_t(page), entries.emsHandle);
+            if (status != 0) {
+                entries.mappedPage = -1;
+                return Fail(entries, status);
+            }
+            entries.mappedPage = page;
+        }
+        FarPtr at = MakeFar(entries.emsFrame, within);
+        if (put) FarCopyOut(at, bytes + done, part);
+        else FarCopyIn(bytes + done, at, part);
+        done = uint16_t(done + part);
+        offset += part;
+    }
+    return true;
+}
+
+bool Transfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
+    if (entries.medium == StoreMedium::None || index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
+    switch (entries.medium) {
+    case StoreMedium::Heap: {
+        FarPtr at = FarAdvance(entries.block, uint32_t(index) * EntryBytes);
+        if (put) FarCopyOut(at, bytes, EntryBytes);
+        else FarCopyIn(bytes, at, EntryBytes);
+        return true;
+    }
+    case StoreMedium::Ems: return EmsTransfer(entries, index, bytes, put);
+    default: return DiskTransfer(entries, index, bytes, put);
+    }
+}
+}  // namespace
+
+uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget) {
+    ResetStore(entries);
+    if (rows == 0) return StoreStatus::NoSuchEntry;
+    entries.rows = rows;
+    uint32_t bytes = uint32_t(rows) * EntryBytes;
+    if (CreateOnHeap(entries, bytes, budget) || CreateInEms(entries, bytes)) return DosError::None;
+    uint16_t error = CreateOnDisk(entries, rows, budget);
+    if (error != DosError::None) ResetStore(entries);
+    return error;
+}
+
+bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
+    LogRecord copy = record;
+    return Transfer(entries, index, reinterpret_cast<uint8_t*>(&copy), true);
+}
+
+bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
+    if (Transfer(entries, index, reinterpret_cast<uint8_t*>(&record), false)) return true;
+    record = LogRecord{};
+    return false;
+}
+
+void ReleaseReportEntries(ReportEntries& entries) {
+    switch (entries.medium) {
+    case StoreMedium::Heap:
+        HeapFree(entries.block, entries.blockBytes);
+        break;
+    case StoreMedium::Ems:
+        EmsRestorePageMap(entries.emsHandle);
+        EmsFree(entries.emsHandle);
+        break;
+    case StoreMedium::Disk:
+        FileClose(entries.file);
+        FileDelete(SpillFileName);
+        HeapFree(entries.block, entries.blockBytes);
+        break;
+    default:
+        break;
+    }
+    ResetStore(entries);
+}

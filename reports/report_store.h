@@ -1,0 +1,62 @@
+// The report's entry store: numbered log records in a heap block, in EMS, or in "TEMP.ARR".
+#pragma once
+#include <cstdint>
+#include "platform/dos_file.h"
+#include "platform/far_pointer.h"
+#include "records/data_records.h"
+
+// Where a store keeps its entries; None before it is created and after it is released.
+enum class StoreMedium : uint8_t { None, Heap, Ems, Disk };
+
+constexpr const char* SpillFileName = "TEMP.ARR";   // in the current directory
+constexpr uint16_t EntryBytes = sizeof(LogRecord);
+
+// Status codes of the store's own; every other status is a DOS or EMS error code.
+namespace StoreStatus {
+constexpr uint16_t OutOfMemory = 8;     // not even a two-entry cache fits the budget
+constexpr uint16_t NoSuchEntry = 9;     // an entry number beyond the store
+}
+
+// The disk file is read and written in blocks of whole entries, kept in a cache that the
+// budget pays for. A Shell sort walks two regions of the store at once, so the cache always
+// has at least two blocks.
+constexpr uint16_t CacheBlockEntries = 64;
+constexpr int MaxCacheBlocks = 16;
+
+struct CacheSlot {
+    int32_t block;      // block number of the file it holds, -1 when empty
+    uint32_t lastUse;
+    bool dirty;
+};
+
+struct ReportEntries {
+    StoreMedium medium;
+    uint16_t rows;        // entries 0 to rows - 1
+    uint16_t error;       // the first failed put or get; 0 while all went well
+    FarPtr block;         // the entries on the heap, or the disk cache
+    uint32_t blockBytes;
+    // EMS
+    uint16_t emsHandle;
+    uint16_t emsFrame;
+    int32_t mappedPage;   // the logical page in physical page 0, -1 for none
+    // disk
+    FileHandle file;
+    uint16_t blockEntries;
+    int cacheSlots;
+    uint32_t useClock;
+    CacheSlot cache[MaxCacheBlocks];
+};
+
+// Places rows entries in the first medium that takes them all: a heap block of at most
+// budget bytes, EMS pages, or a new "TEMP.ARR" with a cache of at most budget bytes. Returns 0,
+// or the status of the last medium tried with the store left released.
+uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget);
+
+// Entries read back exactly as put. False, with the store's error set, when the medium fails
+// or the number lies beyond the store; a failed get gives a zeroed record.
+bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record);
+bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
+
+// Frees the heap block, gives back the EMS pages with the page map as it was found, or closes
+// and deletes "TEMP.ARR". Releasing a released store does nothing.
+void ReleaseReportEntries(ReportEntries& entries);

@@ -1,0 +1,309 @@
+// Collecting a client's events from the time log (key, dates, the leading stop, a full store,
+// logs beyond 16-bit counts) and the Shell sort that puts them in time order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_control.h"
+#include "records/data_files.h"
+#include "reports/report_collect.h"
+#include "report_test_support.h"
+
+namespace {
+using namespace report_test;
+
+const DayNumber Nov30 = Date(2026, 11, 30), Dec1 = Date(2026, 12, 1), Dec2 = Date(2026, 12, 2),
+                Dec3 = Date(2026, 12, 3), Dec4 = Date(2026, 12, 4);
+
+ReportRequest Request(const char* client, DayNumber from, DayNumber to) {
+    ReportRequest request = DefaultReportRequest();
+    request.clientName.Assign(client);
+    request.fromDate = from;
+    request.toDate = to;
+    return request;
+}
+
+struct Collected {
+    CollectResult result;
+    std::vector<ClockTime> times;   // each collected entry's time: the tests' records are told apart by it
+};
+
+class ReportCollectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        BuildFileNames();
+    }
+    void TearDown() override { ReleaseReportEntries(entries); }
+
+    // Collects from the log on the disk into a store of the given rows (0: sized from the log).
+    Collected Collect(const ReportRequest& request, uint16_t rows = 0) {
+        FileHandle log;
+        uint32_t records = 0;
+        EXPECT_EQ(OpenTimeLog(log, records), 0);
+        EXPECT_EQ(CreateReportEntries(entries, rows != 0 ? rows : StoreRowsFor(records), 32000), 0);
+        Collected collected;
+        uint16_t count = 0;
+        collected.result = CollectEntries(log, records, request, entries, count);
+        FileClose(log);
+        collected.times = Times(count);
+        return collected;
+    }
+
+    std::vector<ClockTime> Times(uint16_t count) {
+        std::vector<ClockTime> times;
+        for (uint32_t i = 1; i <= count; ++i) {
+            LogRecord record;
+            EXPECT_TRUE(GetEntry(entries, uint16_t(i), record));
+            times.push_back(record.eventTime);
+        }
+        return times;
+    }
+
+    void Store(const std::vector<LogRecord>& records) {
+        ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+    }
+
+    std::vector<std::string> StoredBytes(size_t count) {
+        std::vector<std::string> bytes;
+        for (size_t i = 1; i <= count; ++i) {
+            LogRecord record;
+            EXPECT_TRUE(GetEntry(entries, uint16_t(i), record));
+            bytes.push_back(RecordBytes(record));
+        }
+        return bytes;
+    }
+
+    ReportEntries entries{};
+};
+
+TEST_F(ReportCollectTest, TheSelectionFollowsKeyDatesAndTheLeadingStop) {
+    struct Case {
+        const char* name;
+        ReportRequest request;
+        std::vector<LogRecord> log;
+        std::vector<ClockTime> expected;
+    };
+    const Case cases[] = {
+        {"the key ignores case and surrounding blanks",
+         Request(" Acme ", Dec1, Dec3),
+         {LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("  acme\t", StartLabel, Dec1, 2),
+          LogEvent("ACME CO", StartLabel, Dec1, 3), LogEvent("ACM", StartLabel, Dec1, 4),
+          LogEvent("A CME", StartLabel, Dec1, 5), LogEvent("Acme", StopLabel, Dec1, 6)},
+         {1, 2, 6}},
+        {"both ends of the range are included",
+         Request("Acme", Dec1, Dec3),
+         {LogEvent("ACME", StartLabel, Nov30, 1), LogEvent("ACME", StartLabel, Dec1, 2),
+          LogEvent("ACME", StartLabel, Dec2, 3), LogEvent("ACME", StartLabel, Dec3, 4),
+          LogEvent("ACME", StartLabel, Dec4, 5)},
+         {2, 3, 4}},
+        {"a range that ends before it starts selects nothing",
+         Request("Acme", Dec3, Dec1),
+         {LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec2, 2),
+          LogEvent("ACME", StartLabel, Dec3, 3)},
+         {}},
+        {"stops at the head are dropped, a stop after a stop later is kept",
+         Request("Acme", Dec1, Dec3),
+         {LogEvent("ACME", StopLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2),
+          LogEvent("ACME", StartLabel, Dec1, 3), LogEvent("ACME", StopLabel, Dec1, 4),
+          LogEvent("ACME", StopLabel, Dec1, 5)},
+         {3, 4, 5}},
+        {"the stop of an interval that began before the range is dropped",
+         Request("Acme", Dec1, Dec3),
+         {LogEvent("ACME", StartLabel, Nov30, 1), LogEvent("OTHER", StartLabel, Dec1, 2),
+          LogEvent("ACME", StopLabel, Dec1, 3), LogEvent("ACME", StartLabel, Dec2, 4),
+          LogEvent("ACME", StopLabel, Dec4, 5)},
+         {4}},
+        {"only the exact label counts as a stop",
+         Request("Acme", Dec1, Dec3),
+         {LogEvent("ACME", "STOP TIME", Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2)},
+         {1, 2}},
+        {"an empty log", Request("Acme", Dec1, Dec3), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        BuildFileNames();
+        WriteTimeLog(c.log);
+        Collected collected = Collect(c.request);
+        EXPECT_EQ(collected.result, CollectResult::Complete);
+        EXPECT_EQ(collected.times, c.expected);
+        ReleaseReportEntries(entries);
+    }
+}
+
+TEST_F(ReportCollectTest, TheLogIsOpenedForReadingOnlyAndCountedInWholeRecords) {
+    FileHandle log;
+    uint32_t records = 7;
+    EXPECT_EQ(OpenTimeLog(log, records), DosError::FileNotFound);
+    EXPECT_EQ(records, 0u);
+    EXPECT_FALSE(HostFileExists(LogPath)) << "a missing log is not created";
+    EXPECT_EQ(FreeHandles(), 15);
+
+    std::vector<uint8_t> bytes = Bytes({LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2)});
+    bytes.resize(bytes.size() + 20, 0x41);   // a record cut short by a failed write
+    HostWriteFile(LogPath, bytes);
+    ASSERT_EQ(OpenTimeLog(log, records), 0);
+    EXPECT_EQ(records, 2u);
+    FileClose(log);
+}
+
+TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
+    WriteTimeLog({LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2),
+                  LogEvent("ACME", StartLabel, Dec1, 3)});
+    FileHandle log;
+    uint32_t records = 0;
+    ASSERT_EQ(OpenTimeLog(log, records), 0);
+    ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
+    HostFailFileOperation(2, DosError::ReadFault);   // the second record's read
+    uint16_t count = 0;
+    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, count), CollectResult::ReadFailed);
+    EXPECT_EQ(Times(count), std::vector<ClockTime>{1});
+    FileClose(log);
+}
+
+TEST_F(ReportCollectTest, ASelectionThatFillsTheStoreStopsThere) {
+    std::vector<LogRecord> log;
+    for (int i = 1; i <= 5; ++i) log.push_back(LogEvent("ACME", i % 2 ? StartLabel : StopLabel, Dec1, i));
+    log.insert(log.begin() + 3, LogEvent("OTHER", StartLabel, Dec1, 99));
+    WriteTimeLog(log);
+    Collected full = Collect(Request("Acme", Dec1, Dec3), 4);   // room for three entries
+    EXPECT_EQ(full.result, CollectResult::StoreFull);
+    EXPECT_EQ(full.times, (std::vector<ClockTime>{1, 2, 3}));
+    ReleaseReportEntries(entries);
+
+    // Exactly as many selected entries as there is room for is not too many.
+    log.resize(4);
+    WriteTimeLog(log);
+    Collected exact = Collect(Request("Acme", Dec1, Dec3), 4);
+    EXPECT_EQ(exact.result, CollectResult::Complete);
+    EXPECT_EQ(exact.times, (std::vector<ClockTime>{1, 2, 3}));
+}
+
+TEST_F(ReportCollectTest, TheStoreIsSizedFromTheLogWithinSixteenBits) {
+    const std::pair<uint32_t, uint16_t> cases[] = {
+        {0, 1}, {1, 2}, {65533, 65534}, {65534, 65535}, {65535, 65535}, {100000, 65535}, {0xFFFFFFFFu, 65535},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StoreRowsFor(c.first), c.second) << c.first << " records";
+}
+
+TEST_F(ReportCollectTest, ALogBeyondSixteenBitsIsReadToItsEnd) {
+    // 65,540 records of one client: the store holds 65,534 of them, then collection stops.
+    HostSetEms(true);
+    std::vector<LogRecord> log;
+    for (int i = 0; i < 65540; ++i) log.push_back(LogEvent("ACME", i % 2 ? StopLabel : StartLabel, Dec1, i));
+    WriteTimeLog(log);
+    Collected full = Collect(Request("Acme", Dec1, Dec1));
+    ASSERT_EQ(entries.rows, 65535);
+    EXPECT_EQ(full.result, CollectResult::StoreFull);
+    ASSERT_EQ(full.times.size(), 65534u);
+    EXPECT_EQ(full.times.back(), 65533);
+    ReleaseReportEntries(entries);
+
+    // The client's only records lie beyond record 65,536: a 16-bit count would never get there.
+    for (int i = 0; i < 65540; ++i) log[size_t(i)] = LogEvent("OTHER", StartLabel, Dec1, i);
+    log.push_back(LogEvent("ACME", StartLabel, Dec1, 70000));
+    log.push_back(LogEvent("ACME", StopLabel, Dec1, 70001));
+    WriteTimeLog(log);
+    Collected late = Collect(Request("Acme", Dec1, Dec1));
+    EXPECT_EQ(late.result, CollectResult::Complete);
+    EXPECT_EQ(late.times, (std::vector<ClockTime>{70000, 70001}));
+}
+
+TEST_F(ReportCollectTest, AnEntryComesAfterAnotherByDateThenTime) {
+    struct Case {
+        DayNumber dateA;
+        ClockTime timeA;
+        DayNumber dateB;
+        ClockTime timeB;
+        bool after;
+    };
+    const Case cases[] = {
+        {Dec2, 0, Dec1, 86399, true},  {Dec1, 86399, Dec2, 0, false}, {Dec1, 10, Dec1, 9, true},
+        {Dec1, 9, Dec1, 10, false},    {Dec1, 10, Dec1, 10, false},   {0, 0, -1, 5, true},
+        {-1, 5, 0, 0, false},          {Dec1, 0, Dec1, -1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EntryComesAfter(LogEvent("A", StartLabel, c.dateA, c.timeA), LogEvent("A", StartLabel, c.dateB, c.timeB)),
+                  c.after)
+            << c.dateA << " " << c.timeA << " / " << c.dateB << " " << c.timeB;
+    }
+}
+
+TEST_F(ReportCollectTest, EntriesInTimeOrderKeepTheirFileOrderExactly) {
+    // Runs of equal moments, told apart by their names only.
+    std::vector<LogRecord> records;
+    const std::pair<DayNumber, ClockTime> moments[] = {
+        {Dec1, 100}, {Dec1, 100}, {Dec1, 100}, {Dec1, 200}, {Dec2, 0}, {Dec2, 0},
+        {Dec2, 5},   {Dec3, 5},   {Dec3, 5},   {Dec3, 5},   {Dec3, 5}, {Dec4, 1},
+    };
+    int n = 0;
+    for (const auto& m : moments) records.push_back(LogEvent(("E" + std::to_string(n++)).c_str(), StartLabel, m.first, m.second));
+    Store(records);
+    std::vector<std::string> before = StoredBytes(records.size());
+    SortEntries(entries, uint16_t(records.size()));
+    EXPECT_EQ(StoredBytes(records.size()), before);
+}
+
+TEST_F(ReportCollectTest, AnEarlierEntryMovesBackToItsPlace) {
+    Store({LogEvent("ACME", StartLabel, Dec1, 10), LogEvent("ACME", StopLabel, Dec1, 20),
+           LogEvent("ACME", StartLabel, Dec2, 30), LogEvent("ACME", StopLabel, Dec1, 40),   // dated a day early
+           LogEvent("ACME", StartLabel, Dec2, 50), LogEvent("ACME", StopLabel, Dec2, 5)});  // timed too early
+    SortEntries(entries, 6);
+    EXPECT_EQ(Times(6), (std::vector<ClockTime>{10, 20, 40, 5, 30, 50}));
+}
+
+TEST_F(ReportCollectTest, EveryMediumSortsTheSameScrambledEntries) {
+    std::vector<LogRecord> records;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 700; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Few distinct days and times, so many moments are equal.
+        records.push_back(LogEvent(("E" + std::to_string(i)).c_str(), StartLabel, Dec1 + DayNumber(seed >> 28),
+                                   ClockTime((seed >> 8) % 50)));
+    }
+    std::vector<std::vector<std::string>> results;
+    const struct { bool ems; uint32_t budget; StoreMedium medium; } media[] = {
+        {false, 32000, StoreMedium::Heap}, {true, 1000, StoreMedium::Ems}, {false, 1000, StoreMedium::Disk},
+        {false, 100, StoreMedium::Disk}};
+    for (const auto& m : media) {
+        HostReset();
+        HostSetEms(m.ems);
+        ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
+        ASSERT_EQ(entries.medium, m.medium);
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+        SortEntries(entries, uint16_t(records.size()));
+        EXPECT_EQ(entries.error, 0);
+        results.push_back(StoredBytes(records.size()));
+        ReleaseReportEntries(entries);
+    }
+    // In order, and nothing lost or doubled.
+    std::vector<LogRecord> sorted;
+    for (const std::string& bytes : results[0]) {
+        LogRecord record;
+        std::memcpy(&record, bytes.data(), sizeof record);
+        if (!sorted.empty()) {
+            EXPECT_FALSE(EntryComesAfter(sorted.back(), record));
+        }
+        sorted.push_back(record);
+    }
+    std::vector<std::string> given, got = results[0];
+    for (const LogRecord& r : records) given.push_back(RecordBytes(r));
+    std::sort(given.begin(), given.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, given);
+    for (size_t m = 1; m < results.size(); ++m) EXPECT_EQ(results[m], results[0]) << "medium " << m;
+}
+
+TEST_F(ReportCollectTest, NoEntryOrOneIsLeftAlone) {
+    Store({LogEvent("ACME", StopLabel, Dec2, 7)});
+    SortEntries(entries, 0);
+    SortEntries(entries, 1);
+    EXPECT_EQ(Times(1), std::vector<ClockTime>{7});
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// A report's whole run from an accepted request: the text in a file and on the printer, and
+// every way out (missing log, store, output, printer not ready, write errors, a full store)
+// with its message, nothing left open and nothing ending the program.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ems.h"
+#include "platform/host/host_control.h"
+#include "platform/kit/kit_start.h"
+#include "platform/runtime.h"
+#include "records/data_files.h"
+#include "reports/report_collect.h"
+#include "reports/report_command.h"
+#include "report_test_support.h"
+
+namespace {
+using namespace report_test;
+
+const DayNumber Dec1 = Date(2026, 12, 1), Dec2 = Date(2026, 12, 2), Dec3 = Date(2026, 12, 3),
+                Dec4 = Date(2026, 12, 4);
+
+// Acme's log as the program writes it, with what the report must leave out or reorder: a stop
+// whose start lies before the range, another client, a stop written before its start, a start
+// that is still running, and an event after the range.
+std::vector<LogRecord> AcmeLog() {
+    return {
+        LogEvent("ACME", StopLabel, Dec1, Time(8, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec1, Time(9, 0, 0)),
+        LogEvent("OTHER", StartLabel, Dec1, Time(9, 10, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(10, 30, 15)),
+        LogEvent("ACME", StopLabel, Dec2, Time(0, 15, 0)),
+        LogEvent("ACME", StartLabel, Dec1, Time(23, 30, 0)),
+        LogEvent("ACME", StartLabel, Dec3, Time(8, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec4, Time(9, 0, 0)),
+    };
+}
+
+// The same report typed out by hand: 80 columns, CR LF line ends, one form feed.
+const std::string AcmeReport =
+    "\r\n"
+    "\r\n"
+    "\r\n"
+    "                                 Acme Report\r\n"
+    "\r\n"
+    "         Page 1                                                 12/22/2026\r\n"
+    "\r\n"
+    "              From      To        From      To        Elapsed\r\n"
+    "              Date      Date      Time      Time      Time\r\n"
+    "\r\n"
+    "              12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"
+    "              12/01/26  12/02/26  23:30:00  00:15:00  0:45:00\r\n"
+    "                                       Elapsed Time:  2:15:15\f";
+
+ReportRequest AcmeRequest(const char* output) {
+    ReportRequest request = DefaultReportRequest();
+    request.clientName.Assign("Acme");
+    request.fromDate = Dec1;
+    request.toDate = Dec3;
+    request.outputFile.Assign(output);
+    return request;
+}
+
+// A log too big for half the heap, so that its store goes to EMS or the disk.
+std::vector<LogRecord> BigLog() {
+    std::vector<LogRecord> log = AcmeLog();
+    while (log.size() < 712) log.push_back(LogEvent("OTHER", StartLabel, Dec1, 0));
+    return log;
+}
+
+std::string FileText(const char* path) {
+    std::vector<uint8_t> bytes = HostReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ReportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        heapBefore = HeapLargestFree();
+    }
+
+    // What every way out of a report leaves: no handle open, the heap as it was, no spill file.
+    void ExpectNothingLeft() {
+        EXPECT_EQ(FreeHandles(), 15);
+        EXPECT_EQ(HeapLargestFree(), heapBefore);
+        EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+    }
+
+    // File operations of a whole report run.
+    int OperationsOf(const ReportRequest& request) {
+        int before = HostFileOperationCount();
+        RunReport(request);
+        return HostFileOperationCount() - before;
+    }
+
+    uint32_t heapBefore = 0;
+};
+
+TEST_F(ReportCommandTest, AReportFromTheLogIsWrittenByteForByte) {
+    WriteTimeLog(AcmeLog());
+    MessageWatcher user;
+    RunReport(AcmeRequest("ACME.TXT"));
+    EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
+    EXPECT_TRUE(user.Messages().empty());
+    EXPECT_EQ(HostPrinterOutput(), "");
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportCommandTest, EveryMediumOfTheStoreGivesTheSameReport) {
+    const struct {
+        const char* name;
+        bool ems;
+    } cases[] = {{"EMS", true}, {"TEMP.ARR", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        HostSetEms(c.ems);
+        WriteTimeLog(BigLog());
+        RunReport(AcmeRequest("ACME.TXT"));
+        EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
+        ExpectNothingLeft();
+        uint16_t freePages = 0;
+        EmsUnallocatedPages(freePages);
+        EXPECT_EQ(freePages, c.ems ? 948 : 0);
+    }
+}
+
+TEST_F(ReportCommandTest, ABlankNameOrPrnPrintsTheSameBytes) {
+    for (const char* name : {"", "   ", "PRN", "prn"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        WriteTimeLog(AcmeLog());
+        RunReport(AcmeRequest(name));
+        EXPECT_EQ(HostPrinterOutput(), AcmeReport);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* output;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no time log yet", [] {}, "OUT.TXT", "Error reading Client.TBD file"},
+        {"the time log cannot be opened", [] { WriteTimeLog(AcmeLog()); HostFailFileOperation(1, DosError::AccessDenied); },
+         "OUT.TXT", "Error reading Client.TBD file"},
+        {"a record of the log cannot be read", [] { WriteTimeLog(AcmeLog()); HostFailFileOperation(5, DosError::ReadFault); },
+         "OUT.TXT", "Error reading Client.TBD file"},
+        {"the output file cannot be created", [] { WriteTimeLog(AcmeLog()); }, "NOSUCH\\OUT.TXT",
+         "Failed to init printer. Status : 3"},
+        {"the store cannot be created",
+         [] {
+             WriteTimeLog(BigLog());
+             HostWriteFile("C:\\TEMP.ARR\\IN.WAY", {});   // a directory where the spill file goes
+         },
+         "OUT.TXT", "Failed to init array: 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        heapBefore = HeapLargestFree();
+        MessageWatcher user;
+        c.arrange();
+        EXPECT_NO_THROW(RunReport(AcmeRequest(c.output)));
+        EXPECT_EQ(user.Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(HostFileExists("C:\\OUT.TXT"));
+        EXPECT_EQ(HostPrinterOutput(), "");
+        EXPECT_EQ(FreeHandles(), 15);
+        EXPECT_EQ(HeapLargestFree(), heapBefore);
+    }
+}
+
+TEST_F(ReportCommandTest, EscapeAtPrinterNotReadyGivesUpTheReport) {
+    HostSetEms(true);
+    WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
+    HostSetPrinterReady(false);
+    MessageWatcher user({{EscapeKey, nullptr}});
+    EXPECT_NO_THROW(RunReport(AcmeRequest("")));
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Printer is not ready"});
+    EXPECT_EQ(HostPrinterOutput(), "");
+    ExpectNothingLeft();
+    uint16_t freePages = 0;
+    EmsUnallocatedPages(freePages);
+    EXPECT_EQ(freePages, 948);
+}
+
+TEST_F(ReportCommandTest, EnterAtPrinterNotReadyTriesAgain) {
+    WriteTimeLog(AcmeLog());
+    HostSetPrinterReady(false);
+    MessageWatcher user({{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}});
+    RunReport(AcmeRequest(""));
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Printer is not ready", "Printer is not ready"}));
+    EXPECT_EQ(HostPrinterOutput(), AcmeReport);
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
+    MessageWatcher user({{EscapeKey, nullptr}, {EnterKey, nullptr}});
+    RunReport(AcmeRequest("OUT.TXT"));   // no log
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Error reading Client.TBD file"});
+    EXPECT_EQ(user.AnswersUsed(), 2u);
+}
+
+TEST_F(ReportCommandTest, AWriteErrorIsShownAfterTheOutputIsClosed) {
+    const std::string withoutFormFeed(AcmeReport, 0, AcmeReport.size() - 1);
+    struct Case {
+        const char* name;
+        const char* output;
+        int fromEnd;            // 0: the run's last file operation fails
+        std::string expected;   // what reached the file or the printer
+    };
+    const Case cases[] = {
+        {"the last form feed to a file", "OUT.TXT", 1, withoutFormFeed},
+        {"the file's close", "OUT.TXT", 0, AcmeReport},
+        {"a printer fault at the last form feed", "", 0, withoutFormFeed},   // PRN is never closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        WriteTimeLog(AcmeLog());
+        int operations = OperationsOf(AcmeRequest(c.output));
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        WriteTimeLog(AcmeLog());
+        MessageWatcher user;
+        HostFailFileOperation(operations - c.fromEnd, DosError::WriteFault);
+        RunReport(AcmeRequest(c.output));
+        EXPECT_EQ(user.Messages(), std::vector<std::string>{"Error writing the report, error: 29"});
+        EXPECT_EQ(c.output[0] != 0 ? FileText("C:\\OUT.TXT") : HostPrinterOutput(), c.expected);
+    }
+}
+
+TEST_F(ReportCommandTest, ASelectionThatFillsTheStoreIsReportedAndPrintedAsFarAsItGoes) {
+    WriteTimeLog(AcmeLog());
+    // A run as OpenReport makes it, with a store of three entries.
+    ReportRun run{};
+    ASSERT_EQ(OpenTimeLog(run.log, run.logRecords), 0);
+    run.logOpen = true;
+    ASSERT_EQ(CreateReportEntries(run.entries, 4, 32000), 0);
+    MessageWatcher user;
+    ProduceReport(run, AcmeRequest("OUT.TXT"));
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Too many entries, the report stops after entry 3"});
+    // Entries 1 and 2 pair; entry 3, the stop written before its start, is left over.
+    std::string text = FileText("C:\\OUT.TXT");
+    EXPECT_NE(text.find("  12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Elapsed Time:  1:30:15\f"), std::string::npos);
+    EXPECT_FALSE(run.logOpen);
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportCommandTest, ACancelledRequestClosesWhatWasOpened) {
+    WriteTimeLog(BigLog());
+    ReportRun run;
+    ASSERT_TRUE(OpenReport(run));
+    EXPECT_EQ(run.logRecords, 712u);
+    EXPECT_EQ(run.entries.medium, StoreMedium::Disk);
+    EXPECT_GE(HeapLargestFree(), heapBefore / 2) << "the store keeps to half the largest free block";
+    CloseReport(run);
+    CloseReport(run);
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportCommandTest, ARequestWithoutAClientPrintsNothing) {
+    WriteTimeLog({LogEvent("", StartLabel, Dec1, 0), LogEvent("  ", StopLabel, Dec1, 60)});
+    MessageWatcher user;
+    ReportRequest request = AcmeRequest("OUT.TXT");
+    request.clientName.Assign(" \t ");
+    RunReport(request);
+    EXPECT_FALSE(HostFileExists("C:\\OUT.TXT"));
+    EXPECT_TRUE(user.Messages().empty());
+    ExpectNothingLeft();
+}
+
+TEST_F(ReportCommandTest, ADefaultRequestRunsFromNineteenNinetyToToday) {
+    const struct {
+        uint16_t year;
+        uint8_t month, day;
+    } clocks[] = {{2026, 12, 22}, {2075, 3, 1}};   // the two-digit window has moved past 1990 in 2075
+    for (const auto& clock : clocks) {
+        HostSetClock(clock.year, clock.month, clock.day, 12, 0, 0);
+        ReportRequest request = DefaultReportRequest();
+        EXPECT_EQ(request.fromDate, 142445) << "1 January 1990";
+        EXPECT_EQ(request.toDate, Today());
+        EXPECT_EQ(request.clientName.Length(), 0);
+        EXPECT_EQ(request.outputFile.Length(), 0);
+    }
+}
+
+}  // namespace

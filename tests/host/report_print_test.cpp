@@ -1,0 +1,305 @@
+// The report's text: distances between moments, elapsed times, pages of 45 intervals with
+// their headers and form feeds, the total, 32-bit sums, and the output's bytes and errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_control.h"
+#include "reports/report_print.h"
+#include "report_test_support.h"
+
+namespace {
+using namespace report_test;
+
+const DayNumber Dec1 = Date(2026, 12, 1);
+const char* const OutPath = "C:\\OUT.TXT";
+
+std::string ClockText(int seconds) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return text;
+}
+
+// The report as it should read, put together line by line and column by column.
+class ExpectedReport {
+public:
+    void Put(int line, int column, const std::string& text) {
+        std::string& l = lines_[line];
+        if (l.size() < size_t(column - 1)) l.resize(size_t(column - 1), ' ');
+        l += text;
+    }
+    // Lines 1 to 10 of a page; the intervals follow from line 11.
+    void Header(const std::string& trimmedName, int page, const std::string& today) {
+        Put(4, int(80 - (trimmedName.size() + 7)) / 2, trimmedName + " Report");
+        Put(6, 10, "Page " + std::to_string(page));
+        Put(6, 65, today);
+        Put(8, 15, "From");
+        Put(8, 25, "To");
+        Put(8, 35, "From");
+        Put(8, 45, "To");
+        Put(8, 55, "Elapsed");
+        Put(9, 15, "Date");
+        Put(9, 25, "Date");
+        Put(9, 35, "Time");
+        Put(9, 45, "Time");
+        Put(9, 55, "Time");
+    }
+    void Interval(int line, const std::string& fromDate, const std::string& toDate, const std::string& fromTime,
+                  const std::string& toTime, const std::string& elapsed) {
+        Put(line, 15, fromDate);
+        Put(line, 25, toDate);
+        Put(line, 35, fromTime);
+        Put(line, 45, toTime);
+        Put(line, 55, elapsed);
+    }
+    void Total(int line, const std::string& total) {
+        Put(line, 40, "Elapsed Time:");
+        Put(line, 55, total);
+    }
+    void EndPage() {
+        int last = lines_.empty() ? 1 : lines_.rbegin()->first;
+        for (int line = 1; line <= last; ++line) {
+            if (line > 1) text_ += "\r\n";
+            text_ += lines_[line];
+        }
+        text_ += "\f";
+        lines_.clear();
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    std::map<int, std::string> lines_;
+    std::string text_;
+};
+
+class ReportPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override { HostReset(); }
+    void TearDown() override { ReleaseReportEntries(entries); }
+
+    void AddInterval(DayNumber fromDate, ClockTime fromTime, DayNumber toDate, ClockTime toTime) {
+        records.push_back(LogEvent("ACME", StartLabel, fromDate, fromTime));
+        records.push_back(LogEvent("ACME", StopLabel, toDate, toTime));
+    }
+
+    // Prints the records as the sorted entries to the named output ("" for the printer) and
+    // returns what reached it.
+    std::string Print(const char* clientName, const char* output = OutPath) {
+        EXPECT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
+        for (size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+        ClientName name;
+        name.Assign(clientName);
+        ReportOutput out;
+        EXPECT_EQ(OpenReportOutput(out, output), 0);
+        PrintReport(out, entries, uint16_t(records.size()), name);
+        EXPECT_EQ(CloseReportOutput(out), 0);
+        ReleaseReportEntries(entries);
+        if (output[0] == 0) return HostPrinterOutput();
+        std::vector<uint8_t> bytes = HostReadFile(output);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::vector<LogRecord> records;
+    ReportEntries entries{};
+};
+
+TEST_F(ReportPrintTest, TheDistanceBetweenTwoMomentsIsAbsolute) {
+    struct Case {
+        const char* name;
+        DayNumber dateA;
+        ClockTime timeA;
+        DayNumber dateB;
+        ClockTime timeB;
+        uint32_t days;
+        int32_t seconds;
+    };
+    const Case cases[] = {
+        {"same day", Dec1, Time(9, 0, 0), Dec1, Time(10, 30, 15), 0, 5415},
+        {"across midnight", Dec1, Time(23, 30, 0), Dec1 + 1, Time(0, 15, 0), 0, 2700},
+        {"stop before start", Dec1 + 1, Time(0, 15, 0), Dec1, Time(23, 30, 0), 0, 2700},
+        {"two days and an hour", Dec1, Time(8, 0, 0), Dec1 + 2, Time(9, 0, 0), 2, 3600},
+        {"one second short of a day", Dec1, Time(12, 0, 0), Dec1 + 1, Time(11, 59, 59), 0, 86399},
+        {"equal moments", Dec1, 5, Dec1, 5, 0, 0},
+        {"later time on the same day first", Dec1, 100, Dec1, 40, 0, 60},
+        {"more days than 16 bits count", Date(1800, 1, 1), 0, Date(2026, 1, 1), 1, 82545, 1},
+    };
+    for (const Case& c : cases) {
+        TimeDistance d = DateTimeDifference(c.dateA, c.timeA, c.dateB, c.timeB);
+        EXPECT_EQ(d.days, c.days) << c.name;
+        EXPECT_EQ(d.seconds, c.seconds) << c.name;
+    }
+}
+
+TEST_F(ReportPrintTest, ElapsedTimesHaveUnpaddedHoursAndTwoDigitMinutesAndSeconds) {
+    struct Case {
+        uint32_t hours, minutes, seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, 0, "0:00:00"},    {0, 5, 7, "0:05:07"},      {1, 0, 0, "1:00:00"},
+        {0, 1, 0, "0:01:00"},    {0, 0, 59, "0:00:59"},     {49, 0, 0, "49:00:00"},
+        {23, 59, 59, "23:59:59"}, {40000, 0, 1, "40000:00:01"}, {4000000000u, 10, 0, "4000000000:10:00"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(ElapsedTimeText(c.hours, c.minutes, c.seconds).Equals(c.text)) << c.text;
+}
+
+TEST_F(ReportPrintTest, IntervalLinesShowTheirMomentsAndElapsedTimes) {
+    AddInterval(Dec1, Time(9, 0, 0), Dec1, Time(10, 0, 0));           // exactly an hour
+    AddInterval(Dec1, Time(11, 0, 0), Dec1, Time(11, 1, 0));          // exactly a minute
+    AddInterval(Dec1, Time(12, 0, 0), Dec1, Time(12, 0, 59));         // 59 seconds
+    AddInterval(Dec1, Time(23, 30, 0), Dec1 + 1, Time(0, 15, 0));     // across midnight
+    AddInterval(Dec1 + 3, Time(8, 0, 0), Dec1 + 5, Time(9, 0, 0));    // two days and an hour
+    AddInterval(Dec1 + 6, Time(17, 0, 0), Dec1 + 6, Time(16, 54, 53)); // stopped before it started
+    records.push_back(LogEvent("ACME", StartLabel, Dec1 + 7, Time(8, 0, 0)));   // still running: left out
+    ExpectedReport expected;
+    expected.Header("Acme", 1, "12/22/2026");
+    expected.Interval(11, "12/01/26", "12/01/26", "09:00:00", "10:00:00", "1:00:00");
+    expected.Interval(12, "12/01/26", "12/01/26", "11:00:00", "11:01:00", "0:01:00");
+    expected.Interval(13, "12/01/26", "12/01/26", "12:00:00", "12:00:59", "0:00:59");
+    expected.Interval(14, "12/01/26", "12/02/26", "23:30:00", "00:15:00", "0:45:00");
+    expected.Interval(15, "12/04/26", "12/06/26", "08:00:00", "09:00:00", "49:00:00");
+    expected.Interval(16, "12/07/26", "12/07/26", "17:00:00", "16:54:53", "0:05:07");
+    expected.Total(17, "50:52:06");
+    expected.EndPage();
+    EXPECT_EQ(Print("Acme"), expected.Text());
+}
+
+TEST_F(ReportPrintTest, PagesHoldFortyFiveIntervalsEachUnderAFullHeader) {
+    struct Case {
+        int intervals;
+        int pages;
+        int totalLine;
+    };
+    const Case cases[] = {{0, 1, 11}, {44, 1, 55}, {45, 2, 11}, {46, 2, 12}, {90, 3, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.intervals) + " intervals");
+        HostReset();
+        records.clear();
+        ExpectedReport expected;
+        int page = 1, line = 11;
+        expected.Header("Acme", page, "12/22/2026");
+        for (int i = 0; i < c.intervals; ++i) {
+            AddInterval(Dec1, i * 60, Dec1, i * 60 + 1);
+            expected.Interval(line, "12/01/26", "12/01/26", ClockText(i * 60), ClockText(i * 60 + 1), "0:00:01");
+            if (++line > 55) {
+                expected.EndPage();
+                expected.Header("Acme", ++page, "12/22/2026");
+                line = 11;
+            }
+        }
+        std::string total = "0:" + std::string(c.intervals < 60 ? "00:" : "01:");
+        total += (c.intervals % 60 < 10 ? "0" : "") + std::to_string(c.intervals % 60);
+        expected.Total(line, total);
+        expected.EndPage();
+        EXPECT_EQ(page, c.pages);
+        EXPECT_EQ(line, c.totalLine);
+        std::string text = Print("Acme");
+        EXPECT_EQ(text, expected.Text());
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), c.pages);
+        EXPECT_EQ(text.back(), '\f');
+    }
+}
+
+TEST_F(ReportPrintTest, MinutesAndSecondsCarryIntoTheTotalOnlyAtTheEnd) {
+    struct Case {
+        int intervals;
+        ClockTime length;
+        const char* total;
+    };
+    // 600 x 59 seconds sums to 35,400 seconds: beyond a 16-bit total.
+    const Case cases[] = {{30, 59, "0:29:30"}, {600, 59, "9:50:00"}, {3, 3599, "2:59:57"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        HostReset();
+        records.clear();
+        for (int i = 0; i < c.intervals; ++i) AddInterval(Dec1, Time(1, 0, 0), Dec1, Time(1, 0, 0) + c.length);
+        std::string text = Print("Acme");
+        std::string last = "Elapsed Time:  " + std::string(c.total) + "\f";
+        ASSERT_GE(text.size(), last.size());
+        EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    }
+}
+
+TEST_F(ReportPrintTest, LongIntervalsAndTotalsStayRightBeyondSixteenBits) {
+    AddInterval(Date(2020, 1, 1), Time(0, 0, 0), Date(2023, 11, 1), Time(1, 0, 0));   // 1400 days and an hour
+    AddInterval(Date(2000, 1, 1), Time(0, 0, 0), Date(2002, 4, 13), Time(8, 0, 0));   // 833 days and 8 hours
+    std::string text = Print("Acme");
+    EXPECT_NE(text.find("33601:00:00"), std::string::npos);
+    EXPECT_NE(text.find("20000:00:00"), std::string::npos);
+    EXPECT_NE(text.find("Elapsed Time:  53601:00:00\f"), std::string::npos);
+}
+
+TEST_F(ReportPrintTest, TheTitleIsCentredOnTheTrimmedName) {
+    struct Case {
+        const char* name;
+        const char* trimmed;
+        int column;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWXY", 24},
+        {"Acme", "Acme", 34},
+        {"  Acme co\t ", "Acme co", 33},
+        {"", "", 36},
+    };
+    for (const Case& c : cases) {
+        HostReset();
+        std::string text = Print(c.name);
+        std::string title = std::string(size_t(c.column - 1), ' ') + c.trimmed + " Report\r\n";
+        EXPECT_EQ(text.substr(6, title.size()), title) << c.name;
+    }
+}
+
+TEST_F(ReportPrintTest, TheHeaderDateHasAllFourDigitsOfTheYear) {
+    HostSetClock(2003, 1, 5, 9, 0, 0);
+    std::string text = Print("Acme");
+    EXPECT_NE(text.find("Page 1" + std::string(49, ' ') + "01/05/2003\r\n"), std::string::npos);
+}
+
+TEST_F(ReportPrintTest, ThePrinterGetsTheSameBytesAsAFile) {
+    AddInterval(Dec1, Time(9, 0, 0), Dec1, Time(17, 30, 0));
+    for (int i = 0; i < 50; ++i) AddInterval(Dec1 + 1, Time(0, i, 0), Dec1 + 1, Time(1, i, 0));
+    std::string file = Print("Acme");
+    std::string printer = Print("Acme", "");
+    EXPECT_EQ(printer, file);
+}
+
+TEST_F(ReportPrintTest, TheOutputIsReadyByWhatDosSays) {
+    ReportOutput file, printer;
+    ASSERT_EQ(OpenReportOutput(file, OutPath), 0);
+    EXPECT_TRUE(OutputReady(file));
+    ASSERT_EQ(OpenReportOutput(printer, " \t "), 0);
+    EXPECT_EQ(printer.handle, StandardPrinterHandle);
+    EXPECT_TRUE(OutputReady(printer));
+    HostSetPrinterReady(false);
+    EXPECT_FALSE(OutputReady(printer));
+    EXPECT_TRUE(OutputReady(file)) << "a disk file is always ready";
+    WriteText(file, "x");
+    EXPECT_TRUE(OutputReady(file));
+    EXPECT_EQ(CloseReportOutput(file), 0);
+    EXPECT_FALSE(OutputReady(file)) << "a closed handle answers nothing";
+    EXPECT_EQ(CloseReportOutput(printer), 0);
+    EXPECT_EQ(FreeHandles(), 15) << "the standard printer handle is never closed";
+    EXPECT_EQ(FileClose(StandardPrinterHandle), 0);
+}
+
+TEST_F(ReportPrintTest, AfterAFailedWriteNothingMoreIsWritten) {
+    ReportOutput out;
+    ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+    MoveTo(out, 2, 3);   // CR LF, then two blanks
+    HostFailFileOperation(2, DosError::WriteFault);
+    WriteText(out, "ab");
+    WriteText(out, "cd");
+    MoveTo(out, 5, 1);
+    EndPage(out);
+    EXPECT_EQ(out.error, DosError::WriteFault);
+    EXPECT_EQ(CloseReportOutput(out), DosError::WriteFault);
+    std::vector<uint8_t> bytes = HostReadFile(OutPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  ab");
+    EXPECT_EQ(FreeHandles(), 15) << "the file is closed all the same";
+}
+
+}  // namespace
