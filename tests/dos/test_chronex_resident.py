@@ -4,9 +4,10 @@ putting the screen back, a second install, and unloading with nothing left behin
 import datetime
 import re
 import struct
+import time
 import unittest
 
-from harness import DosSession, exit_code_lines, run_tests
+from harness import DosSession, exit_code_lines, run_tests, tool
 
 HOT_KEY = ["Alt_L", "Shift_L", "t"]
 MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
@@ -32,6 +33,8 @@ class ChronexResidentTest(unittest.TestCase):
         self.addCleanup(dos.__exit__, None, None, None)
         dos.copy_in(dos.build / "CHRONEX.EXE")
         dos.copy_in(dos.build / "FILLMEM.EXE")
+        dos.copy_in(dos.build / "SAFETY.EXE")
+        dos.copy_in(tool("SETROWS"))
         dos.start(commands)
         return dos
 
@@ -123,6 +126,64 @@ class ChronexResidentTest(unittest.TestCase):
                     self.assertFalse(dos.file("CHRONEX1.$$$").exists(), "with EMS no swap file exists")
                 dos.press("Escape")
                 dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+
+    def test_without_its_swap_file_the_hot_key_only_beeps(self):
+        dos = self.start(["CHRONEX.EXE", "FILLMEM.EXE"], ems=False)
+        self.install(dos)
+        owned_bytes(dos)
+        dos.file("CHRONEX1.$$$").unlink()
+        dos.chord(HOT_KEY)
+        dos.expect_steady(lambda s: MENU not in s, duration=1.5)
+        dos.type_text("a")
+        dos.wait_for("Memory intact after key 7777")
+        dos.press("Escape")
+
+    def test_over_graphics_it_only_beeps_and_leaves_every_pixel(self):
+        dos = self.start(["CHRONEX.EXE", "SAFETY GRAPH"])
+        self.install(dos)
+        time.sleep(1.0)
+        dos.chord(HOT_KEY)
+        time.sleep(1.0)
+        dos.press("Escape")
+        dos.wait_for("SAFETY graphics pixels changed 0")
+        self.assertFalse(dos.file("CLIENT.TBR").exists(), "nothing else is done")
+
+    def test_a_fifty_row_screen_is_saved_and_restored_whole(self):
+        dos = self.start(["CHRONEX.EXE", "SETROWS.COM 50", "dir"])
+        self.install(dos)
+        dos.wait_done()
+        before = dos.wait_stable()
+        self.assertEqual(len(before.lines()), 50)
+        screen = self.pop_up(dos)
+        self.assertEqual(screen.text(1).rstrip(), MENU)
+        dos.type_text("q")
+        dos.wait_for(lambda s: MENU not in s)
+        self.assertTrue(dos.wait_stable().same_as(before))
+
+    def test_a_later_keyboard_hook_keeps_it_resident(self):
+        dos = self.start(["CHRONEX.EXE", "SAFETY HOOK9", "CHRONEX.EXE /U"])
+        self.install(dos)
+        dos.wait_for_message_box("Unable to unload Chronex")
+        dos.press("Return")
+        dos.wait_done()
+        self.pop_up(dos)
+        dos.type_text("q")
+        dos.wait_for(lambda s: MENU not in s)
+
+    def test_ending_inside_a_pop_up_unloads_and_resumes_the_program(self):
+        # A directory where the client-name file should be: it cannot be opened, and the
+        # run-time's I/O error stop ends the program inside its pop-up.
+        dos = self.start(["CHRONEX.EXE", "FILLMEM.EXE", "cls", "CHRONEX.EXE /U"])
+        (dos.drive / "CLIENT.TBP").mkdir()
+        self.install(dos)
+        owned_bytes(dos)
+        dos.chord(HOT_KEY)
+        time.sleep(1.5)
+        dos.type_text("a")
+        dos.wait_for("Memory intact after key 7777")
+        dos.press("Escape")
+        dos.wait_for_message_box("Chronex not loaded, so it cannot be unloaded")
+        dos.press("Return")
 
 
 if __name__ == "__main__":

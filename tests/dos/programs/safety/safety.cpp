@@ -3,6 +3,7 @@
 //   SAFETY INDOS   holds DOS's InDOS byte at 1 for a while, polling the keyboard, then clears it
 //   SAFETY IDLE    issues int 28h with InDOS at 1 as DOS does at its prompt, never int 16h
 //   SAFETY HOOK9   hooks int 09h after the resident copy and stays resident
+//   SAFETY GRAPH   shows a graphics screen, and after Esc says whether every pixel stayed
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
@@ -38,6 +39,33 @@ void ForTicks(uint16_t ticks, void (*step)()) {
 void Nothing() {}
 void PollKeyboard() { KeyAvailable(); }
 void Idle() { IdleInterrupt(); }
+
+// Mode 13h: 320 x 200 pixels, one byte each at A000:0000.
+uint8_t Pixel(uint16_t i) { return uint8_t(i * 7 + (i >> 8)); }
+
+void SetVideoMode(uint8_t mode) {
+    Registers r = NewRegisters(mode);
+    CallInterrupt(0x10, r);
+}
+
+int Graphics() {
+    constexpr uint16_t Pixels = 320 * 200;
+    SetVideoMode(0x13);
+    for (uint16_t i = 0; i < Pixels; ++i) FarWrite8(MakeFar(0xA000, i), Pixel(i));
+    while ((ReadKeyWord() & 0xFF) != 27) {
+    }
+    uint16_t changed = 0;
+    for (uint16_t i = 0; i < Pixels; ++i)
+        if (FarRead8(MakeFar(0xA000, i)) != Pixel(i)) ++changed;
+    SetVideoMode(0x03);
+    String255 line;
+    line.Assign("SAFETY graphics pixels changed ");
+    line.AppendDecimal(changed);
+    char text[256];
+    line.CopyTo(text);
+    Say(text);
+    return 0;
+}
 
 int HookKeyboard() {
     Registers r = NewRegisters(0x3509);
@@ -80,10 +108,12 @@ int ProgramMain() {
         ForTicks(5 * TicksPerSecond, Idle);
         FarWrite8(inDos, 0);
         Say("SAFETY done");
+    } else if (m.Equals("GRAPH")) {
+        return Graphics();
     } else if (m.Equals("HOOK9")) {
         return HookKeyboard();
     } else {
-        Say("SAFETY: BUSY, INDOS, IDLE or HOOK9");
+        Say("SAFETY: BUSY, INDOS, IDLE, GRAPH or HOOK9");
     }
     return 0;
 }
