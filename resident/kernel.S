@@ -145,29 +145,10 @@ privateStackTop:
     .equ returnContext,     KernelManagerBlock + MB_returnContext
 
 # ------------------------------------------------------- guard wrappers ----
-# Marks the interrupt busy while the previous handler runs. The caller's flags stay on the
-# stack and are consumed by the previous handler's own return; the caller gets its result flags.
-.macro GUARD name, bit, previous, slot
-    .globl \name
-\name:
-    cli
-    testw $\bit, %cs:KernelBusyFlags
-    jnz 1f
-    orw $\bit, %cs:KernelBusyFlags
-    popw %cs:\slot
-    popw %cs:\slot + 2
-    lcallw *%cs:\previous
-    pushfw
-    pushw %cs:\slot + 2
-    pushw %cs:\slot
-    cli
-    andw $~\bit, %cs:KernelBusyFlags
-    iret
-1:  ljmpw *%cs:\previous
-.endm
-
-# Calls the previous handler the same way but leaves the rebuilt frame on the stack, with
-# the bit already cleared, for the caller to end with IRET or to continue into TryPopup.
+# Calls the previous handler with the interrupt marked busy. The caller's flags stay on the
+# stack and are consumed by the previous handler's own return; the rebuilt frame carries its
+# result flags, and the bit is clear again, for the caller to end with IRET or to continue
+# into TryPopup.
 .macro GUARDED_CALL bit, previous, slot
     cli
     orw $\bit, %cs:KernelBusyFlags
@@ -179,6 +160,19 @@ privateStackTop:
     pushw %cs:\slot
     cli
     andw $~\bit, %cs:KernelBusyFlags
+.endm
+
+# A guarded interrupt: marked busy while the previous handler runs, passed straight on when
+# it is already in progress.
+.macro GUARD name, bit, previous, slot
+    .globl \name
+\name:
+    cli
+    testw $\bit, %cs:KernelBusyFlags
+    jnz 1f
+    GUARDED_CALL \bit, \previous, \slot
+    iret
+1:  ljmpw *%cs:\previous
 .endm
 
     GUARD KernelInt05, BUSY_PRINTSCREEN, prev05, slot05
