@@ -115,6 +115,29 @@ class SafeMomentTest(unittest.TestCase):
         dos.wait_for("SAFETY InDOS cleared")
         self.pop_up_and_close(dos)
 
+    def test_waits_while_dos_handles_a_critical_error(self):
+        dos = self.session("SAFETY CRITERR")
+        dos.wait_for("SAFETY critical error set")
+        dos.chord(ALT_F1)
+        dos.expect_steady(lambda screen: "Kernel test pop-up" not in screen, duration=1.0)
+        dos.wait_for("SAFETY critical error cleared")
+        self.pop_up_and_close(dos)
+
+    def test_a_request_lapses_while_a_disk_service_runs_too_long(self):
+        dos = DosSession()
+        dos.__enter__()
+        self.addCleanup(dos.__exit__, None, None, None)
+        dos.copy_in(dos.build / "KERNTEST.EXE")
+        dos.copy_in(dos.build / "SAFETY.EXE")
+        dos.start(["SAFETY HOOK13", "KERNTEST.EXE", "SAFETY CALL13"])
+        dos.wait_for("SAFETY slow disk call")
+        dos.chord(ALT_F1)   # waits 36 ticks that all find the disk busy, then lapses
+        dos.wait_for("SAFETY slow disk call done", timeout=15)
+        dos.expect_steady(lambda screen: "Kernel test pop-up" not in screen, duration=1.0)
+        dos.wait_for("SAFETY done")
+        dos.chord(ALT_F1)
+        self.pop_up_and_close(dos)
+
     def test_idle_path_pops_up_while_dos_waits_for_the_console(self):
         dos = self.session("SAFETY IDLE")
         dos.wait_for("SAFETY idle")

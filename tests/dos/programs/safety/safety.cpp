@@ -4,6 +4,9 @@
 //   SAFETY IDLE    issues int 28h with InDOS at 1 as DOS does at its prompt, never int 16h
 //   SAFETY HOOK9   hooks int 09h after the resident copy and stays resident
 //   SAFETY GRAPH   shows a graphics screen, and after Esc says whether every pixel stayed
+//   SAFETY CRITERR holds DOS's critical-error flag at 1 for a while, polling the keyboard
+//   SAFETY HOOK13  installs a disk service whose function FEh takes 50 ticks, and stays resident
+//   SAFETY CALL13  calls that slow disk service once
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
@@ -12,7 +15,7 @@
 
 extern "C" {
 extern uint16_t DosLoadSegment;
-extern char __kernel_paras[], SafetyInt09[], SafetyOldInt09[];
+extern char __kernel_paras[], SafetyInt09[], SafetyOldInt09[], SafetyInt13[], SafetyOldInt13[];
 }
 
 namespace {
@@ -67,20 +70,24 @@ int Graphics() {
     return 0;
 }
 
-int HookKeyboard() {
-    Registers r = NewRegisters(0x3509);
+uint16_t InKernel(const char* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
+
+// Hooks the vector with a handler in the kept kernel, and stays resident with it.
+int HookAndStay(uint8_t vector, const char* handler, const char* oldHandler, const char* what) {
+    Registers r = NewRegisters(uint16_t(0x3500 | vector));
     CallInterrupt(0x21, r);
-    FarWrite32(MakeFar(DosLoadSegment, uint16_t(reinterpret_cast<uintptr_t>(SafetyOldInt09))), uint32_t(r.es) << 16 | r.bx());
-    r = NewRegisters(0x2509);
+    FarWrite32(MakeFar(DosLoadSegment, InKernel(oldHandler)), uint32_t(r.es) << 16 | r.bx());
+    r = NewRegisters(uint16_t(0x2500 | vector));
     r.ds = DosLoadSegment;
-    r.edx = uint16_t(reinterpret_cast<uintptr_t>(SafetyInt09));
+    r.edx = InKernel(handler);
     CallInterrupt(0x21, r);
-    Say("SAFETY hooked int 09h");
+    Say(what);
     r = NewRegisters(0x3100);
-    r.edx = uint16_t(DosLoadSegment + uint16_t(reinterpret_cast<uintptr_t>(__kernel_paras)) - ProgramSegmentPrefix());
+    r.edx = uint16_t(DosLoadSegment + InKernel(__kernel_paras) - ProgramSegmentPrefix());
     CallInterrupt(0x21, r);
     return 1;
 }
+
 }  // namespace
 
 int ProgramMain() {
@@ -111,9 +118,29 @@ int ProgramMain() {
     } else if (m.Equals("GRAPH")) {
         return Graphics();
     } else if (m.Equals("HOOK9")) {
-        return HookKeyboard();
+        return HookAndStay(0x09, SafetyInt09, SafetyOldInt09, "SAFETY hooked int 09h");
+    } else if (m.Equals("HOOK13")) {
+        return HookAndStay(0x13, SafetyInt13, SafetyOldInt13, "SAFETY hooked int 13h");
+    } else if (m.Equals("CALL13")) {
+        Say("SAFETY slow disk call");
+        Registers r = NewRegisters(0xFE00);
+        CallInterrupt(0x13, r);
+        Say("SAFETY slow disk call done");
+        ForTicks(2 * TicksPerSecond, PollKeyboard);
+        Say("SAFETY done");
+    } else if (m.Equals("CRITERR")) {
+        FarPtr flag = InDosByte();
+        flag.offset = uint16_t(flag.offset - 1);   // the byte before InDOS from DOS 3.10 on
+        uint8_t saved = FarRead8(flag);
+        FarWrite8(flag, 1);
+        Say("SAFETY critical error set");
+        ForTicks(3 * TicksPerSecond, PollKeyboard);
+        FarWrite8(flag, saved);
+        Say("SAFETY critical error cleared");
+        ForTicks(4 * TicksPerSecond, PollKeyboard);
+        Say("SAFETY done");
     } else {
-        Say("SAFETY: BUSY, INDOS, IDLE, GRAPH or HOOK9");
+        Say("SAFETY: BUSY, INDOS, CRITERR, IDLE, GRAPH, HOOK9, HOOK13 or CALL13");
     }
     return 0;
 }
