@@ -14,10 +14,12 @@ DOS_CXX := g++
 DOS_CXXFLAGS := -m16 -march=i386 -Os -std=c++17 -ffreestanding -fno-exceptions -fno-rtti \
   -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector \
   -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2 -malign-data=abi \
-  -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns \
+  -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns -flto \
   -Wall -Wextra -I.
-DOS_ASFLAGS := --32
-DOS_LDFLAGS := -m elf_i386 --gc-sections -u DosEntry -T platform/dos/chronex.ld
+# Linked through the compiler so that link-time optimisation sees the whole program: it saves
+# about a tenth of the code, and all C++ code must share one 64 KB segment.
+DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,-u,DosEntry \
+  -Wl,-T,platform/dos/chronex.ld
 
 # Everything but the program's entry goes into one archive; the linker takes what it needs.
 CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
@@ -53,16 +55,16 @@ $(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manage
 
 $(DOS)/libcore.a: $(CORE_OBJ)
 	@rm -f $@
-	ar rcs $@ $^
+	gcc-ar rcs $@ $^
 
 $(DOS)/CHRONEX.EXE: $(OBJ)/shell/main.o $(DOS)/libcore.a platform/dos/chronex.ld
-	ld $(DOS_LDFLAGS) -Map $(DOS)/CHRONEX.map -o $@ $(OBJ)/shell/main.o $(DOS)/libcore.a
+	$(DOS_LINK) -Wl,-Map,$(DOS)/CHRONEX.map -o $@ $(OBJ)/shell/main.o $(DOS)/libcore.a
 
 # A test program's name is its folder's name in capitals.
 define test_program
 $(DOS)/$(shell echo $(1) | tr a-z A-Z).EXE: $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
     $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S)) $(DOS)/libcore.a platform/dos/chronex.ld
-	ld $(DOS_LDFLAGS) -Map $$@.map -o $$@ $$(filter %.o,$$^) $(DOS)/libcore.a
+	$(DOS_LINK) -Wl,-Map,$$@.map -o $$@ $$(filter %.o,$$^) $(DOS)/libcore.a
 endef
 $(foreach p,$(TEST_PROGRAMS),$(eval $(call test_program,$(p))))
 

@@ -13,12 +13,16 @@
 #include "platform/kit/text_output.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
+#include "records/delete_command.h"
 #include "records/deletion_recovery.h"
 #include "records/pause_command.h"
+#include "records/start_command.h"
+#include "records/stop_command.h"
 #include "records/status_file.h"
 #include "shell/client_panel.h"
 #include "shell/message_box.h"
-#include "shell/popup_commands.h"
+#include "reports/report_dialog.h"
+#include "shell/hot_key_capture.h"
 #include "shell/start_state.h"
 
 namespace {

@@ -24,6 +24,11 @@ constexpr int Text = 0;
 constexpr int Frame = 2;
 constexpr int Header = 3;
 constexpr int Shadow = 4;
+constexpr int ListItem = 12;            // a pick list's items
+constexpr int ScrollBar = 13;           // its scroll bar
+constexpr int ListCurrent = 15;         // its current item while the focus is elsewhere
+constexpr int MarkedText = 16;          // an entry field's text that the next key replaces
+constexpr int ListFocusedCurrent = 20;  // its current item while it has the focus
 }  // namespace WindowColour
 
 // The colours of dialog controls in the kit's order.

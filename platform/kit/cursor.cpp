@@ -9,6 +9,8 @@ void NormalCursor() {
     else SetCursorShape(6, 7);
 }
 
+void BlockCursor() { SetCursorShape(0, MonochromeDisplay() ? 12 : 7); }
+
 SavedCursor SaveCursor() { return GetCursor(); }
 
 void RestoreCursor(const SavedCursor& cursor) {

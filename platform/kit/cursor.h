@@ -4,6 +4,7 @@
 
 void HideCursor();      // start line 20h: the cursor disappears
 void NormalCursor();    // the underline: lines 6-7, or 11-12 in monochrome mode 7
+void BlockCursor();     // the whole cell, for typing over characters
 
 using SavedCursor = CursorState;
 SavedCursor SaveCursor();

@@ -5,8 +5,9 @@
 
 Event WaitForEvent(bool withMouse) {
     for (;;) {
-        if (KitKeyPressed()) return Event{EventKind::Key, KitReadKeyWord(), 0, 0};
+        if (KitKeyPressed()) return Event{EventKind::Key, KitReadKeyWord(), 0, 0, 0};
         MouseSample sample;
-        if (withMouse && KitMousePressed(sample)) return Event{EventKind::MouseDown, 0, sample.column, sample.row};
+        if (withMouse && KitMousePressed(sample))
+            return Event{EventKind::MouseDown, 0, sample.column, sample.row, sample.buttons};
     }
 }

@@ -4,13 +4,21 @@
 
 enum class EventKind : uint8_t { None, Key, MouseDown };
 
+constexpr uint16_t LeftMouseButton = 1;
+constexpr uint16_t RightMouseButton = 2;
+
 struct Event {
     EventKind kind;     // a view that has dealt with the event sets None
     uint16_t keyWord;   // Key: scan code high, character low
     int column, row;    // MouseDown: the pointer's screen cell, counted from 1
+    uint16_t buttons;   // MouseDown: the buttons held, LeftMouseButton and RightMouseButton
 };
 
-enum class Command : uint8_t { None, Select, Quit };
+// Select confirms a message; Ok accepts a dialog's values; Quit gives a dialog up (Escape,
+// Cancel, the right mouse button, the close mark); Error comes from a dialog that could not be
+// built. A dialog returns every command but Quit and Error only once its views accept their
+// content.
+enum class Command : uint8_t { None, Select, Quit, Ok, Error };
 
 // Waits, without giving the processor away, for a key or (when withMouse) a button press.
 Event WaitForEvent(bool withMouse);

@@ -57,6 +57,8 @@ void KitHideMouse() {
     pointerShown = false;
 }
 
+bool KitMousePointerShown() { return pointerShown; }
+
 MouseSample KitSampleMouse() {
     if (!mousePresent) return MouseSample{0, 0, 0};
     uint16_t buttons = handlerInstalled ? LatestMouseEvent().buttons : 0;

@@ -17,6 +17,7 @@ bool KitMouseHandlerInstalled();
 // Nothing without a mouse. Showing a shown pointer or hiding a hidden one changes nothing.
 void KitShowMouse();
 void KitHideMouse();
+bool KitMousePointerShown();
 
 struct MouseSample {
     uint16_t buttons;   // 0: none held

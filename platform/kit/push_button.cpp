@@ -1,5 +1,6 @@
 // Push buttons: the label centred in the button, its accelerator letter in its own colour.
 #include "platform/kit/push_button.h"
+#include "platform/kit/caption.h"
 #include "platform/kit/dialog.h"
 #include "platform/kit/keys.h"
 
@@ -7,37 +8,18 @@ void PushButton::Set(const char* label, int column, int row, int width, Command 
     label_ = label;
     command_ = command;
     isDefault_ = isDefault;
-    accelerator_ = 0;
-    for (const char* c = label; *c != 0; ++c)
-        if (*c == '&' && c[1] != 0) {
-            accelerator_ = UpperLetter(c[1]);
-            break;
-        }
+    accelerator_ = AcceleratorOf(label);
     Place(column, row, width);
 }
 
 void PushButton::Draw() const {
-    int shownLength = 0;
-    for (const char* c = label_; *c != 0; ++c)
-        if (*c != '&') ++shownLength;
+    int shownLength = ShownLength(label_);
     int colourIndex = Focused() ? DialogColour::FocusedButton : isDefault_ ? DialogColour::DefaultButton : DialogColour::Button;
     uint8_t body = Owner()->ControlAttribute(colourIndex);
-    uint8_t accelerator = Owner()->ControlAttribute(DialogColour::ButtonAccelerator);
     ScreenRect area = ScreenArea();
     FillArea(area, BlankCharacter, body);
     int column = area.left + (shownLength < Width() ? (Width() - shownLength) / 2 : 0);
-    bool marked = false;
-    for (const char* c = label_; *c != 0 && column <= area.right; ++c) {
-        if (*c == '&' && !marked) {
-            marked = true;
-            if (c[1] != 0) {
-                ++c;
-                PutCell(column++, area.top, uint8_t(*c), accelerator);
-            }
-            continue;
-        }
-        PutCell(column++, area.top, uint8_t(*c), body);
-    }
+    WriteCaption(column, area.top, area.right, label_, body, Owner()->ControlAttribute(DialogColour::ButtonAccelerator));
 }
 
 Command PushButton::HandleEvent(Event& event) {

@@ -40,6 +40,7 @@ public:
     void Dispose();
 
     const ScreenRect& Interior() const { return interior_; }
+    bool Placed() const { return placed_; }   // built on the screen and not yet disposed of
     const ScreenRect& Frame() const { return frame_; }
     uint8_t TextColour() const { return PickColour(colours_.text); }
 

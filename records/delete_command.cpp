@@ -1,0 +1,41 @@
+// Delete: the list of clients to choose from, and the deletion of the chosen one.
+#include "records/delete_command.h"
+#include "platform/kit/kit_status.h"
+#include "platform/kit/pick_list_dialog.h"
+#include "records/client_deletion.h"
+#include "records/client_names.h"
+#include "records/start_command.h"
+#include "shell/dialog_colours.h"
+#include "shell/message_box.h"
+
+namespace {
+const PickListDialogLayout DeleteLayout = {
+    TimeDialogInterior, "Delete a Client", "&Client", 28, 5, 19, 7, 25, 9,
+    "O&K", 10, "Cancel", 49, 16, 8,
+};
+
+// Built afresh by every Delete; out of the small stack.
+PickListDialog box;
+
+void ShowText(const char* text) { ShowMessage(text); }
+}  // namespace
+
+void DeleteClient() {
+    ClientNameList names;
+    if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
+    if (ClientCount > 0) LoadClientNames(names);
+    int result = box.BuildList(DeleteLayout, names.names, sizeof(ClientName), ClientCount);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
+    result = box.BuildDialog(ProgramDialogColours.window, ProgramDialogColours.dialog);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
+    box.Box().SetMouseSupport(true);
+    box.Box().SetMessageHandler(ShowText);
+    ClearToBackdrop();
+    Command command = box.Run();
+    int chosen = box.Current();
+    box.Close();
+    ClearToBackdrop();
+    // A name of nothing but blanks counts as Cancel inside the deletion itself.
+    if (command == Command::Ok && chosen > 0) DeleteClientNamed(ClientNameAt(names, chosen));
+    FreeClientNameList(names);
+}

@@ -1,0 +1,80 @@
+// The report request dialog: output file, client list, date range, OK and Cancel.
+#include "reports/report_dialog.h"
+#include "platform/kit/entry_field.h"
+#include "platform/kit/kit_status.h"
+#include "platform/kit/label.h"
+#include "platform/kit/pick_list.h"
+#include "platform/kit/screen.h"
+#include "records/client_names.h"
+#include "records/date_fields.h"
+#include "records/start_command.h"
+#include "reports/report_command.h"
+
+namespace {
+struct ReportDialog {
+    Dialog dialog;
+    StaticText heading;
+    Label fileLabel, clientLabel, fromLabel, toLabel;
+    EntryField file, from, to;
+    PickList list;
+    PushButton ok, cancel;
+};
+// Built afresh by every report; out of the small stack.
+ReportDialog box;
+
+int BuildReportDialog(ReportRequest& request) {
+    int result = BuildTimeDialog(box.dialog, box.heading, "Report on a Client", box.ok, box.cancel);
+    box.file.SetTextEntry(17, 6, OutputFileCapacity, request.outputFile);
+    box.fileLabel.Set("File &Name (to print to file)", 17, 5, box.file);
+    box.clientLabel.Set("&Client", 28, 8, box.list);
+    SetDateField(box.from, 11, 3, request.fromDate);
+    box.fromLabel.Set("&From Date", 11, 2, box.from);
+    SetDateField(box.to, 41, 3, request.toDate);
+    box.toLabel.Set("&To Date", 41, 2, box.to);
+    // In the order the focus moves through them.
+    View* views[] = {&box.fileLabel, &box.file, &box.clientLabel, &box.list, &box.fromLabel, &box.from,
+                     &box.toLabel, &box.to, &box.ok, &box.cancel};
+    for (View* view : views)
+        if (result == KitStatus::Ok) result = box.dialog.Add(*view);
+    return result;
+}
+
+// The dialog's interior, blank in its own colours, with the frame left standing while the
+// report is produced.
+void ClearInterior() {
+    FillArea(box.dialog.Interior(), ' ', box.dialog.WindowAttribute(WindowColour::Text));
+}
+}  // namespace
+
+void ReportCommand() {
+    ClientNameList names;
+    if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
+    if (ClientCount > 0) LoadClientNames(names);
+    int result = box.list.Build(19, 9, ClientNameCapacity, 9, names.names, sizeof(ClientName), ClientCount);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
+    ReportRequest request = DefaultReportRequest();
+    result = BuildReportDialog(request);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
+
+    ReportRun run;
+    if (!OpenReport(run)) {
+        box.dialog.Dispose();
+        FreeClientNameList(names);
+        return;
+    }
+    ClearToBackdrop();
+    box.dialog.Draw();
+    Command command = box.dialog.Run();
+    // With no clients the list has no current item: that is a cancelled request.
+    int chosen = box.list.Current();
+    if (command == Command::Ok && chosen > 0) {
+        request.clientName = ClientNameAt(names, chosen);
+        ClearInterior();
+        ProduceReport(run, request);
+    } else {
+        CloseReport(run);
+    }
+    box.dialog.Erase();
+    box.dialog.Dispose();
+    FreeClientNameList(names);
+}
