@@ -4,13 +4,13 @@
 #include "platform/kit/pick_list_dialog.h"
 #include "records/client_deletion.h"
 #include "records/client_names.h"
-#include "records/start_command.h"
+#include "shell/program_dialog.h"
 #include "shell/dialog_colours.h"
 #include "shell/message_box.h"
 
 namespace {
 const PickListDialogLayout DeleteLayout = {
-    TimeDialogInterior, "Delete a Client", "&Client", 28, 5, 19, 7, 25, 9,
+    ProgramDialogInterior, "Delete a Client", "&Client", 28, 5, 19, 7, 25, 9,
     "O&K", 10, "Cancel", 49, 16, 8,
 };
 

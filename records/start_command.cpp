@@ -1,5 +1,6 @@
 // Start: the dialog of time, date, name and client list, and the files its OK writes.
 #include "records/start_command.h"
+#include "shell/program_dialog.h"
 #include "platform/dos_file.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
@@ -17,8 +18,6 @@
 #include "shell/message_box.h"
 
 namespace {
-constexpr uint8_t BackdropAttribute = 0x07;
-constexpr int ButtonRow = 16, ButtonWidth = 8, OkColumn = 10, CancelColumn = 49;
 
 struct StartDialog {
     Dialog dialog;
@@ -34,7 +33,7 @@ StartDialog box;
 
 int BuildStartDialog(ClientName& nameText) {
     StatusRecord& status = CurrentStatus;
-    int result = BuildTimeDialog(box.dialog, box.heading, "Start a New or Old Client's Time", box.ok, box.cancel);
+    int result = BuildProgramDialog(box.dialog, box.heading, "Start a New or Old Client's Time", box.ok, box.cancel);
     SetTimeField(box.time, 11, 3, status.eventTime);
     box.timeLabel.Set("&Time", 11, 2, box.time);
     SetDateField(box.date, 41, 3, status.eventDate);
@@ -124,33 +123,6 @@ void RecordStart(const ClientName& typedName, const ClientNameList& list, int hi
         ShowMessage("Error writing Client.TBD file");
 }
 }  // namespace
-
-void ClearToBackdrop() { FillArea(WholeScreen(), ShadeCharacter, BackdropAttribute); }
-
-int BuildTimeDialog(Dialog& dialog, StaticText& heading, const char* headingText, PushButton& ok, PushButton& cancel) {
-    int result = dialog.Build(TimeDialogInterior, ProgramDialogColours.window, ProgramDialogColours.dialog);
-    dialog.SetMouseSupport(DialogMouseSetting);
-    dialog.SetMessageHandler([](const char* text) { ShowMessage(text); });
-    int length = 0;
-    while (headingText[length] != 0) ++length;
-    SetCentredText(heading, headingText, length, 1);
-    ok.Set("O&K", OkColumn, ButtonRow, ButtonWidth, Command::Ok, true);
-    cancel.Set("Cancel", CancelColumn, ButtonRow, ButtonWidth, Command::Quit, false);
-    if (result == KitStatus::Ok) result = dialog.Add(heading);
-    return result;
-}
-
-void SetCentredText(StaticText& text, const char* characters, int length, int row) {
-    text.Set(characters, length, (TimeDialogInterior.Width() - length) / 2 + 1, row);
-}
-
-void EndForBuildFailure(const char* text, int status) {
-    String255 message;
-    message.Assign(text);
-    message.AppendDecimal(status);
-    ShowMessage(message);
-    ExitProgram(1);
-}
 
 void StartClient() {
     StatusRecord& status = CurrentStatus;

@@ -6,7 +6,7 @@
 #include "platform/kit/label.h"
 #include "records/date_fields.h"
 #include "records/date_time.h"
-#include "records/start_command.h"
+#include "shell/program_dialog.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "shell/message_box.h"
@@ -31,7 +31,7 @@ struct StartMoment {
 
 int BuildStopDialog(const StartMoment& start) {
     StatusRecord& status = CurrentStatus;
-    int result = BuildTimeDialog(box.dialog, box.heading, "Stop a Client's Time", box.ok, box.cancel);
+    int result = BuildProgramDialog(box.dialog, box.heading, "Stop a Client's Time", box.ok, box.cancel);
     box.dialog.SetCloseMark(CloseMarkAttribute);
     box.startTimeCaption.Set("Start time", 10, 11, 2);
     box.startTime.Set(start.time.text, start.time.Length(), 11, 3);

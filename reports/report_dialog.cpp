@@ -7,7 +7,7 @@
 #include "platform/kit/screen.h"
 #include "records/client_names.h"
 #include "records/date_fields.h"
-#include "records/start_command.h"
+#include "shell/program_dialog.h"
 #include "reports/report_command.h"
 
 namespace {
@@ -23,7 +23,7 @@ struct ReportDialog {
 ReportDialog box;
 
 int BuildReportDialog(ReportRequest& request) {
-    int result = BuildTimeDialog(box.dialog, box.heading, "Report on a Client", box.ok, box.cancel);
+    int result = BuildProgramDialog(box.dialog, box.heading, "Report on a Client", box.ok, box.cancel);
     box.file.SetTextEntry(17, 6, OutputFileCapacity, request.outputFile);
     box.fileLabel.Set("File &Name (to print to file)", 17, 5, box.file);
     box.clientLabel.Set("&Client", 28, 8, box.list);
