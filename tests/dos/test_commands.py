@@ -75,30 +75,45 @@ class Output:
         self.line, self.column = 1, 1
 
 
+COLUMN_HEADINGS = ((15, "From", "Date"), (25, "To", "Date"), (35, "From", "Time"), (45, "To", "Time"),
+                   (55, "Elapsed", "Time"))
+
+
 def expected_report(name, intervals, today):
     """The report of (start, stop) moments, each a (date, time-of-day seconds) pair."""
     out = Output()
-    out.at(4, (80 - (len(name.strip()) + 7)) // 2, name.strip() + " Report")
-    out.at(6, 10, "Page 1")
-    out.at(6, 65, today.strftime("%m/%d/%Y"))
-    for column, top, bottom in ((15, "From", "Date"), (25, "To", "Date"), (35, "From", "Time"),
-                                (45, "To", "Time"), (55, "Elapsed", "Time")):
-        out.at(8, column, top)
-    for column, bottom in ((15, "Date"), (25, "Date"), (35, "Time"), (45, "Time"), (55, "Time")):
-        out.at(9, column, bottom)
+    page = 0
+
+    def header():
+        nonlocal page
+        page += 1
+        out.at(4, (80 - (len(name.strip()) + 7)) // 2, name.strip() + " Report")
+        out.at(6, 10, f"Page {page}")
+        out.at(6, 65, today.strftime("%m/%d/%Y"))
+        for column, top, _ in COLUMN_HEADINGS:
+            out.at(8, column, top)
+        for column, _, bottom in COLUMN_HEADINGS:
+            out.at(9, column, bottom)
+
+    def clock(t):
+        return "%02d:%02d:%02d" % (t // 3600, t % 3600 // 60, t % 60)
+
+    header()
     line, total = 11, [0, 0, 0]
     for (start_date, start_time), (stop_date, stop_time) in intervals:
-        elapsed = (datetime.datetime.combine(stop_date, datetime.time()) + datetime.timedelta(seconds=stop_time)) - \
-                  (datetime.datetime.combine(start_date, datetime.time()) + datetime.timedelta(seconds=start_time))
-        elapsed = abs(int(elapsed.total_seconds()))
+        elapsed = abs((stop_date - start_date).days * 86400 + stop_time - start_time)
         hours, minutes, secs = elapsed // 3600, elapsed % 3600 // 60, elapsed % 60
         out.at(line, 15, start_date.strftime("%m/%d/%y"))
         out.at(line, 25, stop_date.strftime("%m/%d/%y"))
-        out.at(line, 35, "%02d:%02d:%02d" % (start_time // 3600, start_time % 3600 // 60, start_time % 60))
-        out.at(line, 45, "%02d:%02d:%02d" % (stop_time // 3600, stop_time % 3600 // 60, stop_time % 60))
+        out.at(line, 35, clock(start_time))
+        out.at(line, 45, clock(stop_time))
         out.at(line, 55, "%d:%02d:%02d" % (hours, minutes, secs))
         total = [total[0] + hours, total[1] + minutes, total[2] + secs]
         line += 1
+        if line > 55:
+            out.end_page()
+            header()
+            line = 11
     total[1] += total[2] // 60
     total[2] %= 60
     total[0] += total[1] // 60
@@ -201,6 +216,37 @@ class CommandsTest(unittest.TestCase):
         self.assertEqual(dos.read_file("REPORT.TXT"), expected)
         self.assertFalse(dos.file("TEMP.ARR").exists(), "the store is gone")
         dos.type_text("q")
+
+    def test_a_report_on_a_long_log_spills_to_ems_or_disk_and_stays_exact(self):
+        # 12,000 records: far more than the pop-up's heap holds, so the store spills.
+        first = datetime.date(1996, 3, 1)
+        log, intervals = bytearray(), []
+        for i in range(6000):
+            date = first + datetime.timedelta(days=i // 20)
+            start, stop = seconds(8, 0, 0) + (i % 20) * 1800, seconds(8, 0, 0) + (i % 20) * 1800 + 59 + i % 7
+            log += log_record("ACME", "Start time", start, day_number(date))
+            log += log_record("ACME", "Stop time", stop, day_number(date))
+            intervals.append(((date, start), (date, stop)))
+        expected = expected_report("Acme", intervals, datetime.date.today())
+        for ems in (True, False):
+            with self.subTest(ems=ems):
+                dos = DosSession(ems=ems)
+                with dos:
+                    dos.copy_in(dos.build / "CHRONEX.EXE")
+                    dos.write_file("CLIENT.TBP", client_record("Acme"))
+                    dos.write_file("CLIENT.TBD", bytes(log))
+                    dos.start(["CHRONEX.EXE"])
+                    dos.wait_for("Going resident")
+                    dos.press("Return")
+                    dos.wait_done()
+                    self.pop_up(dos)
+                    dos.type_text("r")
+                    dos.wait_for("Report on a Client")
+                    dos.type_text("LONG.TXT")
+                    dos.press("Return")
+                    dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s, timeout=120)
+                    self.assertEqual(dos.read_file("LONG.TXT"), expected)
+                    self.assertFalse(dos.file("TEMP.ARR").exists(), "the spill file is gone")
 
     def test_deleting_a_client_leaves_exactly_the_new_files_and_the_backups(self):
         today = day_number(datetime.date.today())
