@@ -126,9 +126,3 @@ uint16_t HandleRemoteInfo(FileHandle handle, uint16_t& info) {
     return error;
 }
 
-uint16_t FileSize(FileHandle handle, uint32_t& size) {
-    uint32_t start;
-    uint16_t error = FileSeek(handle, SeekFrom::End, 0, size);
-    if (error == 0) error = FileSeek(handle, SeekFrom::Start, 0, start);
-    return error;
-}

@@ -1,6 +1,7 @@
 // The pop-up and its menu against the simulated PC: what entry creates, the guards of the
 // commands, mouse clicks on the menu line, and what exit puts back.
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <set>
 #include <string>
 #include "platform/dos_system.h"
@@ -191,5 +192,46 @@ TEST_F(PopupTest, TheStartPlaceIsUsedAndTheEntryPlaceComesBack) {
     char path[65];
     GetCurrentDirectory(0, path);
     EXPECT_STREQ(path, "WORK");
+}
+TEST_F(PopupTest, AStartDirectoryThatIsGoneEndsTheProgramWithTheScreenPutBack) {
+    FillScreenWithPattern();
+    ScreenCopy before = CaptureScreen();
+    Start.directory.Assign("C:\\GONE");
+    ScreenWatch watch;
+    HostPushKey(Enter);
+    try {
+        ChronexPopup();
+        FAIL() << "the program goes on";
+    } catch (const HostProgramExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_TRUE(watch.Saw("Can't switch to Chronex's directory, error: 3"));
+    EXPECT_TRUE(CaptureScreen() == before) << "ending inside the pop-up still puts the screen back";
+}
+
+TEST_F(PopupTest, AnEntryDirectoryRemovedMeanwhileEndsTheProgramAtExit) {
+    HostWriteFile("C:\\WORK\\NOTE.TXT", {});
+    ASSERT_EQ(ChangeDirectory("C:\\WORK"), 0);
+    FillScreenWithPattern();
+    ScreenCopy before = CaptureScreen();
+    bool removed = false;
+    std::string messages;
+    HostSetKeyPollHook([&] {
+        ScreenCopy screen = CaptureScreen();
+        for (int row = 7; row <= 16; ++row) messages += screen.Text(row, 1, 80);
+        if (removed) return;
+        std::filesystem::remove_all(HostPath("C:\\WORK"));
+        removed = true;
+        HostPushKey('q');
+        HostPushKey(Enter);
+    });
+    try {
+        ChronexPopup();
+        FAIL() << "the program goes on";
+    } catch (const HostProgramExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_NE(messages.find("Can't switch back to default directory, error: 3"), std::string::npos);
+    EXPECT_TRUE(CaptureScreen() == before) << "mouse, screen and cursor are still put back";
 }
 }  // namespace
