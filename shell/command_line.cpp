@@ -1,5 +1,5 @@
-// The command line: "/U" unloads the resident copy, anything else is an unknown option,
-// nothing installs.
+// The command line: "/U" unloads the resident copy, any other argument is an unknown option,
+// and none installs Chronex.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
