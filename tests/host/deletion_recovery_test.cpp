@@ -1,6 +1,7 @@
 // Recovering from a deletion cut short: each state a cut can leave, and a power cut at every
 // file operation of a deletion and of the recovery itself.
 #include <gtest/gtest.h>
+#include "message_recorder.h"
 
 #include <cstring>
 #include <filesystem>
@@ -82,33 +83,6 @@ ClientName Name(const char* text) {
     return name;
 }
 
-// Answers every message box with Enter and keeps its text (screen row 10, between the bars).
-class MessageRecorder {
-public:
-    void Install() {
-        texts.clear();
-        HostSetKeyPollHook([this] { Poll(); });
-    }
-    std::vector<std::string> texts;
-
-private:
-    void Poll() {
-        if (polling) return;
-        polling = true;
-        bool answered = KeyAvailable();
-        polling = false;
-        if (answered) return;
-        std::string row = HostScreenRow(9);
-        size_t left = row.find('\xB3'), right = row.rfind('\xB3');
-        if (left == std::string::npos || right <= left) return;
-        std::string text = row.substr(left + 1, right - left - 1);
-        text.erase(0, text.find_first_not_of(' '));
-        text.erase(text.find_last_not_of(' ') + 1);
-        texts.push_back(text);
-        HostPushKey(0x1C0D);
-    }
-    bool polling = false;
-};
 
 using Messages = std::vector<std::string>;
 

@@ -1,6 +1,7 @@
 // Deleting a client: which records go, the backups, the status reset, and every file
 // operation of a deletion failing in turn.
 #include <gtest/gtest.h>
+#include "message_recorder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -83,34 +84,6 @@ ClientName Name(const char* text) {
     return name;
 }
 
-// Answers every message box with Enter and keeps its text, read from the box's message row
-// (screen row 10) between the frame's two vertical bars.
-class MessageRecorder {
-public:
-    void Install() {
-        texts.clear();
-        HostSetKeyPollHook([this] { Poll(); });
-    }
-    std::vector<std::string> texts;
-
-private:
-    void Poll() {
-        if (polling) return;
-        polling = true;
-        bool answered = KeyAvailable();   // the Enter pushed for this box is still queued
-        polling = false;
-        if (answered) return;
-        std::string row = HostScreenRow(9);
-        size_t left = row.find('\xB3'), right = row.rfind('\xB3');
-        if (left == std::string::npos || right <= left) return;
-        std::string text = row.substr(left + 1, right - left - 1);
-        text.erase(0, text.find_first_not_of(' '));
-        text.erase(text.find_last_not_of(' ') + 1);
-        texts.push_back(text);
-        HostPushKey(0x1C0D);
-    }
-    bool polling = false;
-};
 
 using Messages = std::vector<std::string>;
 
