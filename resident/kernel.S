@@ -1031,13 +1031,10 @@ exchangeDisk:
     call transferRegion
     jc diskFailed
     call closeTransfer
+    movw $swapFile1, %dx
+    call deleteSwapFile
     movw $0x4301, %ax
     xorw %cx, %cx
-    movw $swapFile1, %dx
-    int $0x21
-    movb $0x41, %ah
-    int $0x21
-    movw $0x4301, %ax
     movw $swapFile2, %dx
     int $0x21
     movb $0x56, %ah
@@ -1052,6 +1049,15 @@ exchangeDisk:
 diskFailed:
     movw $5, KernelSwapError
     jmp fatalSwapStop
+
+# dx = the name of a swap file: its hidden and system attributes go, then the file.
+deleteSwapFile:
+    movw $0x4301, %ax
+    xorw %cx, %cx
+    int $0x21
+    movb $0x41, %ah
+    int $0x21
+    ret
 
 # bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
 transferRegion:
@@ -1178,17 +1184,10 @@ freeResident:
     movw emsHandle, %dx
     int $0x67
     jmp 3f
-2:  movw $0x4301, %ax
-    xorw %cx, %cx
-    movw $swapFile1, %dx
-    int $0x21
-    movb $0x41, %ah
-    int $0x21
-    movw $0x4301, %ax
+2:  movw $swapFile1, %dx
+    call deleteSwapFile
     movw $swapFile2, %dx
-    int $0x21
-    movb $0x41, %ah
-    int $0x21
+    call deleteSwapFile
 3:  movw KernelProgramPsp, %ax
     movw %ax, %es
     movb $0x49, %ah
