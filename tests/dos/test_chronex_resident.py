@@ -127,6 +127,19 @@ class ChronexResidentTest(unittest.TestCase):
                 dos.press("Escape")
                 dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
 
+    def test_the_mouse_chooses_menu_items_and_closes_boxes(self):
+        dos = self.start(["CHRONEX.EXE"])
+        self.install(dos)
+        dos.wait_done()
+        self.pop_up(dos)
+        dos.click(10, 1)                   # E(nd)
+        box = dos.wait_for_message_box("Client None is not current")
+        col, row = box.find("Ok")
+        dos.click(col, row)
+        dos.wait_for(lambda s: "Client None is not current" not in s and "Current Client" in s)
+        dos.click(66, 1)                   # Q(uit)
+        dos.wait_for(lambda s: MENU not in s)
+
     def test_without_its_swap_file_the_hot_key_only_beeps(self):
         dos = self.start(["CHRONEX.EXE", "FILLMEM.EXE"], ems=False)
         self.install(dos)
