@@ -47,6 +47,7 @@ struct PopupContext {
     SavedArea screen;
     SavedCursor cursor;
     bool mouse;
+    bool entryPlaceRecorded;
     uint8_t entryDrive;
     PString<67> entryDirectory;   // "X:\path"
     ExitHandler previousExitHandler;
@@ -89,7 +90,7 @@ void RestoreOnProgramEnd() {
     SetExitHandler(context.previousExitHandler);
     if (!context.active) return;
     context.active = false;
-    ReturnToEntryPlace();
+    if (context.entryPlaceRecorded) ReturnToEntryPlace();
     RestoreMouse();
     RestoreScreenAndCursor();
 }
@@ -116,6 +117,7 @@ void RecordEntryPlace() {
     context.entryDirectory.Append(char('A' + context.entryDrive));
     context.entryDirectory.Append(":\\");
     context.entryDirectory.Append(path);
+    context.entryPlaceRecorded = true;
 }
 
 void LoadDataFiles() {
@@ -209,9 +211,9 @@ void ChronexPopup() {
     if (!SaveScreen(context.screen)) ShowMessage("Not enough memory to save screen");
     context.cursor = SaveCursor();
     SetUpMouse();
-    RecordEntryPlace();
     context.active = true;
     context.previousExitHandler = SetExitHandler(RestoreOnProgramEnd);
+    RecordEntryPlace();
     char startDirectory[256];
     Start.directory.CopyTo(startDirectory);
     uint16_t error = ChangeToPlace(uint8_t(Start.drive - 'A'), startDirectory);
