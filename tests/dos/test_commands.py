@@ -215,6 +215,14 @@ class CommandsTest(unittest.TestCase):
                                    datetime.date.today())
         self.assertEqual(dos.read_file("REPORT.TXT"), expected)
         self.assertFalse(dos.file("TEMP.ARR").exists(), "the store is gone")
+
+        # A second report in the same pop-up starts from the defaults: an empty file name,
+        # which means the printer (DOSBox's PRN is always ready and keeps nothing).
+        dos.type_text("r")
+        screen = dos.wait_for("Report on a Client")
+        self.assertNotIn("REPORT.TXT", screen)
+        dos.press("Return")
+        self.menu(dos)
         dos.type_text("q")
 
     def test_a_report_on_a_long_log_spills_to_ems_or_disk_and_stays_exact(self):
