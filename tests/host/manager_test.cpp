@@ -5,6 +5,10 @@
 #include "resident/dos_safety.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
+#include "resident/swap_medium.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
+#include <string>
 
 namespace {
 void Procedure() {}
@@ -89,5 +93,90 @@ TEST(CriticalErrorFlag, FollowsTheDosVersion) {
     }
     EXPECT_EQ(CriticalErrorFlagAddress(MakeFar(0x0070, 0x019C), 0x0300), MakeFar(0x0070, 0x019B))
         << "DOS 3.00 with InDOS at 019Ch";
+}
+}  // namespace
+
+namespace {
+class GoingResidentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        KernelInit();
+        // The simulated PSP says memory ends 0x9000 paragraphs above it.
+        FarWrite16(MakeFar(ProgramSegmentPrefix(), 2), uint16_t(ProgramSegmentPrefix() + 0x9000));
+    }
+    uint16_t Kept() { return BlockRead<uint16_t>(offsetof(ManagerBlock, keptParas)); }
+};
+
+TEST_F(GoingResidentTest, KeepSizesOutsideTheBoundsChangeNothing) {
+    uint16_t low = MinKeepParas(), high = MaxKeepParas();
+    ASSERT_LT(low, high);
+    uint16_t keptBefore = Kept(), heapEnd = HeapEndSegment();
+    for (uint16_t keep : {uint16_t(low - 1), uint16_t(high + 1)}) {
+        GoResident(keep, 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
+        EXPECT_EQ(Kept(), keptBefore) << keep;
+        EXPECT_EQ(HeapEndSegment(), heapEnd) << keep;
+    }
+    for (uint16_t keep : {low, high}) {
+        GoResident(keep, 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
+        EXPECT_EQ(Kept(), keep) << "a keep size equal to a bound is accepted";
+        EXPECT_EQ(HeapEndSegment(), heapEnd) << "a failed medium choice gives the heap back";
+    }
+}
+
+// DOS function 36h reporting this many free bytes (sectors of 512, one per cluster).
+void DiskWithFreeBytes(uint32_t bytes) {
+    HostSetInterruptHandler(0x21, [bytes](Registers& r) {
+        if (r.ah() != 0x36) return;
+        r.eax = 1;
+        r.ecx = 512;
+        r.ebx = bytes / 512;
+    });
+}
+
+TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
+    FarPtr top = MakeFar(uint16_t(KernelSegment() + KernelParas() + 0x100), 0);   // 4 KB swapped
+    const int32_t image = 0x1000;
+    struct Case { bool ems; uint32_t freeBytes; bool chosen; bool emsChosen; } cases[] = {
+        {true, 0, true, true},
+        {false, 2 * image, false, false},          // exactly twice the image is not enough
+        {false, 2 * image + 512, true, false},     // a little more is
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HostSetEms(c.ems);
+        DiskWithFreeBytes(c.freeBytes);
+        EXPECT_EQ(ChooseSwapMedium(top, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$"), c.chosen) << c.freeBytes;
+        EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, emsChosen)), c.emsChosen ? 1 : 0);
+        if (!c.chosen) continue;
+        EXPECT_EQ(BlockRead<int32_t>(offsetof(ManagerBlock, swapBytes)), image);
+        EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << "the first image is written";
+        if (!c.ems) EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+    }
+}
+
+TEST_F(GoingResidentTest, SwapFileNamesLongerThanSixtySevenCharactersAreRefused) {
+    FarPtr top = MakeFar(uint16_t(KernelSegment() + KernelParas() + 0x100), 0);
+    DiskWithFreeBytes(1u << 20);
+    std::string longest = "C:\\" + std::string(60, 'A') + ".$$$";   // 67 characters
+    ASSERT_EQ(longest.size(), 67u);
+    std::string tooLong = "C:\\" + std::string(61, 'A') + ".$$$";
+    EXPECT_FALSE(ChooseSwapMedium(top, tooLong.c_str(), "C:\\CHRONEX2.$$$"));
+    EXPECT_FALSE(ChooseSwapMedium(top, "", "C:\\CHRONEX2.$$$"));
+    EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, diskChosen)), 0);
+    EXPECT_TRUE(ChooseSwapMedium(top, longest.c_str(), "C:\\CHRONEX2.$$$")) << "67 characters are accepted";
+}
+
+TEST_F(GoingResidentTest, AFirstImageThatCannotBeWrittenEndsTheProgram) {
+    FarPtr top = MakeFar(uint16_t(KernelSegment() + KernelParas() + 0x100), 0);
+    DiskWithFreeBytes(1u << 20);
+    HostFailFileOperation(3, 5);   // the two attribute resets pass, creating swap file 1 fails
+    try {
+        ChooseSwapMedium(top, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
+        FAIL() << "the program goes on";
+    } catch (const HostProgramExit& exit) {
+        EXPECT_EQ(exit.code, 1);
+    }
+    EXPECT_NE(HostStandardOutput().find("Error attempting to swap memory - program aborting"), std::string::npos);
 }
 }  // namespace
