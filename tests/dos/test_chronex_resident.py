@@ -91,6 +91,8 @@ class ChronexResidentTest(unittest.TestCase):
         dos = self.start(["FILLMEM.EXE", "cls", "CHRONEX.EXE", "FILLMEM.EXE", "cls",
                           *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"), "cls", "CHRONEX.EXE /U", "FILLMEM.EXE"])
         before = owned_bytes(dos)
+        pages = re.search(r"EMS free pages (\d+)", "\n".join(dos.screen().lines()))
+        self.assertIsNotNone(pages)
         dos.press("Escape")
         self.install(dos)
         dos.wait_for("C:\\>FILLMEM.EXE")
@@ -104,6 +106,8 @@ class ChronexResidentTest(unittest.TestCase):
         dos.wait_for_message_box("Chronex successfully unloaded")
         dos.press("Return")
         self.assertEqual(owned_bytes(dos), before, "unloading gives back every byte")
+        self.assertIn(f"EMS free pages {pages.group(1)}", "\n".join(dos.screen().lines()),
+                      "and every EMS page")
         dos.chord(HOT_KEY)
         dos.wait_for("Memory intact after key 5120")   # Alt+T reaches the program again
         dos.press("Escape")
@@ -119,6 +123,8 @@ class ChronexResidentTest(unittest.TestCase):
                 dos.wait_for(lambda s: MENU not in s)
                 dos.type_text("a")
                 dos.wait_for("Memory intact after key 7777")
+                # PSP, DTA, Ctrl-Break state and every vector are the program's own again.
+                dos.wait_for("Context intact after key 7777")
                 if not ems:
                     self.assertTrue(dos.file("CHRONEX1.$$$").exists())
                     self.assertFalse(dos.file("CHRONEX2.$$$").exists())

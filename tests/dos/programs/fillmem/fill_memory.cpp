@@ -1,7 +1,10 @@
 // Test fixture: owns all free memory, fills it with a pattern, and after every key checks
-// that a pop-up in between left every byte as it was.
+// that a pop-up in between left every byte as it was, and its PSP, DTA, Ctrl-Break state and
+// interrupt vectors too. It also says how many EMS pages are free.
 #include "platform/dos_file.h"
 #include "platform/dos_system.h"
+#include "platform/ems.h"
+#include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
 #include "platform/runtime.h"
@@ -21,6 +24,39 @@ void ForEachUnit(uint16_t first, uint16_t end, bool (*visit)(FarPtr unit, uint16
         if (!visit(MakeFar(segment, 0), uint16_t(paras * 16))) return;
         segment = uint16_t(segment + paras);
     }
+}
+
+// What DOS and the vector table say about this program.
+struct Context {
+    uint16_t psp;
+    FarPtr dta;
+    uint8_t breakChecking;
+    uint8_t vectors[1024];
+};
+Context before, now;
+
+void ReadContext(Context& context) {
+    Registers r = NewRegisters(0x5100);
+    CallInterrupt(0x21, r);
+    context.psp = r.bx();
+    r = NewRegisters(0x2F00);
+    CallInterrupt(0x21, r);
+    context.dta = MakeFar(r.es, r.bx());
+    r = NewRegisters(0x3300);
+    CallInterrupt(0x21, r);
+    context.breakChecking = uint8_t(r.dx());
+    FarCopyIn(context.vectors, MakeFar(0, 0), sizeof context.vectors);
+}
+
+// The first difference, or null.
+const char* ContextChange() {
+    ReadContext(now);
+    if (now.psp != before.psp) return "PSP";
+    if (now.dta != before.dta) return "DTA";
+    if (now.breakChecking != before.breakChecking) return "Ctrl-Break state";
+    for (unsigned i = 0; i < sizeof now.vectors; ++i)
+        if (now.vectors[i] != before.vectors[i]) return "interrupt vectors";
+    return nullptr;
 }
 
 FarPtr firstChange;
@@ -49,18 +85,33 @@ int ProgramMain() {
     line.AppendDecimal(ProgramSegmentPrefix());
     line.Append("\r\n");
     Print(line);
+    uint16_t freePages = 0;
+    if (EmsDriverPresent() && EmsUnallocatedPages(freePages) == 0) {
+        line.Assign("EMS free pages ");
+        line.AppendDecimal(freePages);
+        line.Append("\r\n");
+        Print(line);
+    }
+    ReadContext(before);
     int intact = 0, changed = 0;
     for (;;) {
         uint16_t key = ReadKeyWord();
         firstChange = NilFar();
         ForEachUnit(first, end, Check);
-        if (IsNil(firstChange)) ++intact;
-        else ++changed;
         line.Assign(IsNil(firstChange) ? "Memory intact" : "MEMORY CHANGED");
         line.Append(" after key ");
         line.AppendDecimal(key);
         line.Append("\r\n");
         Print(line);
+        const char* change = ContextChange();
+        line.Assign(change == nullptr ? "Context intact" : "CONTEXT CHANGED: ");
+        if (change != nullptr) line.Append(change);
+        line.Append(" after key ");
+        line.AppendDecimal(key);
+        line.Append("\r\n");
+        Print(line);
+        if (IsNil(firstChange) && change == nullptr) ++intact;
+        else ++changed;
         if ((key & 0xFF) == 27) break;
     }
     line.Assign("intact ");
