@@ -133,6 +133,14 @@ class ChronexResidentTest(unittest.TestCase):
                 dos.press("Escape")
                 dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
 
+    def test_pops_up_over_a_program_busy_in_a_loop(self):
+        dos = self.start(["CHRONEX.EXE", "SAFETY BUSY"])
+        self.install(dos)
+        dos.wait_for("SAFETY busy")
+        self.pop_up(dos)                   # through the timer: the program never asks for a key
+        dos.type_text("q")
+        dos.wait_for("SAFETY done", timeout=20)
+
     def test_the_mouse_chooses_menu_items_and_closes_boxes(self):
         dos = self.start(["CHRONEX.EXE"])
         self.install(dos)
