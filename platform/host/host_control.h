@@ -70,3 +70,7 @@ void HostSetPrinterReady(bool ready);    // false: IOCTL 4407h reports the print
 // advance the clock, look at the screen, queue a key. An empty function removes it.
 void HostSetKeyPollHook(std::function<void()> hook);
 bool HostMousePointerVisible();   // the driver's show/hide counter is at "shown"
+
+// --- directory queries (platform/host/host_files.cpp) ---
+// The next GetCurrentDirectory fails with this DOS error.
+void HostFailDirectoryQuery(uint16_t dosError);

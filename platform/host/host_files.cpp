@@ -179,6 +179,8 @@ uint16_t Locate(const char* name, Target& target) {
 // --- operations ---
 
 // Every counted operation starts here: true when a test asked this one to fail.
+uint16_t directoryQueryFault = 0;
+
 bool Injected(uint16_t& error) {
     ++operationCount;
     auto fault = pendingFaults.find(operationCount);
@@ -293,6 +295,7 @@ void RemoveDriveRoot() {
 void CleanUpAtExit() {
     CloseAll();
     RemoveDriveRoot();
+    directoryQueryFault = 0;
 }
 }  // namespace
 
@@ -584,6 +587,8 @@ uint16_t HandleRemoteInfo(FileHandle handle, uint16_t& info) {
 
 // --- drives and directories: only C: exists ---
 
+void HostFailDirectoryQuery(uint16_t dosError) { directoryQueryFault = dosError; }
+
 uint8_t GetCurrentDrive() { return currentDrive; }
 
 void SelectDrive(uint8_t drive) {
@@ -592,6 +597,11 @@ void SelectDrive(uint8_t drive) {
 
 uint16_t GetCurrentDirectory(uint8_t drive, char (&path)[65]) {
     path[0] = 0;
+    if (directoryQueryFault != 0) {
+        uint16_t error = directoryQueryFault;
+        directoryQueryFault = 0;
+        return error;
+    }
     if (drive != 0 && drive != DriveC + 1) return DosError::InvalidDrive;
     std::string joined;
     for (const std::string& part : currentDirectory) joined += (joined.empty() ? "" : "\\") + part;

@@ -193,6 +193,22 @@ TEST_F(PopupTest, TheStartPlaceIsUsedAndTheEntryPlaceComesBack) {
     GetCurrentDirectory(0, path);
     EXPECT_STREQ(path, "WORK");
 }
+TEST_F(PopupTest, AnEntryDirectoryThatCannotBeReadEndsTheProgramWithTheScreenPutBack) {
+    FillScreenWithPattern();
+    ScreenCopy before = CaptureScreen();
+    HostFailDirectoryQuery(15);
+    ScreenWatch watch;
+    HostPushKey(Enter);
+    try {
+        ChronexPopup();
+        FAIL() << "the program goes on";
+    } catch (const HostProgramExit& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_TRUE(watch.Saw("Can't save current directory, error: 15"));
+    EXPECT_TRUE(CaptureScreen() == before);
+}
+
 TEST_F(PopupTest, AStartDirectoryThatIsGoneEndsTheProgramWithTheScreenPutBack) {
     FillScreenWithPattern();
     ScreenCopy before = CaptureScreen();
