@@ -30,12 +30,23 @@ void ShowLine(const String255& text) {
         FarWrite16(MakeFar(0xB800, uint16_t(i * 2)), uint16_t(0x4F00 | uint8_t(i < text.Length() ? text.text[i] : ' ')));
 }
 
+// The interrupt-enable register of COM1, as the pop-up sees it.
+uint8_t SerialInterruptEnable() {
+    uint16_t base = FarRead16(MakeFar(0x40, 0));
+    if (base == 0) return 0;
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(uint16_t(base + 1)));
+    return value;
+}
+
 void Popup() {
     ++popups;
     String255 line;
     line.Assign("Kernel test pop-up ");
     line.AppendDecimal(popups);
     line.Append(ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, emsChosen))) ? " EMS" : " disk");
+    line.Append(" COM1 IER ");
+    line.AppendDecimal(SerialInterruptEnable());
     line.Append(" - press a key");
     ShowLine(line);
     uint16_t key = ReadKeyWord();

@@ -7,6 +7,8 @@
 //   SAFETY CRITERR holds DOS's critical-error flag at 1 for a while, polling the keyboard
 //   SAFETY HOOK13  installs a disk service whose function FEh takes 50 ticks, and stays resident
 //   SAFETY CALL13  calls that slow disk service once
+//   SAFETY SERIAL  turns COM1's interrupts on, polls the keyboard a while, and says what its
+//                  interrupt-enable register holds then; SAFETY SERIALON only turns them on
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
@@ -70,6 +72,18 @@ int Graphics() {
     return 0;
 }
 
+uint16_t Com1() { return FarRead16(MakeFar(0x40, 0)); }
+
+void EnableCom1Interrupts() {
+    asm volatile("outb %0, %w1" : : "a"(uint8_t(0x05)), "Nd"(uint16_t(Com1() + 1)));
+}
+
+uint8_t Com1InterruptEnable() {
+    uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(uint16_t(Com1() + 1)));
+    return value;
+}
+
 uint16_t InKernel(const char* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 
 // Hooks the vector with a handler in the kept kernel, and stays resident with it.
@@ -128,6 +142,18 @@ int ProgramMain() {
         Say("SAFETY slow disk call done");
         ForTicks(2 * TicksPerSecond, PollKeyboard);
         Say("SAFETY done");
+    } else if (m.Equals("SERIALON")) {
+        EnableCom1Interrupts();
+    } else if (m.Equals("SERIAL")) {
+        EnableCom1Interrupts();
+        Say("SAFETY serial on");
+        ForTicks(4 * TicksPerSecond, PollKeyboard);
+        String255 line;
+        line.Assign("SAFETY COM1 IER ");
+        line.AppendDecimal(Com1InterruptEnable());
+        char text[256];
+        line.CopyTo(text);
+        Say(text);
     } else if (m.Equals("CRITERR")) {
         FarPtr flag = InDosByte();
         flag.offset = uint16_t(flag.offset - 1);   // the byte before InDOS from DOS 3.10 on
