@@ -11,14 +11,15 @@ ALT_F1 = ["Alt_L", "F1"]
 class SafeMomentTest(unittest.TestCase):
     """The pop-up starts only when DOS may be entered; fixtures provoke what DOSBox never does."""
 
-    def session(self, *commands):
+    def session(self, *commands, before=()):
+        """Runs the commands after installing the test copy, and before= ahead of it."""
         dos = DosSession()
         dos.__enter__()
         self.addCleanup(dos.__exit__, None, None, None)
         dos.copy_in(dos.build / "KERNTEST.EXE")
         dos.copy_in(dos.build / "SAFETY.EXE")
         dos.copy_in(dos.build / "FILLMEM.EXE")
-        dos.start(["KERNTEST.EXE", *commands])
+        dos.start([*before, "KERNTEST.EXE", *commands])
         return dos
 
     def pop_up_and_close(self, dos, n=1):
@@ -50,12 +51,7 @@ class SafeMomentTest(unittest.TestCase):
         self.pop_up_and_close(dos)
 
     def test_a_request_lapses_while_a_disk_service_runs_too_long(self):
-        dos = DosSession()
-        dos.__enter__()
-        self.addCleanup(dos.__exit__, None, None, None)
-        dos.copy_in(dos.build / "KERNTEST.EXE")
-        dos.copy_in(dos.build / "SAFETY.EXE")
-        dos.start(["SAFETY HOOK13", "KERNTEST.EXE", "SAFETY CALL13"])
+        dos = self.session("SAFETY CALL13", before=["SAFETY HOOK13"])
         dos.wait_for("SAFETY slow disk call")
         dos.chord(ALT_F1)   # waits 36 ticks that all find the disk busy, then lapses
         dos.wait_for("SAFETY slow disk call done", timeout=15)
@@ -87,12 +83,7 @@ class SafeMomentTest(unittest.TestCase):
         dos.wait_for("SAFETY COM1 IER 5", timeout=15)   # on again after the pop-up
 
     def test_serial_interrupts_on_at_going_resident_stay_on(self):
-        dos = DosSession()
-        dos.__enter__()
-        self.addCleanup(dos.__exit__, None, None, None)
-        dos.copy_in(dos.build / "KERNTEST.EXE")
-        dos.copy_in(dos.build / "SAFETY.EXE")
-        dos.start(["SAFETY SERIALON", "KERNTEST.EXE", "SAFETY SERIAL"])
+        dos = self.session("SAFETY SERIAL", before=["SAFETY SERIALON"])
         dos.wait_for("SAFETY serial on")
         dos.chord(ALT_F1)
         dos.wait_for("Kernel test pop-up 1 EMS COM1 IER 5")

@@ -193,36 +193,33 @@ TEST_F(PopupTest, TheStartPlaceIsUsedAndTheEntryPlaceComesBack) {
     GetCurrentDirectory(0, path);
     EXPECT_STREQ(path, "WORK");
 }
-TEST_F(PopupTest, AnEntryDirectoryThatCannotBeReadEndsTheProgramWithTheScreenPutBack) {
-    FillScreenWithPattern();
-    ScreenCopy before = CaptureScreen();
-    HostFailDirectoryQuery(15);
-    ScreenWatch watch;
-    HostPushKey(Enter);
+// The exit code of a pop-up that ends the program; -1 when it returns instead.
+int ExitCodeOfPopup() {
     try {
         ChronexPopup();
-        FAIL() << "the program goes on";
     } catch (const HostProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
+        return exit.code;
     }
-    EXPECT_TRUE(watch.Saw("Can't save current directory, error: 15"));
-    EXPECT_TRUE(CaptureScreen() == before);
+    return -1;
 }
 
-TEST_F(PopupTest, AStartDirectoryThatIsGoneEndsTheProgramWithTheScreenPutBack) {
-    FillScreenWithPattern();
-    ScreenCopy before = CaptureScreen();
-    Start.directory.Assign("C:\\GONE");
-    ScreenWatch watch;
-    HostPushKey(Enter);
-    try {
-        ChronexPopup();
-        FAIL() << "the program goes on";
-    } catch (const HostProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
+TEST_F(PopupTest, AnUnusableEntryOrStartDirectoryEndsTheProgramWithTheScreenPutBack) {
+    struct Case { bool queryFails; const char* startDirectory; const char* message; } cases[] = {
+        {true, "C:\\", "Can't save current directory, error: 15"},
+        {false, "C:\\GONE", "Can't switch to Chronex's directory, error: 3"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        FillScreenWithPattern();
+        ScreenCopy before = CaptureScreen();
+        if (c.queryFails) HostFailDirectoryQuery(15);
+        Start.directory.Assign(c.startDirectory);
+        ScreenWatch watch;
+        HostPushKey(Enter);
+        EXPECT_EQ(ExitCodeOfPopup(), 0) << c.message;
+        EXPECT_TRUE(watch.Saw(c.message)) << c.message;
+        EXPECT_TRUE(CaptureScreen() == before) << "ending inside the pop-up still puts the screen back";
     }
-    EXPECT_TRUE(watch.Saw("Can't switch to Chronex's directory, error: 3"));
-    EXPECT_TRUE(CaptureScreen() == before) << "ending inside the pop-up still puts the screen back";
 }
 
 TEST_F(PopupTest, AnEntryDirectoryRemovedMeanwhileEndsTheProgramAtExit) {
@@ -241,12 +238,7 @@ TEST_F(PopupTest, AnEntryDirectoryRemovedMeanwhileEndsTheProgramAtExit) {
         HostPushKey('q');
         HostPushKey(Enter);
     });
-    try {
-        ChronexPopup();
-        FAIL() << "the program goes on";
-    } catch (const HostProgramExit& exit) {
-        EXPECT_EQ(exit.code, 0);
-    }
+    EXPECT_EQ(ExitCodeOfPopup(), 0);
     EXPECT_NE(messages.find("Can't switch back to default directory, error: 3"), std::string::npos);
     EXPECT_TRUE(CaptureScreen() == before) << "mouse, screen and cursor are still put back";
 }
