@@ -36,15 +36,7 @@ struct MarkedDialog {
         EXPECT_EQ(dialog.Add(field), 0);
         EXPECT_EQ(dialog.Add(ok), 0);
     }
-    Command Run(UserScript& script) {
-        script.Start();
-        dialog.Draw();
-        Command command = dialog.Run();
-        dialog.Erase();
-        dialog.Dispose();
-        HostSetKeyPollHook(nullptr);
-        return command;
-    }
+    Command Run(UserScript& script) { return RunScripted(dialog, script); }
 };
 
 class DialogBoxTest : public ::testing::Test {

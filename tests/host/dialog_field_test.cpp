@@ -52,16 +52,7 @@ struct Form {
             EXPECT_EQ(dialog.Add(*view), 0);
     }
 
-    // Draws the dialog and lets the script play until the dialog gives a command.
-    Command Run(UserScript& script) {
-        script.Start();
-        dialog.Draw();
-        Command command = dialog.Run();
-        dialog.Erase();
-        dialog.Dispose();
-        HostSetKeyPollHook(nullptr);
-        return command;
-    }
+    Command Run(UserScript& script) { return RunScripted(dialog, script); }
 
     std::string Name() const { return std::string(name.text, size_t(name.Length())); }
 };

@@ -79,15 +79,7 @@ struct ListForm {
         for (View* view : std::vector<View*>{&field, &label, &list, &ok}) EXPECT_EQ(dialog.Add(*view), 0);
     }
 
-    Command Run(UserScript& script) {
-        script.Start();
-        dialog.Draw();
-        Command command = dialog.Run();
-        dialog.Erase();
-        dialog.Dispose();
-        HostSetKeyPollHook(nullptr);
-        return command;
-    }
+    Command Run(UserScript& script) { return RunScripted(dialog, script); }
     std::string Name() const { return std::string(name.text, size_t(name.Length())); }
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/host_control.h"
+#include "platform/kit/dialog.h"
 #include "screen_test_support.h"
 
 namespace keys {
@@ -110,3 +111,15 @@ private:
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
+
+// Draws the dialog, lets the script play until the dialog gives a command, and takes the
+// dialog down again.
+inline Command RunScripted(Dialog& dialog, UserScript& script) {
+    script.Start();
+    dialog.Draw();
+    Command command = dialog.Run();
+    dialog.Erase();
+    dialog.Dispose();
+    HostSetKeyPollHook(nullptr);
+    return command;
+}
