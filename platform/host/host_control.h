@@ -9,6 +9,14 @@
 // 2026-12-22 12:00:00, an empty heap of 4000 paragraphs.
 void HostReset();
 
+// Which DOS the simulation behaves like. DOSBox's built-in DOS (the default) keeps no file
+// attributes and answers IOCTLs its own way; a real kernel (measured on FreeDOS) refuses
+// writes to read-only files and creates over hidden or system ones, and answers IOCTL
+// 4400h/4407h/440Ah as it does. HostReset goes back to DOSBox.
+enum class HostKernel { DosBox, Real };
+void HostSetKernel(HostKernel kernel);
+HostKernel HostCurrentKernel();
+
 // --- program exit (platform/host/host_runtime.cpp) ---
 // ExitProgram throws this; tests catch it to see the exit code.
 struct HostProgramExit { uint8_t code; };

@@ -48,6 +48,7 @@ std::map<std::string, uint16_t> attributes;   // by host path; a file not listed
 std::string printerOutput;
 bool printerReady = true;
 int operationCount = 0;
+HostKernel kernel = HostKernel::DosBox;
 std::map<int, uint16_t> pendingFaults;   // operation number -> DOS error
 
 // --- names ---
@@ -329,7 +330,11 @@ void HostResetFiles() {
     printerReady = true;
     operationCount = 0;
     pendingFaults.clear();
+    kernel = HostKernel::DosBox;
 }
+
+void HostSetKernel(HostKernel chosen) { kernel = chosen; }
+HostKernel HostCurrentKernel() { return kernel; }
 
 std::string HostDriveRoot() { return driveRoot.string(); }
 
