@@ -3,8 +3,11 @@
 
 namespace {
 constexpr uint8_t ReadyStatus = 0xFF;
-// Device information bit 6: a file not yet written, or a device not at the end of its input.
-// Either way only the output status can say whether a write would go through.
+// Device information bit 7: a character device. A disk file is always ready, whatever a DOS
+// answers to the output status (a real kernel says "not ready" for a file not yet written).
+constexpr uint16_t IsDevice = 0x80;
+// Bit 6 of a device: not at the end of its input; only the output status can say whether a
+// write would go through.
 constexpr uint16_t AskOutputStatus = 0x40;
 constexpr char Blanks[] = "                ";
 constexpr uint16_t BlankRun = sizeof Blanks - 1;
@@ -36,7 +39,7 @@ uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
 bool OutputReady(const ReportOutput& output) {
     uint16_t info = 0;
     if (DeviceInformation(output.handle, info) != DosError::None) return false;
-    if ((info & AskOutputStatus) == 0) return true;
+    if ((info & IsDevice) == 0 || (info & AskOutputStatus) == 0) return true;
     uint8_t status = 0;
     return DeviceOutputStatus(output.handle, status) == DosError::None && status == ReadyStatus;
 }
