@@ -87,7 +87,8 @@ test: deps
 	$(MAKE) host
 	cd $(HOST) && ctest --output-on-failure -j$$(( $$(nproc) > 8 ? 8 : $$(nproc) ))
 
-run: dos
+run: deps
+	$(MAKE) dos
 	tests/dos/run_dosbox.sh $(DOS)
 
 bench: dos
