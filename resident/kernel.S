@@ -33,10 +33,6 @@ KernelManagerBlock:      .space MB_SIZE
     .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
 KernelBusyFlags:         .word 0
-# 1 once the copy is switched off for good: the hot key goes to the program below and no
-# pop-up starts, not even a remote one; /U removes such a copy from outside.
-    .globl KernelSwitchedOff
-KernelSwitchedOff:       .byte 0
 # Previous handlers, in this order: 05h 08h 09h 10h 13h 14h 16h 17h 25h 26h 28h.
 KernelPrevious:
 prev05:                  .long 0
@@ -238,8 +234,6 @@ KernelInt09:
     movb 0x17, %al
     andb $0x0F, %al
     cmpb %cs:hotKeyShift(%bx), %al
-    jne notHotKey
-    cmpb $0, %cs:KernelSwitchedOff
     jne notHotKey
     cli
     cmpb $0, %cs:popupsEnabled
@@ -457,11 +451,9 @@ selectPopup:
 # ---------------------------------------------------------- RemoteEntry ----
     .globl KernelRemoteEntry
 KernelRemoteEntry:
-    cmpb $0, %cs:KernelSwitchedOff
-    jne 2f
     cmpb $0, %cs:remotePopup
     jne 1f
-2:  lretw
+    lretw
 1:  pushfw
     pushal
     pushw %ds

@@ -10,7 +10,6 @@ enum class KernelSymbol : uint8_t {
     ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle, ProgramVectors,
     ProgramDs, ProgramDta, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
     Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
-    SwitchedOff,   // byte: 1 = the hot key is passed on and no pop-up ever starts again
 };
 
 uint16_t KernelSegment();

@@ -444,7 +444,12 @@ void UnloadCommand() {
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, result), result);
 }
 
-void SwitchOff() { WriteKernel(KernelAddress(KernelSymbol::SwitchedOff), uint8_t(1)); }
+// The kernel passes on every key whose scan code carries no pop-up, and its remote entry
+// returns at once without a remote pop-up: with both tables empty nothing of the copy runs.
+void SwitchOff() {
+    for (int scan = 0; scan <= MaxScanCode; ++scan) BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), uint8_t(0));
+    BlockWrite(BLOCK(remotePopup), uint8_t(0));
+}
 
 bool RemoveResidentCopy(FarPtr record) {
     FarPtr block = ReadKernel<ModuleRecord>(record).managerBlock;

@@ -11,7 +11,6 @@ extern char KernelSwapError[], KernelAfterProcedure[];
 extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
 extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
-extern char KernelSwitchedOff[];
 void PopupThunk();
 void JumpToKernelContext(uint32_t stack, uint32_t code);
 }
@@ -24,7 +23,7 @@ const char* const symbols[] = {
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
     KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
     KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
-    KernelSwapDrive, KernelSwitchedOff,
+    KernelSwapDrive,
 };
 }  // namespace
 

@@ -194,6 +194,7 @@ namespace {
 class UnloadTest : public ::testing::Test {
 protected:
     static constexpr uint16_t Environment = 0x0F00;
+    static constexpr uint16_t HotKey = 0x0A14;
 
     std::map<uint8_t, FarPtr> vectors;   // the table in force
     std::vector<uint16_t> freed;         // blocks given to function 49h
@@ -222,6 +223,7 @@ protected:
         FarWrite16(MakeFar(psp, 0x2C), Environment);
         MemoryBlock(psp, psp);
         MemoryBlock(Environment, psp);
+        ASSERT_TRUE(DefinePopupOnStack(HotKey, Procedure, Stack()));
         EnablePopups();
         RegisterModule(Name(), UnloadCommand);
         try {
@@ -413,15 +415,21 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         } catch (const ReturnContext&) {
             // The pop-up goes on at the kernel's return context; the program resumes.
         }
+        BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));   // as the kernel ends the pop-up
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, unloadRequested)), c.unloads ? 1 : 0) << c.what;
-        EXPECT_EQ(ReadKernel<uint8_t>(KernelAddress(KernelSymbol::SwitchedOff)), c.unloads ? 0 : 1) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1)
             << c.what << ": a switched-off copy stays registered";
-        if (!c.unloads) {
-            // /U still finds it: its remote pop-up never starts, and the hook in front still
-            // keeps it from being taken apart.
-            EXPECT_FALSE(UnloadResidentCopy(Record())) << c.what;
-        }
+        if (c.unloads) continue;
+        // What the kernel looks at: no pop-up on the hot key, so the key goes on to the
+        // program below, and no remote pop-up, so the remote entry returns at once.
+        EXPECT_EQ(PopupOn(HotKey & 0xFF), 0) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, remotePopup)), 0) << c.what;
+        // /U still finds it: while the later hook stands in front it is refused, once that
+        // program has gone it is removed.
+        EXPECT_FALSE(UnloadResidentCopy(Record())) << c.what;
+        InForce(0x09, Installed(3));
+        EXPECT_TRUE(UnloadResidentCopy(Record())) << c.what;
+        EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
     }
 }
 }  // namespace
