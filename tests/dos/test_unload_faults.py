@@ -35,35 +35,32 @@ class UnloadFaultsTest(unittest.TestCase):
     def test_u_removes_a_copy_whose_swap_file_is_gone(self):
         with session(["FILLMEM.EXE", "cls", "CHRONEX.EXE", "FILLMEM.EXE", "cls",
                       "CHRONEX.EXE /U", "FILLMEM.EXE"], ems=False) as dos:
-            self.check_swap_file_lost(dos)
+            before = owned_bytes(dos)
+            dos.press("Escape")
+            dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
+            dos.press("Return")
+            owned_bytes(dos)
+            dos.chord(HOT_KEY)
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
+            dos.type_text("q")
+            dos.wait_for(lambda s: MENU not in s)
 
-    def check_swap_file_lost(self, dos):
-        before = owned_bytes(dos)
-        dos.press("Escape")
-        dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
-        dos.press("Return")
-        owned_bytes(dos)
-        dos.chord(HOT_KEY)
-        dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
-        dos.type_text("q")
-        dos.wait_for(lambda s: MENU not in s)
+            dos.file("CHRONEX1.$$$").unlink()      # the image is lost between two pop-ups
+            dos.chord(HOT_KEY)                     # only beeps
+            dos.expect_steady(lambda s: MENU not in s, duration=1.5)
+            dos.type_text("a")
+            dos.wait_for("Memory intact after key 7777")
+            dos.press("Escape")
 
-        dos.file("CHRONEX1.$$$").unlink()      # the image is lost between two pop-ups
-        dos.chord(HOT_KEY)                     # only beeps
-        dos.expect_steady(lambda s: MENU not in s, duration=1.5)
-        dos.type_text("a")
-        dos.wait_for("Memory intact after key 7777")
-        dos.press("Escape")
-
-        dos.wait_for_message_box("Chronex successfully unloaded")
-        dos.press("Return")
-        self.assertEqual(owned_bytes(dos), before, "removing the copy gives back every byte")
-        self.assertFalse(dos.file("CHRONEX1.$$$").exists())
-        self.assertFalse(dos.file("CHRONEX2.$$$").exists())
-        dos.chord(HOT_KEY)
-        dos.wait_for("Memory intact after key 5120")   # the hot key reaches the program
-        dos.press("Escape")
-        dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+            dos.wait_for_message_box("Chronex successfully unloaded")
+            dos.press("Return")
+            self.assertEqual(owned_bytes(dos), before, "removing the copy gives back every byte")
+            self.assertFalse(dos.file("CHRONEX1.$$$").exists())
+            self.assertFalse(dos.file("CHRONEX2.$$$").exists())
+            dos.chord(HOT_KEY)
+            dos.wait_for("Memory intact after key 5120")   # the hot key reaches the program
+            dos.press("Escape")
+            dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
 
     def test_ending_inside_a_pop_up_that_cannot_unload_switches_the_copy_off(self):
         for ems in (True, False):
