@@ -1,5 +1,5 @@
-// The resident manager's tables: pop-up definitions, hot key changes, the registry links,
-// and where DOS keeps its critical-error flag.
+// The resident manager: pop-up definitions, hot key changes, the registry links, where DOS
+// keeps its critical-error flag, going resident, and the unload rule with the removal by /U.
 #include <gtest/gtest.h>
 #include "platform/host/host_control.h"
 #include "resident/dos_safety.h"
