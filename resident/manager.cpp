@@ -148,8 +148,11 @@ void ManagerExitHandler() {
     if (!(swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
 }
 
+// A field of a copy's manager block; the whole block lies in one segment after its offset.
+FarPtr InBlock(FarPtr block, size_t offset) { return MakeFar(block.segment, uint16_t(block.offset + offset)); }
+
 FarPtr HandlerInSavedTable(FarPtr block, uint8_t vector) {
-    return ReadKernel<FarPtr>(FarAdvance(block, BLOCK(savedVectors) + size_t(vector) * 4));
+    return ReadKernel<FarPtr>(InBlock(block, BLOCK(savedVectors) + size_t(vector) * 4));
 }
 FarPtr HandlerInForce(FarPtr, uint8_t vector) { return GetVector(vector); }
 
@@ -161,7 +164,7 @@ bool SlotsAllowUnload(FarPtr block, FarPtr (*handlerInForce)(FarPtr block, uint8
     uint8_t passed[VectorSlotCount];
     int passedCount = 0;
     for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = ReadKernel<VectorSlot>(FarAdvance(block, SlotField(n)));
+        VectorSlot slot = ReadKernel<VectorSlot>(InBlock(block, SlotField(n)));
         if (!slot.active) continue;
         bool already = false;
         for (int i = 0; i < passedCount; ++i) already = already || passed[i] == slot.vector;
@@ -215,21 +218,23 @@ void DeleteSwapFile(FarPtr nameField) {
 }
 
 void ReleaseSwapMedium(FarPtr block) {
-    if (!FarRead8(FarAdvance(block, BLOCK(swappingActive)))) return;
-    if (FarRead8(FarAdvance(block, BLOCK(emsChosen)))) {
-        EmsFree(FarRead16(FarAdvance(block, BLOCK(emsHandle))));
-    } else if (FarRead8(FarAdvance(block, BLOCK(diskChosen)))) {
-        DeleteSwapFile(FarAdvance(block, BLOCK(swapFile1)));
-        DeleteSwapFile(FarAdvance(block, BLOCK(swapFile2)));
+    if (!FarRead8(InBlock(block, BLOCK(swappingActive)))) return;
+    if (FarRead8(InBlock(block, BLOCK(emsChosen)))) {
+        EmsFree(FarRead16(InBlock(block, BLOCK(emsHandle))));
+    } else if (FarRead8(InBlock(block, BLOCK(diskChosen)))) {
+        DeleteSwapFile(InBlock(block, BLOCK(swapFile1)));
+        DeleteSwapFile(InBlock(block, BLOCK(swapFile2)));
     }
 }
 
-// The record's neighbours close the gap it leaves, as UnlinkModule does from inside.
-void UnlinkRecord(FarPtr block, FarPtr record) {
-    FarWrite8(FarAdvance(block, BLOCK(registered)), 0);
-    ModuleRecord r = ReadKernel<ModuleRecord>(record);
-    if (!IsNil(r.previous)) WriteKernel(FarAdvance(r.previous, offsetof(ModuleRecord, next)), r.next);
-    if (!IsNil(r.next)) WriteKernel(FarAdvance(r.next, offsetof(ModuleRecord, previous)), r.previous);
+// Takes a registered copy's record out of the registry: its neighbours close the gap.
+void UnlinkCopy(FarPtr block) {
+    FarPtr registered = InBlock(block, BLOCK(registered));
+    if (!FarRead8(registered)) return;
+    ModuleRecord self = ReadKernel<ModuleRecord>(InBlock(block, BLOCK(moduleRecord)));
+    if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
+    if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
+    FarWrite8(registered, 0);
 }
 }  // namespace
 
@@ -387,13 +392,7 @@ void RegisterModule(const ModuleName& name, PopupProcedure command) {
     BlockWrite(record + offsetof(ModuleRecord, remoteEntry), remote);
 }
 
-void UnlinkModule() {
-    if (!BlockRead<uint8_t>(BLOCK(registered))) return;
-    ModuleRecord self = BlockRead<ModuleRecord>(BLOCK(moduleRecord));
-    if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
-    if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
-    BlockWrite(BLOCK(registered), uint8_t(0));
-}
+void UnlinkModule() { UnlinkCopy(BlockField(0)); }
 
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
@@ -459,25 +458,25 @@ bool RemoveResidentCopy(FarPtr record) {
     if (!OwnedBy(psp, psp) || FarRead16(MakeFar(psp, 0)) != 0x20CD) return false;
 
     // No pop-up of the copy may start while it is taken apart.
-    FarPtr enabled = FarAdvance(block, BLOCK(popupsEnabled));
+    FarPtr enabled = InBlock(block, BLOCK(popupsEnabled));
     InterruptsOff();
     uint8_t wasEnabled = FarRead8(enabled);
     FarWrite8(enabled, 0);
     InterruptsOn();
-    if (FarRead8(FarAdvance(block, BLOCK(inPopup))) != 0 || !SlotsAllowUnload(block, HandlerInForce)) {
+    if (FarRead8(InBlock(block, BLOCK(inPopup))) != 0 || !SlotsAllowUnload(block, HandlerInForce)) {
         FarWrite8(enabled, wasEnabled);
         return false;
     }
     // From the last slot down, so that a vector hooked twice ends with its first handler.
     for (int n = VectorSlotCount; n >= 1; --n) {
-        FarPtr field = FarAdvance(block, SlotField(n));
+        FarPtr field = InBlock(block, SlotField(n));
         VectorSlot slot = ReadKernel<VectorSlot>(field);
         if (!slot.active) continue;
         SetVector(slot.vector, slot.previousHandler);
         slot.active = 0;
         WriteKernel(field, slot);
     }
-    UnlinkRecord(block, record);
+    UnlinkCopy(block);
     CloseHandlesOf(psp);
     ReleaseSwapMedium(block);
     uint16_t environment = FarRead16(MakeFar(psp, 0x2C));
