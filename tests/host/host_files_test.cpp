@@ -186,6 +186,35 @@ TEST_F(HostFilesTest, ThePrinterAndStandardOutputAreDevices) {
     FileClose(file);
 }
 
+// What the EMS presence test asks of the driver's device, under each kernel: it opens only
+// when a driver is loaded, is a character device that is ready, and is local (a real kernel
+// says so, DOSBox cannot answer 440Ah for it).
+TEST_F(HostFilesTest, TheEmsDeviceAnswersAsEachKernelDoes) {
+    struct Case {
+        HostKernel kernel;
+        uint16_t remoteError;
+    } cases[] = {{HostKernel::DosBox, DosError::InvalidFunction}, {HostKernel::Real, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(c.kernel);
+        FileHandle device;
+        EXPECT_EQ(FileOpen("EMMXXXX0", OpenMode::ReadWrite, device), DosError::FileNotFound) << "no EMS driver";
+        HostSetEms(true);
+        ASSERT_EQ(FileOpen("EMMXXXX0", OpenMode::ReadWrite, device), 0);
+        uint16_t info = 0, remote = 0xFFFF;
+        uint8_t status = 0;
+        ASSERT_EQ(DeviceInformation(device, info), 0);
+        EXPECT_EQ(info & 0x80, 0x80);
+        ASSERT_EQ(DeviceOutputStatus(device, status), 0);
+        EXPECT_EQ(status, 0xFF);
+        EXPECT_EQ(HandleRemoteInfo(device, remote), c.remoteError);
+        if (c.remoteError == 0) EXPECT_EQ(remote & 0x8000, 0);
+        EXPECT_EQ(FileClose(device), 0);
+        EXPECT_TRUE(fs::is_empty(HostDriveRoot())) << "a device, not a file";
+    }
+}
+
 TEST_F(HostFilesTest, AnInjectedFaultFailsExactlyTheNthOperation) {
     int start = HostFileOperationCount();
     HostFailFileOperation(2, DosError::WriteFault);
