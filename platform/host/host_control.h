@@ -13,11 +13,13 @@ void HostReset();
 //   DosBox: no file attributes (set succeeds, files read back Archive only, nothing enforced);
 //           IOCTL 4400h PRN 80D3h, EMMXXXX0 C080h, a file its drive (+40h until written);
 //           4407h FFh (a file too); 440Ah on EMMXXXX0 fails with error 1; a full disk takes
-//           writes that report every byte and keep what fits.
+//           writes that report every byte and keep what fits; no drive A: (error 3).
 //   Real:   attributes kept; read-only refuses opens for writing, creates and deletes, hidden
 //           and system refuse creates over them (error 5), renames are allowed; IOCTL 4400h PRN
 //           A0C0h, EMMXXXX0 C0C0h, a file its drive (+40h until written); 4407h PRN and
-//           EMMXXXX0 FFh, a file 00h; 440Ah EMMXXXX0 40C0h; a full disk gives short writes.
+//           EMMXXXX0 FFh, a file 00h; 440Ah EMMXXXX0 40C0h; a full disk gives short writes;
+//           A: is a floppy drive with no disk: every file call there fails with 150 + 12
+//           (general failure), as the pop-up's critical-error handler makes it fail.
 // Switching the kernel forgets the attributes set so far.
 enum class HostKernel { DosBox, Real };
 void HostSetKernel(HostKernel kernel);

@@ -106,6 +106,8 @@ HandleKind DeviceKind(const std::string& component) {
     return HandleKind::Closed;
 }
 
+bool RealKernel() { return kernel == HostKernel::Real; }
+
 // Where a DOS path leads on the host.
 struct Target {
     fs::path host;
@@ -138,7 +140,11 @@ uint16_t Locate(const char* name, Target& target) {
     size_t i = 0;
     std::vector<std::string> parts = currentDirectory;
     if (path.size() >= 2 && path[1] == ':') {
-        if (Upper(path.substr(0, 1)) != "C") return DosError::PathNotFound;
+        std::string drive = Upper(path.substr(0, 1));
+        // A real PC's floppy drive A: with no disk in it: DOS meets "general failure", which
+        // the pop-up's critical-error handler turns into a failed call. DOSBox mounts no A:.
+        if (drive == "A" && RealKernel()) return uint16_t(CriticalErrorBase + HostCritical::GeneralFailure);
+        if (drive != "C") return DosError::PathNotFound;
         i = 2;
     }
     if (i < path.size() && (path[i] == '\\' || path[i] == '/')) {
@@ -237,8 +243,6 @@ uint16_t OpenDevice(HandleKind kind, OpenMode mode, FileHandle& handle) {
     open.mode = mode;
     return NewHandle(open, handle);
 }
-
-bool RealKernel() { return kernel == HostKernel::Real; }
 
 // DOSBox keeps no attributes: its files are all Archive, its directories all Directory.
 uint16_t AttributesOf(const Target& target) {

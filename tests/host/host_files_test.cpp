@@ -442,6 +442,26 @@ TEST_F(HostFilesTest, ACriticalErrorFailsTheNthOperationWithItsNumber) {
     EXPECT_FALSE(HostFileExists("C:\\NEW.TXT"));
 }
 
+// The floppy drive of a real PC, with no disk in it, against DOSBox's missing drive.
+TEST_F(HostFilesTest, ARealKernelMeetsAnEmptyFloppyWhereDosBoxHasNoDrive) {
+    struct Case {
+        HostKernel kernel;
+        uint16_t error;
+    } cases[] = {{HostKernel::DosBox, DosError::PathNotFound}, {HostKernel::Real, 162}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(c.kernel);
+        FileHandle handle;
+        uint16_t attributes = 0;
+        EXPECT_EQ(FileCreate("A:\\REPORT.TXT", 0, handle), c.error);
+        EXPECT_EQ(FileOpen("a:report.txt", OpenMode::Read, handle), c.error);
+        EXPECT_EQ(FileGetAttributes("A:\\REPORT.TXT", attributes), c.error);
+        EXPECT_EQ(FileDelete("A:\\REPORT.TXT"), c.error);
+        EXPECT_TRUE(fs::is_empty(HostDriveRoot()));
+    }
+}
+
 TEST_F(HostFilesTest, EveryResetGivesAnEmptyDrive) {
     HostWriteFile("C:\\DEEP\\DOWN\\F.TXT", {1, 2});
     EXPECT_EQ(HostReadFile("c:\\deep\\down\\f.txt").size(), 2u);
