@@ -46,6 +46,11 @@ namespace HostCritical {
 constexpr uint8_t WriteProtect = 0, DriveNotReady = 2, GeneralFailure = 12;   // 12: an empty floppy
 }
 void HostCriticalError(int nth, uint8_t criticalError);
+// The same faults aimed at one file: the nth call from now on that names it (create, open,
+// delete, rename from it, get or set attributes) fails with the error, or meets the critical
+// error; once. Calls on its handles are not counted.
+void HostFailFileNamed(const std::string& dosPath, uint16_t dosError, int nth = 1);
+void HostCriticalErrorNamed(const std::string& dosPath, uint8_t criticalError, int nth = 1);
 int HostFileOperationCount();
 // Deletes and renames of this file fail with the error (as a host file made immutable does
 // under DOSBox), under both kernels, until the reset.

@@ -62,6 +62,12 @@ HostKernel kernel = HostKernel::DosBox;
 std::map<int, uint16_t> pendingFaults;   // operation number -> DOS error
 std::map<std::string, uint16_t> undeletable;   // host path -> the error of a delete or rename
 std::map<uint8_t, uint16_t> ioctlFaults;       // IOCTL subfunction -> DOS error
+// Faults waiting for a call that names a file: host path -> (calls still to pass, DOS error).
+struct NamedFault {
+    int callsToPass;
+    uint16_t error;
+};
+std::map<std::string, NamedFault> namedFaults;
 // A disk that can fill: the clusters in use plus the free ones, fixed when a test sets the free
 // space. Without it the disk never fills.
 bool diskLimited = false;
@@ -265,6 +271,16 @@ uint16_t UndeletableError(const Target& target) {
     return entry != undeletable.end() ? entry->second : DosError::None;
 }
 
+// 0, or the error a test made wait for this call naming the file.
+uint16_t NamedFaultFor(const Target& target) {
+    auto fault = namedFaults.find(target.host.string());
+    if (fault == namedFaults.end()) return DosError::None;
+    if (fault->second.callsToPass-- > 0) return DosError::None;
+    uint16_t error = fault->second.error;
+    namedFaults.erase(fault);
+    return error;
+}
+
 // --- a disk that fills ---
 
 uint64_t ClustersFor(uint64_t bytes) { return (bytes + ClusterBytes - 1) / ClusterBytes; }
@@ -402,6 +418,7 @@ void HostResetFiles() {
     kernel = HostKernel::DosBox;
     undeletable.clear();
     ioctlFaults.clear();
+    namedFaults.clear();
     diskLimited = false;
     diskClusters = 0;
 }
@@ -433,6 +450,16 @@ uint32_t HostFreeBytes() {
 void HostFailIoctl(uint8_t subfunction, uint16_t dosError) {
     if (dosError == DosError::None) ioctlFaults.erase(subfunction);
     else ioctlFaults[subfunction] = dosError;
+}
+
+void HostFailFileNamed(const std::string& dosPath, uint16_t dosError, int nth) {
+    std::string host = HostPath(dosPath);
+    if (host.empty() || nth < 1) throw std::invalid_argument("not a DOS file name: " + dosPath);
+    namedFaults[host] = NamedFault{nth - 1, dosError};
+}
+
+void HostCriticalErrorNamed(const std::string& dosPath, uint8_t criticalError, int nth) {
+    HostFailFileNamed(dosPath, uint16_t(CriticalErrorBase + (criticalError & 0x1F)), nth);
 }
 
 void HostCriticalError(int nth, uint8_t criticalError) {
@@ -509,6 +536,7 @@ uint16_t FileCreate(const char* name, uint16_t attributeBits, FileHandle& handle
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return OpenDevice(target.device, OpenMode::ReadWrite, handle);
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named) return DosError::PathNotFound;
@@ -536,6 +564,7 @@ uint16_t FileOpen(const char* name, OpenMode mode, FileHandle& handle) {
     if (uint8_t(mode) > uint8_t(OpenMode::ReadWrite)) return DosError::InvalidFunction;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return OpenDevice(target.device, mode, handle);
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named) return DosError::FileNotFound;
@@ -622,6 +651,7 @@ uint16_t FileDelete(const char* name) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::AccessDenied;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;
@@ -639,6 +669,7 @@ uint16_t FileRename(const char* oldName, const char* newName) {
     Target from, to;
     if ((error = Locate(oldName, from)) != DosError::None) return error;
     if ((error = Locate(newName, to)) != DosError::None) return error;
+    if ((error = NamedFaultFor(from)) != DosError::None) return error;
     if (from.device != HandleKind::Closed || to.device != HandleKind::Closed) return DosError::AccessDenied;
     if (!from.parentExists) return DosError::PathNotFound;
     if (!from.named || !from.exists) return DosError::FileNotFound;
@@ -671,6 +702,7 @@ uint16_t FileGetAttributes(const char* name, uint16_t& attributeBits) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::FileNotFound;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;
@@ -683,6 +715,7 @@ uint16_t FileSetAttributes(const char* name, uint16_t attributeBits) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::FileNotFound;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;

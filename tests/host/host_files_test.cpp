@@ -442,6 +442,28 @@ TEST_F(HostFilesTest, ACriticalErrorFailsTheNthOperationWithItsNumber) {
     EXPECT_FALSE(HostFileExists("C:\\NEW.TXT"));
 }
 
+TEST_F(HostFilesTest, AFaultAimedAtAFileWaitsForItsNthNamingCall) {
+    HostWriteFile("C:\\F.TXT", {1});
+    HostWriteFile("C:\\G.TXT", {2});
+    HostCriticalErrorNamed("c:\\f.txt", HostCritical::DriveNotReady, 2);
+    FileHandle handle;
+    uint16_t attributes = 0;
+    EXPECT_EQ(FileOpen("C:\\G.TXT", OpenMode::Read, handle), 0) << "another file";
+    FileClose(handle);
+    ASSERT_EQ(FileOpen("C:\\F.TXT", OpenMode::Read, handle), 0) << "the first call passes";
+    uint8_t byte = 0;
+    uint16_t got = 0;
+    EXPECT_EQ(FileRead(handle, &byte, 1, got), 0) << "calls on its handle are not counted";
+    FileClose(handle);
+    EXPECT_EQ(FileRename("F.TXT", "H.TXT"), 152);
+    EXPECT_TRUE(HostFileExists("C:\\F.TXT"));
+    EXPECT_EQ(FileGetAttributes("C:\\F.TXT", attributes), 0) << "only once";
+    HostFailFileNamed("C:\\NEW.TXT", DosError::AccessDenied);
+    EXPECT_EQ(Create("C:\\NEW.TXT"), DosError::AccessDenied) << "a file not there yet";
+    EXPECT_FALSE(HostFileExists("C:\\NEW.TXT"));
+    EXPECT_EQ(Create("C:\\NEW.TXT"), 0);
+}
+
 // The floppy drive of a real PC, with no disk in it, against DOSBox's missing drive.
 TEST_F(HostFilesTest, ARealKernelMeetsAnEmptyFloppyWhereDosBoxHasNoDrive) {
     struct Case {
