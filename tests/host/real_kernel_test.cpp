@@ -1,6 +1,6 @@
 // What only a real DOS kernel shows, against the simulation's real-kernel mode: data files made
 // read-only, hidden or system under each command, reports to files and to the printer, and
-// critical errors met inside a pop-up. Each behaviour is one table: a new case is one more row.
+// critical errors met inside a pop-up, swap files left by an earlier copy. Each behaviour is one table: a new case is one more row.
 // A row that meets a known fault names it in knownFault and is skipped until it is mended.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@
 #include "platform/kit/kit_start.h"
 #include "records/data_files.h"
 #include "reports/report_command.h"
+#include "resident/kernel_link.h"
+#include "resident/manager.h"
+#include "resident/swap_medium.h"
 #include "report_test_support.h"
 #include "screen_test_support.h"
 #include "shell/popup.h"
@@ -376,4 +379,58 @@ TEST_P(CriticalErrorTest, TheErrorNumberReachesTheUserAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(RealKernel, CriticalErrorTest, ::testing::ValuesIn(CriticalCases),
                          [](const ::testing::TestParamInfo<CriticalCase>& info) { return std::string(info.param.name); });
+// --- swap files an earlier copy left behind ---
+
+// A copy that ended without cleaning up leaves its swap files hidden and system (or made
+// read-only by the user); a real kernel refuses to create over them, so the next copy must
+// clear their attributes first. DOSBox, keeping no attributes, cannot show this.
+struct LeftSwapFile {
+    const char* name;
+    uint16_t attributes1, attributes2;   // 0xFFFF: that file is not there
+    const char* knownFault;
+};
+
+const LeftSwapFile LeftSwapFiles[] = {
+    {"NoneLeft", 0xFFFF, 0xFFFF, nullptr},
+    {"TheFirstHiddenAndSystem", Hidden | System, 0xFFFF, nullptr},
+    {"BothHiddenAndSystem", Hidden | System, Hidden | System, nullptr},
+    {"TheFirstReadOnlyToo", ReadOnly | Hidden | System, 0xFFFF, nullptr},
+    {"TheSecondReadOnly", 0xFFFF, ReadOnly, nullptr},
+};
+
+void PrintTo(const LeftSwapFile& c, std::ostream* out) { *out << c.name; }
+
+class LeftSwapFileTest : public ::testing::TestWithParam<LeftSwapFile> {};
+
+TEST_P(LeftSwapFileTest, TheFirstImageIsWrittenOverThem) {
+    const LeftSwapFile& c = GetParam();
+    if (c.knownFault != nullptr) GTEST_SKIP() << c.knownFault;
+    const char* const Swap1 = "C:\\CHRONEX1.$$$";
+    const char* const Swap2 = "C:\\CHRONEX2.$$$";
+    HostReset();
+    HostSetKernel(HostKernel::Real);
+    KernelInit();
+    const struct {
+        const char* path;
+        uint16_t attributes;
+    } left[] = {{Swap1, c.attributes1}, {Swap2, c.attributes2}};
+    for (const auto& file : left) {
+        if (file.attributes == 0xFFFF) continue;
+        HostWriteFile(file.path, std::vector<uint8_t>(100, 0xAA));
+        ASSERT_EQ(FileSetAttributes(file.path, file.attributes), 0);
+    }
+    HostSetFreeBytes(1u << 20);
+    const uint32_t image = 0x1000;
+    FarPtr top = MakeFar(uint16_t(KernelSegment() + KernelParas() + image / 16), 0);
+
+    ASSERT_TRUE(ChooseSwapMedium(top, Swap1, Swap2));
+
+    EXPECT_EQ(HostReadFile(Swap1).size(), size_t(image));
+    uint16_t attributes = 0;
+    ASSERT_EQ(FileGetAttributes(Swap1, attributes), 0);
+    EXPECT_EQ(attributes & (ReadOnly | Hidden | System), Hidden | System);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealKernel, LeftSwapFileTest, ::testing::ValuesIn(LeftSwapFiles),
+                         [](const ::testing::TestParamInfo<LeftSwapFile>& info) { return std::string(info.param.name); });
 }  // namespace
