@@ -29,6 +29,7 @@ ReportRequest Request(const char* client, DayNumber from, DayNumber to) {
 struct Collected {
     CollectResult result;
     std::vector<ClockTime> times;   // each collected entry's time: the tests' records are told apart by it
+    uint32_t damaged;
 };
 
 class ReportCollectTest : public ::testing::Test {
@@ -46,10 +47,11 @@ protected:
         EXPECT_EQ(OpenTimeLog(log, records), 0);
         EXPECT_EQ(CreateReportEntries(entries, rows != 0 ? rows : StoreRowsFor(records), 32000), 0);
         Collected collected;
-        uint16_t count = 0;
-        collected.result = CollectEntries(log, records, request, entries, count);
+        Selection selection;
+        collected.result = CollectEntries(log, records, request, entries, selection);
         FileClose(log);
-        collected.times = Times(count);
+        collected.times = Times(selection.entryCount);
+        collected.damaged = selection.damagedRecords;
         return collected;
     }
 
@@ -160,9 +162,9 @@ TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
     ASSERT_EQ(OpenTimeLog(log, records), 0);
     ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
     HostFailFileOperation(2, DosError::ReadFault);   // the second record's read
-    uint16_t count = 0;
-    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, count), CollectResult::ReadFailed);
-    EXPECT_EQ(Times(count), std::vector<ClockTime>{1});
+    Selection selection;
+    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
+    EXPECT_EQ(Times(selection.entryCount), std::vector<ClockTime>{1});
     FileClose(log);
 }
 

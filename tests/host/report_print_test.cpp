@@ -95,7 +95,7 @@ protected:
         name.Assign(clientName);
         ReportOutput out;
         EXPECT_EQ(OpenReportOutput(out, output), 0);
-        PrintReport(out, entries, uint16_t(records.size()), name);
+        PrintReport(out, entries, uint16_t(records.size()), damaged, name);
         EXPECT_EQ(CloseReportOutput(out), 0);
         ReleaseReportEntries(entries);
         if (output[0] == 0) return HostPrinterOutput();
@@ -104,6 +104,7 @@ protected:
     }
 
     std::vector<LogRecord> records;
+    uint32_t damaged = 0;   // records the collection left out
     ReportEntries entries{};
 };
 
