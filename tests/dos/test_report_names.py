@@ -24,6 +24,8 @@ REFUSED = [
     ("..\\chronex\\chronex.exe", "CHRONEX.EXE"),
     ("C:\\CHRONEX1.$$$", "CHRONEX1.$$$"),
     ("TEMP.ARR", "TEMP.ARR"),
+    ("CLIENT.TBD  ", "CLIENT.TBD"),      # DOS drops the blanks
+    ("CLIENT.TBDX", "CLIENT.TBD"),       # and cuts the extension to three letters
 ]
 
 
