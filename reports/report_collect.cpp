@@ -7,7 +7,16 @@
 
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
+
+// The day of a date outside the calendar's range comes back as year 0.
+bool IsValidDate(DayNumber date) {
+    int day, month, year;
+    DayNumberToDate(date, day, month, year);
+    return year != 0;
 }
+
+bool IsValidTime(ClockTime time) { return time >= 0 && time < SecondsPerDay; }
+}  // namespace
 
 uint16_t StoreRowsFor(uint32_t logRecords) {
     uint32_t capped = logRecords < MaxReportEntries ? logRecords : MaxReportEntries;
@@ -27,14 +36,6 @@ uint16_t OpenTimeLog(FileHandle& log, uint32_t& records) {
     records = size / sizeof(LogRecord);   // a partial record at the end is not counted
     return DosError::None;
 }
-
-bool IsValidDate(DayNumber date) {
-    int day, month, year;
-    DayNumberToDate(date, day, month, year);
-    return year != 0;
-}
-
-bool IsValidTime(ClockTime time) { return time >= 0 && time < SecondsPerDay; }
 
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection) {

@@ -28,15 +28,11 @@ struct Selection {
     uint32_t damagedRecords;   // the client's records left out for a date or time no clock gives
 };
 
-// A log record's moment as the program writes it: a date from 1 January 1600 to 31 December
-// 3999 and a time of day from 0 to 86399 seconds.
-bool IsValidDate(DayNumber date);
-bool IsValidTime(ClockTime time);
-
 // Reads the records from the log's current position and stores, as entries 1 to entryCount,
 // those of the requested client dated within the range, leaving out a "Stop time" that would
-// come first. A record of the client with an impossible date, or with an impossible time and a
-// date within the range, is damaged: it is counted and left out, so it can bill nothing.
+// come first. A record of the client whose moment no clock gives (a date outside 1 January 1600
+// to 31 December 3999, or a time of day outside 0 to 86399 seconds with a date in the range) is
+// damaged: it is counted and left out, so it can bill nothing.
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection);
 
