@@ -17,6 +17,8 @@ void RestoreHooks();
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure);
 bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack);
 bool ChangeHotKey(uint16_t oldKey, uint16_t newKey);
+// The hot key on which the manager runs this procedure now; 0 when it runs it on none.
+uint16_t PopupHotKey(PopupProcedure procedure);
 void EnablePopups();
 void DisablePopups();
 
