@@ -2,6 +2,7 @@
 // commands, mouse clicks on the menu line, and what exit puts back.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include "platform/dos_system.h"
@@ -12,6 +13,7 @@
 #include "platform/video.h"
 #include "records/client_names.h"
 #include "records/status_file.h"
+#include "resident/manager.h"
 #include "screen_test_support.h"
 #include "shell/popup.h"
 #include "shell/start_state.h"
@@ -49,9 +51,30 @@ StatusRecord Status(const char* name, uint8_t running) {
     return status;
 }
 
-void WriteStatusFile(const StatusRecord& status) {
+std::vector<uint8_t> BytesOf(const StatusRecord& status) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&status);
-    HostWriteFile("C:\\CLIENT.TBR", std::vector<uint8_t>(bytes, bytes + sizeof status));
+    return std::vector<uint8_t>(bytes, bytes + sizeof status);
+}
+
+void WriteStatusFile(const StatusRecord& status) { HostWriteFile("C:\\CLIENT.TBR", BytesOf(status)); }
+
+// Every file on C: by its host path below the drive's folder, with its bytes; directories
+// count as entries without bytes, so a file made, changed, removed or renamed shows.
+std::map<std::string, std::vector<uint8_t>> FilesOnC() {
+    std::map<std::string, std::vector<uint8_t>> files;
+    const std::filesystem::path root = HostDriveRoot();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        std::string name = std::filesystem::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+            files[name + "/"] = {};
+            continue;
+        }
+        std::vector<uint8_t>& bytes = files[name];
+        FILE* file = std::fopen(entry.path().c_str(), "rb");
+        for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+        if (file != nullptr) std::fclose(file);
+    }
+    return files;
 }
 
 class PopupTest : public ::testing::Test {
@@ -94,6 +117,7 @@ TEST_F(PopupTest, TheFirstPopupCreatesTheDataFilesAndQuitPutsEverythingBack) {
     EXPECT_EQ(cursor.endLine, 9);
 }
 
+// A refused command writes nothing: no status rewrite, no log record, no work file.
 TEST_F(PopupTest, EachGuardShowsItsMessageAndTheMenuGoesOn) {
     struct Case { const char* name; uint8_t running; char key; const char* message; } cases[] = {
         {"  acme  ", 1, 's', "Client acme is current, use E(nd)"},
@@ -102,11 +126,16 @@ TEST_F(PopupTest, EachGuardShowsItsMessageAndTheMenuGoesOn) {
         {"Acme", 0, 'D', "No client to delete"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         SetUp();
         WriteStatusFile(Status(c.name, c.running));
+        HostWriteFile("C:\\CLIENT.TBP", {});
+        const std::map<std::string, std::vector<uint8_t>> before = FilesOnC();
         ScreenWatch watch;
         Run(std::string(1, c.key) + "\rq");
-        EXPECT_TRUE(watch.Saw(c.message)) << c.message;
+        EXPECT_TRUE(watch.Saw(c.message));
+        EXPECT_TRUE(watch.Saw("S(tart) E(nd) P(ause time)")) << "the menu came back";
+        EXPECT_EQ(FilesOnC(), before) << "nothing was written";
     }
 }
 
@@ -123,29 +152,64 @@ TEST_F(PopupTest, PauseRunsForANameThatIsNotExactlyNone) {
     EXPECT_EQ(std::string(log.begin() + 27, log.begin() + 37), "Start time");
 }
 
+// A click on row 1 chooses the item whose columns hold it, and nothing between two items.
+// Each command shows a text of its own, which the script answers so the menu comes back;
+// then a click on Q(uit) ends the pop-up.
 TEST_F(PopupTest, MouseClicksOnTheMenuLineChooseByColumn) {
-    HostSetMousePresent(true);
-    KitStartUp();
-    Start.mouseState = HeapAlloc(498);
-    Start.mouseStateBytes = 498;
-    WriteStatusFile(Status("None", 0));
-    ScreenWatch watch;
-    int step = 0;
-    // Column 8 lies between S(tart) and E(nd): it ends the wait but chooses nothing. Then a
-    // click on E(nd), Enter for its message, and a click on Q(uit).
-    HostSetKeyPollHook([&] {
-        ScreenCopy screen = CaptureScreen();
-        for (int row = 1; row <= screen.rows; ++row)
-            if (screen.Text(row, 1, 80).find("Client None is not current") != std::string::npos && step == 2) {
-                HostPushKey(Enter);
-                step = 3;
+    struct Answer { const char* text; uint16_t key; };
+    const Answer answers[] = {
+        {"Start a New or Old Client's Time", 0x011B},      // S: its dialog, Esc
+        {"Client None is not current", Enter},             // E: its guard
+        {"No client was selected, use S(tart)", Enter},    // P: its guard
+        {"Error reading Client.TBD file", Enter},          // R: no time log yet
+        {"No client to delete", Enter},                    // D: its guard
+        {"Press new hot key or Ctrl-@ to cancel", 0x0300}, // H: the capture, Ctrl-@
+    };
+    struct Case { int column; const char* chosen; } cases[] = {
+        {1, answers[0].text}, {7, answers[0].text}, {8, nullptr},
+        {9, answers[1].text}, {13, answers[1].text}, {14, nullptr},
+        {15, answers[2].text}, {26, answers[2].text}, {27, nullptr},
+        {28, answers[3].text}, {35, answers[3].text}, {36, nullptr},
+        {37, nullptr}, {44, nullptr}, {45, nullptr},   // M(odify) only redraws
+        {46, answers[4].text}, {53, answers[4].text}, {54, nullptr},
+        {55, answers[5].text}, {63, answers[5].text}, {64, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        SetUp();
+        HostSetMousePresent(true);
+        KitStartUp();
+        Start.mouseState = HeapAlloc(498);
+        Start.mouseStateBytes = 498;
+        WriteStatusFile(Status("None", 0));
+        std::set<std::string> shown;
+        int menuWaits = 0;
+        bool answered = false;
+        HostSetKeyPollHook([&] {
+            ScreenCopy screen = CaptureScreen();
+            const Answer* visible = nullptr;
+            for (const Answer& answer : answers)
+                for (int row = 1; row <= screen.rows; ++row)
+                    if (screen.Text(row, 1, screen.columns).find(answer.text) != std::string::npos) visible = &answer;
+            if (visible != nullptr) {
+                shown.insert(visible->text);
+                if (!answered) HostPushKey(visible->key);
+                answered = true;
+                return;
             }
-        if (step == 0) { HostPushMouseEvent(1, 7, 0); HostPushMouseEvent(0, 7, 0); step = 1; }
-        else if (step == 1) { HostPushMouseEvent(1, 10, 0); HostPushMouseEvent(0, 10, 0); step = 2; }
-        else if (step == 3) { HostPushMouseEvent(1, 66, 0); HostPushMouseEvent(0, 66, 0); step = 4; }
-    });
-    ChronexPopup();
-    EXPECT_EQ(step, 4);
+            if (screen.Text(1, 1, 7) != "S(tart)") return;
+            // The menu waits: first for the click under test, then for the one on Q(uit).
+            int column = ++menuWaits == 1 ? c.column : 66;
+            if (menuWaits > 2) return;
+            HostPushMouseEvent(1, column - 1, 0);
+            HostPushMouseEvent(0, column - 1, 0);
+        });
+        ChronexPopup();
+        EXPECT_EQ(menuWaits, 2) << "the menu came back after the click";
+        std::set<std::string> expected;
+        if (c.chosen != nullptr) expected.insert(c.chosen);
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(PopupTest, AGraphicsScreenOnlyGetsABeep) {
