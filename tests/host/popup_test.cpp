@@ -340,7 +340,9 @@ TEST_F(PopupTest, AnUnusableDataFileIsNamedAndThePopupReturns) {
                 continue;
             }
             HostWriteFile(path, *bytes);
-            if (make == Make::ReadOnly) ASSERT_EQ(FileSetAttributes(path, FileAttribute::ReadOnly), 0);
+            if (make == Make::ReadOnly) {
+                ASSERT_EQ(FileSetAttributes(path, FileAttribute::ReadOnly), 0);
+            }
         }
         const std::map<std::string, std::vector<uint8_t>> before = FilesOnC();
         FillScreenWithPattern();
@@ -464,7 +466,9 @@ TEST_F(PopupTest, BothDrivesComeBackWhenTheUserWorksOnAnotherDrive) {
             HostPushKey('q');
         });
         EXPECT_EQ(ExitCodeOfPopup(), c.exitCode);
-        if (c.end != End::StartDirectoryGone) EXPECT_TRUE(HostFileExists("C:\\TOOLS\\CLIENT.TBR"));
+        if (c.end != End::StartDirectoryGone) {
+            EXPECT_TRUE(HostFileExists("C:\\TOOLS\\CLIENT.TBR"));
+        }
         EXPECT_EQ(GetCurrentDrive(), 3);
         char path[65];
         if (c.entryDirectory != nullptr) {
