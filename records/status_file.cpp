@@ -63,24 +63,26 @@ void SetDefaultStatus(StatusRecord& record, HotKey hotKey) {
     record.running = 0;
 }
 
-uint16_t WriteStatus(const StatusRecord& record) {
-    const char* name = DataFileName(DataFile::Status);
-    FileHandle file;
-    // Opened, not created: creating would empty the file before the new record is in it.
-    uint16_t error = FileOpen(name, OpenMode::Write, file);
-    if (error == DosError::FileNotFound) error = FileCreate(name, 0, file);
-    if (error != DosError::None) return error;
-    error = WriteRecord(file, &record, sizeof record);
-    // DOS ends a file where a write of no bytes is made: this cuts what lay beyond the record.
-    if (error == DosError::None) error = WriteRecord(file, &record, 0);
-    uint16_t closeError = FileClose(file);
-    return error != DosError::None ? error : closeError;
-}
-
+// Opened, not created: creating would empty the file before the new record is in it.
 uint16_t CreateStatusFile(FileHandle& handle) {
-    return FileCreate(DataFileName(DataFile::Status), 0, handle);
+    const char* name = DataFileName(DataFile::Status);
+    uint16_t error = FileOpen(name, OpenMode::Write, handle);
+    if (error == DosError::FileNotFound) error = FileCreate(name, 0, handle);
+    return error;
 }
 
 uint16_t WriteStatusRecord(FileHandle handle, const StatusRecord& record) {
-    return WriteRecord(handle, &record, sizeof record);
+    uint16_t error = WriteRecord(handle, &record, sizeof record);
+    // DOS ends a file where a write of no bytes is made: this cuts what lay beyond the record.
+    if (error == DosError::None) error = WriteRecord(handle, &record, 0);
+    return error;
+}
+
+uint16_t WriteStatus(const StatusRecord& record) {
+    FileHandle file;
+    uint16_t error = CreateStatusFile(file);
+    if (error != DosError::None) return error;
+    error = WriteStatusRecord(file, record);
+    uint16_t closeError = FileClose(file);
+    return error != DosError::None ? error : closeError;
 }

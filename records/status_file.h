@@ -40,13 +40,13 @@ bool ReadStatusFile(StatusRecord& record);
 void SetDefaultStatus(StatusRecord& record, HotKey hotKey);
 
 // Rewrites "Client.tbr" with the record and closes it; the first DOS error, 0 when all went
-// well. The 39 bytes go in place over the old ones, so the old record stays until the new one
-// is written and a full disk cannot refuse the write; then anything after them is cut. Only a
-// missing file is created. A file that was opened is closed even when a step failed.
+// well. A file that was opened is closed even when a step failed.
 uint16_t WriteStatus(const StatusRecord& record);
 
-// The older steps of a rewrite, for callers that report each on its own: create anew (an
-// existing file is truncated at once, so the old record is gone before the new one is
-// written), write the record, and the caller closes. WriteStatus leaves no such gap.
+// The steps of WriteStatus, for callers that report each on its own: open for the rewrite,
+// write the record, and the caller closes. The 39 bytes go in place over the old ones, so the
+// old record stays until the new one is written and a full disk cannot refuse the write; then
+// anything after them is cut. Only a missing file is created: an existing one that cannot be
+// opened is left as it is.
 uint16_t CreateStatusFile(FileHandle& handle);
 uint16_t WriteStatusRecord(FileHandle handle, const StatusRecord& record);

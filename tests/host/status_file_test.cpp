@@ -306,28 +306,26 @@ TEST_F(StatusFileTest, AFailedRewriteNeverLeavesTheFileWithoutARecord) {
     }
 }
 
-// A caller that takes the steps itself ends with the same file as WriteStatus gives.
-TEST_F(StatusFileTest, TheStepsWriteWhatWriteStatusWrites) {
+// A caller that takes the steps itself, as the commands do, gets one whole record in place of
+// whatever was there, and the old record until its own write succeeds.
+TEST_F(StatusFileTest, TheStepsLeaveOneRecordAndKeepTheOldOneUntilTheWrite) {
     StatusRecord record = {};
     record.hotKey = 0x0C1E;
     record.clientName.Assign("New");
     record.running = 1;
+    const std::vector<uint8_t> fresh = StatusBytes(0x0C1E, "New", 0, 0, 1, 0);
     std::vector<uint8_t> longer = StatusBytes(0x0A14, "Old", 1, 2, 0, 0);
     longer.resize(60, 0xEE);
     for (bool missing : {true, false}) {
         SCOPED_TRACE(missing ? "no file" : "a longer file");
         SetUp();
         if (!missing) HostWriteFile(StatusPath, longer);
-        ASSERT_EQ(WriteStatus(record), 0);
-        std::vector<uint8_t> whole = HostReadFile(StatusPath);
-        SetUp();
-        if (!missing) HostWriteFile(StatusPath, longer);
         FileHandle handle;
         ASSERT_EQ(CreateStatusFile(handle), 0);
+        EXPECT_EQ(HostReadFile(StatusPath), missing ? std::vector<uint8_t>{} : longer) << "nothing cut yet";
         ASSERT_EQ(WriteStatusRecord(handle, record), 0);
         ASSERT_EQ(FileClose(handle), 0);
-        EXPECT_EQ(HostReadFile(StatusPath), whole);
-        EXPECT_EQ(whole, StatusBytes(0x0C1E, "New", 0, 0, 1, 0));
+        EXPECT_EQ(HostReadFile(StatusPath), fresh);
     }
 }
 }  // namespace
