@@ -10,21 +10,43 @@ extern StatusRecord CurrentStatus;
 
 constexpr const char* NoClientName = "None";   // compared exactly, case and all
 
+// What reading "Client.tbr" found.
+enum class StatusFileState : uint8_t {
+    Whole,       // at least one record: the first one was read
+    Short,       // shorter than one record: the fields it holds whole were read
+    Missing,     // there is no such file
+    NotOpened,   // it exists (or its directory does not) but cannot be opened: error says why
+    NotRead,     // it was opened but a read or its close failed: error says why
+};
+struct StatusFileRead {
+    StatusFileState state;
+    uint16_t error;   // the DOS error of NotOpened and NotRead, else 0
+};
+
+// Reads "Client.tbr" over record without ever ending the program. Whole: record holds the
+// file's first record. Short: the fields the file holds whole (the hot key, the name, the
+// moment as time and date together, the Running byte) are read over record, which keeps its
+// other fields. In every other state record is left as it was. A name whose length byte
+// exceeds its capacity is cut to the capacity.
+StatusFileRead ReadStatusFields(StatusRecord& record);
+
 // Reads the single record of "Client.tbr". False, with the record left as it was, when the
-// file cannot be opened or is shorter than one record; such a file counts as missing. A name
-// whose length byte exceeds its capacity is cut to the capacity. A read or close error ends
-// the program through the I/O error stop.
+// file cannot be opened or is shorter than one record; such a file counts as missing. A read
+// or close error ends the program through the I/O error stop.
 bool ReadStatusFile(StatusRecord& record);
 
-// The record a new status file gets: the default hot key, "None", now, not running. The
-// Reserved word is left as it is.
-void SetDefaultStatus(StatusRecord& record);
+// The record a new status file gets: the given hot key (the one in force), "None", now, not
+// running. The Reserved word is left as it is.
+void SetDefaultStatus(StatusRecord& record, HotKey hotKey);
 
-// The steps of rewriting the status file, for a caller that must report each on its own:
-// create anew (an existing file is truncated), write the record, and the caller closes.
+// Rewrites "Client.tbr" with the record and closes it; the first DOS error, 0 when all went
+// well. A file that was opened is closed even when a step failed.
+uint16_t WriteStatus(const StatusRecord& record);
+
+// The steps of WriteStatus, for callers that report each on its own: open for the rewrite,
+// write the record, and the caller closes. The 39 bytes go in place over the old ones, so the
+// old record stays until the new one is written and a full disk cannot refuse the write; then
+// anything after them is cut. Only a missing file is created: an existing one that cannot be
+// opened is left as it is.
 uint16_t CreateStatusFile(FileHandle& handle);
 uint16_t WriteStatusRecord(FileHandle handle, const StatusRecord& record);
-
-// Creates "Client.tbr" anew, writes the record and closes the file; the first DOS error, 0
-// when all went well. A file that was created is closed even when the write failed.
-uint16_t WriteStatus(const StatusRecord& record);

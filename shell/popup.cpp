@@ -19,6 +19,7 @@
 #include "records/start_command.h"
 #include "records/stop_command.h"
 #include "records/status_file.h"
+#include "resident/manager.h"
 #include "shell/client_panel.h"
 #include "shell/message_box.h"
 #include "reports/report_dialog.h"
@@ -41,25 +42,55 @@ constexpr MenuItem Items[] = {
 };
 constexpr MenuItem QuitItem = {'Q', 65, 70};
 
+// A drive's current directory before the pop-up changed it, as "X:\path".
+struct DrivePlace {
+    bool recorded;
+    uint8_t drive;               // 0 = A
+    PString<67> directory;
+};
+
 // What entry changed and exit puts back; also used when the program ends inside the pop-up.
 struct PopupContext {
     bool active;
     SavedArea screen;
     SavedCursor cursor;
     bool mouse;
-    bool entryPlaceRecorded;
-    uint8_t entryDrive;
-    PString<67> entryDirectory;   // "X:\path"
+    DrivePlace entry;            // the current drive and its directory
+    DrivePlace startDrive;       // the start drive's own directory, when it is another drive
     ExitHandler previousExitHandler;
 };
 PopupContext context;
 
-[[noreturn]] void FailWithError(const char* text, uint16_t error) {
+void ShowWithError(const char* text, uint16_t error) {
     String255 message;
     message.Assign(text);
     message.AppendDecimal(error);
     ShowMessage(message);
+}
+
+[[noreturn]] void FailWithError(const char* text, uint16_t error) {
+    ShowWithError(text, error);
     ExitProgram(0);
+}
+
+uint16_t RecordPlace(uint8_t drive, DrivePlace& place) {
+    char path[65];
+    uint16_t error = GetCurrentDirectory(uint8_t(drive + 1), path);
+    if (error != 0) return error;
+    place.drive = drive;
+    place.directory.Clear();
+    place.directory.Append(char('A' + drive));
+    place.directory.Append(":\\");
+    place.directory.Append(path);
+    place.recorded = true;
+    return 0;
+}
+
+// A directory named with its drive becomes that drive's current one; the current drive stays.
+uint16_t ChangeDirectoryOf(const DrivePlace& place) {
+    char directory[68];
+    place.directory.CopyTo(directory);
+    return ChangeDirectory(directory);
 }
 
 uint16_t ChangeToPlace(uint8_t drive, const char* directory) {
@@ -67,10 +98,17 @@ uint16_t ChangeToPlace(uint8_t drive, const char* directory) {
     return ChangeDirectory(directory);
 }
 
+// The start drive's own directory first, then the entry drive and its directory; the first
+// error, with every place still tried.
 uint16_t ReturnToEntryPlace() {
-    char directory[68];
-    context.entryDirectory.CopyTo(directory);
-    return ChangeToPlace(context.entryDrive, directory);
+    uint16_t error = 0;
+    if (context.startDrive.recorded) error = ChangeDirectoryOf(context.startDrive);
+    if (context.entry.recorded) {
+        SelectDrive(context.entry.drive);
+        uint16_t entryError = ChangeDirectoryOf(context.entry);
+        if (error == 0) error = entryError;
+    }
+    return error;
 }
 
 void RestoreMouse() {
@@ -90,7 +128,7 @@ void RestoreOnProgramEnd() {
     SetExitHandler(context.previousExitHandler);
     if (!context.active) return;
     context.active = false;
-    if (context.entryPlaceRecorded) ReturnToEntryPlace();
+    ReturnToEntryPlace();
     RestoreMouse();
     RestoreScreenAndCursor();
 }
@@ -108,24 +146,64 @@ void SetUpMouse() {
     KitInstallMouseHandler();
 }
 
-void RecordEntryPlace() {
-    context.entryDrive = GetCurrentDrive();
-    char path[65];
-    uint16_t error = GetCurrentDirectory(uint8_t(context.entryDrive + 1), path);
+// Records the current drive's directory and, when Chronex started on another drive, that
+// drive's directory too, before the pop-up changes either.
+void RecordEntryPlaces() {
+    uint16_t error = RecordPlace(GetCurrentDrive(), context.entry);
     if (error != 0) FailWithError("Can't save current directory, error: ", error);
-    context.entryDirectory.Clear();
-    context.entryDirectory.Append(char('A' + context.entryDrive));
-    context.entryDirectory.Append(":\\");
-    context.entryDirectory.Append(path);
-    context.entryPlaceRecorded = true;
+    uint8_t startDrive = uint8_t(Start.drive - 'A');
+    if (startDrive == context.entry.drive) return;
+    // A start drive whose directory cannot be read could not be put back after the switch.
+    error = RecordPlace(startDrive, context.startDrive);
+    if (error != 0) FailWithError("Can't switch to Chronex's directory, error: ", error);
 }
 
-void LoadDataFiles() {
-    IoCheck(RefreshClientCount());
-    if (!ReadStatusFile(CurrentStatus)) {
-        SetDefaultStatus(CurrentStatus);
-        IoCheck(WriteStatus(CurrentStatus));
+// The key the manager answers to now: what a new status record must carry.
+HotKey KeyInForce() {
+    HotKey key = PopupHotKey(ChronexPopup);
+    return key != 0 ? key : DefaultHotKey;
+}
+
+// Loads "Client.tbr" into CurrentStatus. A missing file is created with the default record,
+// a short one rewritten whole with every field it held; anything else that goes wrong is
+// named in a message and the record is left as it was. False when the pop-up cannot go on.
+bool LoadStatus() {
+    StatusRecord status = CurrentStatus;
+    SetDefaultStatus(status, KeyInForce());
+    StatusFileRead read = ReadStatusFields(status);
+    switch (read.state) {
+    case StatusFileState::Whole:
+        CurrentStatus = status;
+        return true;
+    case StatusFileState::NotOpened:
+        ShowWithError("Error opening Client.TBR file, error: ", read.error);
+        return false;
+    case StatusFileState::NotRead:
+        ShowWithError("Error reading Client.TBR file, error: ", read.error);
+        return false;
+    case StatusFileState::Missing:
+    case StatusFileState::Short:
+        break;
     }
+    uint16_t error = WriteStatus(status);
+    if (error != 0) {
+        ShowWithError("Error writing Client.TBR file, error: ", error);
+        return false;
+    }
+    CurrentStatus = status;
+    if (read.state == StatusFileState::Short) ShowMessage("Client.TBR was incomplete and has been repaired");
+    return true;
+}
+
+// A missing data file is created; an existing one that cannot be used is never created
+// again: the pop-up says which file it is and ends, and the copy stays resident.
+bool LoadDataFiles() {
+    uint16_t error = RefreshClientCount();
+    if (error != 0) {
+        ShowWithError("Error opening Client.TBP file, error: ", error);
+        return false;
+    }
+    return LoadStatus();
 }
 
 void DrawMenu() {
@@ -214,7 +292,7 @@ void ChronexPopup() {
     SetUpMouse();
     context.active = true;
     context.previousExitHandler = SetExitHandler(RestoreOnProgramEnd);
-    RecordEntryPlace();
+    RecordEntryPlaces();
     char startDirectory[256];
     Start.directory.CopyTo(startDirectory);
     uint16_t error = ChangeToPlace(uint8_t(Start.drive - 'A'), startDirectory);
@@ -223,13 +301,10 @@ void ChronexPopup() {
     ClearTextWindow();
     // While an interrupted deletion cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverInterruptedDeletion() != RecoveryResult::Failed) {
-        LoadDataFiles();
-        MenuLoop();
-    }
+    if (RecoverInterruptedDeletion() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
 
-    // Back to the entry place first. When that fails the program ends, and its exit handler
-    // still puts back what it can: mouse, screen and cursor.
+    // Back to the entry places first. When that fails the program ends, and its exit handler
+    // still puts back what it can: the other places, mouse, screen and cursor.
     error = ReturnToEntryPlace();
     if (error != 0) FailWithError("Can't switch back to default directory, error: ", error);
     context.active = false;

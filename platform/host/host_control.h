@@ -110,6 +110,9 @@ void HostSetPrinterReady(bool ready);    // false: IOCTL 4407h reports the print
 void HostSetKeyPollHook(std::function<void()> hook);
 bool HostMousePointerVisible();   // the driver's show/hide counter is at "shown"
 
-// --- directory queries (platform/host/host_files.cpp) ---
+// --- drives and directories (platform/host/host_files.cpp) ---
+// Adds a drive backed by a fresh host folder, empty, its current directory the root; returns
+// that folder. C: always exists; HostReset removes every added drive.
+std::string HostAddDrive(char letter);
 // The next GetCurrentDirectory fails with this DOS error.
 void HostFailDirectoryQuery(uint16_t dosError);

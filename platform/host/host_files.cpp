@@ -1,4 +1,5 @@
-// The simulated disk: drive C: in a fresh host folder, with DOS names, handles and error codes.
+// The simulated disk: drive C: in a fresh host folder, and any drive a test adds in another,
+// with DOS names, handles and error codes.
 //
 // DOS paths are resolved component by component: names are upper-cased and cut to 8.3 as DOS
 // does, and each component is matched without regard to case against the host folder, so a
@@ -73,6 +74,25 @@ std::map<std::string, NamedFault> namedFaults;
 bool diskLimited = false;
 uint64_t diskClusters = 0;
 
+// Drives beside C: that a test added, each with its own host folder and current directory.
+struct ExtraDrive {
+    fs::path root;
+    std::vector<std::string> directory;
+};
+std::map<uint8_t, ExtraDrive> extraDrives;   // by drive number, 0 = A
+
+bool DriveExists(uint8_t drive) { return drive == DriveC || extraDrives.count(drive) != 0; }
+const fs::path& DriveRootOf(uint8_t drive) { return drive == DriveC ? driveRoot : extraDrives.at(drive).root; }
+std::vector<std::string>& DirectoryOf(uint8_t drive) {
+    return drive == DriveC ? currentDirectory : extraDrives.at(drive).directory;
+}
+
+void RemoveExtraDrives() {
+    std::error_code ignored;
+    for (auto& entry : extraDrives) fs::remove_all(entry.second.root, ignored);
+    extraDrives.clear();
+}
+
 // --- names ---
 
 std::string Upper(const std::string& s) {
@@ -122,6 +142,7 @@ struct Target {
     bool exists = false;
     bool isDirectory = false;
     HandleKind device = HandleKind::Closed;
+    uint8_t drive = DriveC;        // the drive the path names, else the current one
     std::vector<std::string> parts;
 };
 
@@ -144,15 +165,18 @@ uint16_t Locate(const char* name, Target& target) {
     std::string path = name;
     if (path.empty()) return DosError::FileNotFound;
     size_t i = 0;
-    std::vector<std::string> parts = currentDirectory;
+    uint8_t drive = currentDrive;
     if (path.size() >= 2 && path[1] == ':') {
-        std::string drive = Upper(path.substr(0, 1));
+        char letter = Upper(path.substr(0, 1))[0];
         // A real PC's floppy drive A: with no disk in it: DOS meets "general failure", which
         // the pop-up's critical-error handler turns into a failed call. DOSBox mounts no A:.
-        if (drive == "A" && RealKernel()) return uint16_t(CriticalErrorBase + HostCritical::GeneralFailure);
-        if (drive != "C") return DosError::PathNotFound;
+        if (letter == 'A' && RealKernel() && !DriveExists(0))
+            return uint16_t(CriticalErrorBase + HostCritical::GeneralFailure);
+        if (letter < 'A' || letter > 'Z' || !DriveExists(uint8_t(letter - 'A'))) return DosError::PathNotFound;
+        drive = uint8_t(letter - 'A');
         i = 2;
     }
+    std::vector<std::string> parts = DirectoryOf(drive);
     if (i < path.size() && (path[i] == '\\' || path[i] == '/')) {
         parts.clear();
         ++i;
@@ -192,7 +216,8 @@ uint16_t Locate(const char* name, Target& target) {
     }
     // Map onto the host, matching existing entries without regard to case.
     std::error_code ignored;
-    fs::path host = driveRoot;
+    fs::path host = DriveRootOf(drive);
+    target.drive = drive;
     target.parentExists = true;
     for (size_t k = 0; k < parts.size(); ++k) {
         bool found;
@@ -381,6 +406,7 @@ void RemoveDriveRoot() {
 void CleanUpAtExit() {
     CloseAll();
     RemoveDriveRoot();
+    RemoveExtraDrives();
     directoryQueryFault = 0;
 }
 }  // namespace
@@ -395,6 +421,7 @@ void HostResetFiles() {
     }
     CloseAll();
     RemoveDriveRoot();
+    RemoveExtraDrives();
     std::string pattern = (fs::temp_directory_path() / "chronex-c-XXXXXX").string();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
@@ -504,7 +531,7 @@ void HostWriteFile(const std::string& dosPath, const std::vector<uint8_t>& bytes
     if (Locate(dosPath.c_str(), target) != DosError::None || target.device != HandleKind::Closed || !target.named)
         throw std::invalid_argument("not a DOS file name: " + dosPath);
     // Missing directories are made on the way, named as DOS would store them.
-    fs::path folder = driveRoot;
+    fs::path folder = DriveRootOf(target.drive);
     for (size_t k = 0; k + 1 < target.parts.size(); ++k) {
         bool found;
         folder = FindEntry(folder, target.parts[k], found);
@@ -772,14 +799,28 @@ uint16_t HandleRemoteInfo(FileHandle handle, uint16_t& info) {
 }
 
 
-// --- drives and directories: only C: exists ---
+// --- drives and directories: C: always, and the drives a test added ---
+
+std::string HostAddDrive(char letter) {
+    char upper = Upper(std::string(1, letter))[0];
+    if (upper < 'A' || upper > 'Z' || upper == 'A' + DriveC) throw std::invalid_argument("not a drive to add");
+    uint8_t drive = uint8_t(upper - 'A');
+    if (extraDrives.count(drive) != 0) return extraDrives[drive].root.string();
+    std::string pattern = (fs::temp_directory_path() / (std::string("chronex-") + upper + "-XXXXXX")).string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make the folder for a drive");
+    extraDrives[drive] = ExtraDrive{buffer.data(), {}};
+    return buffer.data();
+}
 
 void HostFailDirectoryQuery(uint16_t dosError) { directoryQueryFault = dosError; }
 
 uint8_t GetCurrentDrive() { return currentDrive; }
 
+// DOS ignores a drive that does not exist.
 void SelectDrive(uint8_t drive) {
-    if (drive == DriveC) currentDrive = drive;
+    if (DriveExists(drive)) currentDrive = drive;
 }
 
 uint16_t GetCurrentDirectory(uint8_t drive, char (&path)[65]) {
@@ -789,20 +830,22 @@ uint16_t GetCurrentDirectory(uint8_t drive, char (&path)[65]) {
         directoryQueryFault = 0;
         return error;
     }
-    if (drive != 0 && drive != DriveC + 1) return DosError::InvalidDrive;
+    uint8_t which = drive == 0 ? currentDrive : uint8_t(drive - 1);
+    if (drive > 26 || !DriveExists(which)) return DosError::InvalidDrive;
     std::string joined;
-    for (const std::string& part : currentDirectory) joined += (joined.empty() ? "" : "\\") + part;
+    for (const std::string& part : DirectoryOf(which)) joined += (joined.empty() ? "" : "\\") + part;
     joined = joined.substr(0, 64);
     for (size_t i = 0; i < joined.size(); ++i) path[i] = joined[i];
     path[joined.size()] = 0;
     return DosError::None;
 }
 
+// A path that names a drive changes that drive's current directory; the current drive stays.
 uint16_t ChangeDirectory(const char* path) {
     Target target;
     if (path[0] == 0 || Locate(path, target) != DosError::None) return DosError::PathNotFound;
     if (target.device != HandleKind::Closed) return DosError::PathNotFound;
     if (!target.parts.empty() && !target.isDirectory) return DosError::PathNotFound;
-    currentDirectory = target.parts;
+    DirectoryOf(target.drive) = target.parts;
     return DosError::None;
 }

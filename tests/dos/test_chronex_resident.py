@@ -198,13 +198,15 @@ class ChronexResidentTest(unittest.TestCase):
         dos.wait_for(lambda s: MENU not in s)
 
     def test_ending_inside_a_pop_up_unloads_and_resumes_the_program(self):
-        # A directory where the client-name file should be: it cannot be opened, and the
-        # run-time's I/O error stop ends the program inside its pop-up.
-        dos = self.start(["CHRONEX.EXE", "FILLMEM.EXE", "cls", "CHRONEX.EXE /U"])
-        (dos.drive / "CLIENT.TBP").mkdir()
+        # Chronex's own directory is gone by the time of the pop-up: it cannot become current,
+        # and the pop-up says so and ends the program inside itself.
+        dos = self.start(["md \\tools", "copy CHRONEX.EXE \\tools", "cd \\tools", "CHRONEX.EXE", "cd \\",
+                          "del \\tools\\chronex.exe", "rd \\tools", "FILLMEM.EXE", "cls", "CHRONEX.EXE /U"])
         self.install(dos)
         owned_bytes(dos)
         dos.chord(HOT_KEY)
+        dos.wait_for_message_box("Can't switch to Chronex's directory, error: 3")
+        dos.press("Return")
         time.sleep(1.5)
         dos.type_text("a")
         dos.wait_for("Memory intact after key 7777")

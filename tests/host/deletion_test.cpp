@@ -348,15 +348,16 @@ TEST_F(DeletionFaultTest, AnyOperationFailingLeavesTheOldFilesWholeWithItsMessag
 // failures are reported and the deletion goes on; the last rename failing puts the old
 // status back with the old files.
 TEST_F(DeletionFaultTest, TheStatusResetFailingIsReportedAndTheLastRenameFailingPutsItBack) {
-    const int createStatus = AcmeDeletionSteps, writeStatus = createStatus + 1, closeStatus = createStatus + 2,
-              lastRename = createStatus + 3;
+    // The status file is opened for its rewrite, written, cut after the record and closed.
+    const int createStatus = AcmeDeletionSteps, writeStatus = createStatus + 1, cutStatus = createStatus + 2,
+              closeStatus = createStatus + 3, lastRename = createStatus + 4;
     EXPECT_EQ(DeleteAcmeFailing(createStatus, "Acme"), DeletionResult::Deleted);
     ExpectDeleted();
     EXPECT_EQ(HostReadFile(StatusPath), status);
     EXPECT_TRUE(CurrentStatus.clientName.Equals("Acme"));
     EXPECT_EQ(messages.texts, Messages{"Error in Client.TBR file"});
 
-    for (int n : {writeStatus, closeStatus}) {
+    for (int n : {writeStatus, cutStatus, closeStatus}) {
         EXPECT_EQ(DeleteAcmeFailing(n, "Acme"), DeletionResult::Deleted);
         ExpectDeleted();
         EXPECT_TRUE(CurrentStatus.clientName.Equals("None"));

@@ -477,10 +477,10 @@ TEST_F(CaptureHotKeyTest, AStatusFileThatCannotBeCreatedIsReportedAndTheKeyStill
 
 
 // A write that fails after the file was created ends the program like every unchecked file
-// operation does.
+// operation does. The file is missing: 1 the open that finds none, 2 the create, 3 the write.
 TEST_F(CaptureHotKeyTest, AFailingWriteEndsTheProgramThroughTheIoErrorStop) {
     Script({{0x6800, 0x08}});
-    HostFailFileOperation(2, DosError::WriteFault);
+    HostFailFileOperation(3, DosError::WriteFault);
     try {
         CaptureHotKey(status);
         FAIL() << "the capture returned";

@@ -45,10 +45,13 @@ TEST_F(PauseTest, TwoPausesStopAndStartAgainAtTheMoment) {
 }
 
 TEST_F(PauseTest, FailuresSayWhichFile) {
+    // No status file yet: 1 the open that finds none, 2 create, 3 write, 4 cut, 5 close,
+    // 6 opening the log.
     struct Case { int failing; const char* message; bool logged; } cases[] = {
-        {1, "Error in Client.TBR", false},   // create
-        {2, "Error in Client.TBR", false},   // write
-        {4, "Error in Client.TBD", false},   // opening the log
+        {1, "Error in Client.TBR", false},   // open
+        {2, "Error in Client.TBR", false},   // create
+        {3, "Error in Client.TBR", false},   // write
+        {6, "Error in Client.TBD", false},   // opening the log
     };
     for (const Case& c : cases) {
         SetUp();

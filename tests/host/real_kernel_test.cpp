@@ -138,28 +138,30 @@ struct ProtectedFile {
     uint16_t attribute;
     void (*command)(UserScript&);
     uint8_t running;        // the status before the command: End needs a running client
-    const char* shownName;  // the file a message must name; nullptr: the command does not
-                            // write this file and shows nothing
+    const char* shownName;  // the file a message must name; nullptr: the command shows nothing
+    bool writtenInPlace;    // the kernel lets the command write the file, which keeps its attribute
     const char* knownFault;
 };
 
 constexpr uint16_t ReadOnly = FileAttribute::ReadOnly, Hidden = FileAttribute::Hidden, System = FileAttribute::System;
 
 const ProtectedFile ProtectedFiles[] = {
-    {"NamesReadOnlyAtStart", NamesPath, ReadOnly, StartKeys, 0, "Client.tbp", nullptr},
-    {"NamesReadOnlyAtEnd", NamesPath, ReadOnly, EndKeys, 1, nullptr, nullptr},
-    {"NamesReadOnlyAtPause", NamesPath, ReadOnly, PauseKeys, 1, nullptr, nullptr},
-    {"NamesReadOnlyAtDelete", NamesPath, ReadOnly, DeleteKeys, 0, nullptr, nullptr},
-    {"StatusReadOnlyAtStart", StatusPath, ReadOnly, StartKeys, 0, "Client.tbr", nullptr},
-    {"StatusReadOnlyAtEnd", StatusPath, ReadOnly, EndKeys, 1, "Client.tbr", nullptr},
-    {"StatusReadOnlyAtPause", StatusPath, ReadOnly, PauseKeys, 1, "Client.tbr", nullptr},
-    {"StatusReadOnlyAtDelete", StatusPath, ReadOnly, DeleteKeys, 0, "Client.tbr", nullptr},
-    {"StatusHiddenAtStart", StatusPath, Hidden, StartKeys, 0, "Client.tbr", nullptr},
-    {"StatusSystemAtPause", StatusPath, System, PauseKeys, 0, "Client.tbr", nullptr},
-    {"LogReadOnlyAtStart", LogPath, ReadOnly, StartKeys, 0, "Client.tbd", nullptr},
-    {"LogReadOnlyAtEnd", LogPath, ReadOnly, EndKeys, 1, "Client.tbd", nullptr},
-    {"LogReadOnlyAtPause", LogPath, ReadOnly, PauseKeys, 0, "Client.tbd", nullptr},
-    {"LogReadOnlyAtDelete", LogPath, ReadOnly, DeleteKeys, 1, nullptr, nullptr},
+    {"NamesReadOnlyAtStart", NamesPath, ReadOnly, StartKeys, 0, "Client.tbp", false, nullptr},
+    {"NamesReadOnlyAtEnd", NamesPath, ReadOnly, EndKeys, 1, nullptr, false, nullptr},
+    {"NamesReadOnlyAtPause", NamesPath, ReadOnly, PauseKeys, 1, nullptr, false, nullptr},
+    {"NamesReadOnlyAtDelete", NamesPath, ReadOnly, DeleteKeys, 0, nullptr, false, nullptr},
+    {"StatusReadOnlyAtStart", StatusPath, ReadOnly, StartKeys, 0, "Client.tbr", false, nullptr},
+    {"StatusReadOnlyAtEnd", StatusPath, ReadOnly, EndKeys, 1, "Client.tbr", false, nullptr},
+    {"StatusReadOnlyAtPause", StatusPath, ReadOnly, PauseKeys, 1, "Client.tbr", false, nullptr},
+    {"StatusReadOnlyAtDelete", StatusPath, ReadOnly, DeleteKeys, 0, "Client.tbr", false, nullptr},
+    // Hidden and system files refuse only a create over them: the status record is written in
+    // place, so the command completes.
+    {"StatusHiddenAtStart", StatusPath, Hidden, StartKeys, 0, nullptr, true, nullptr},
+    {"StatusSystemAtPause", StatusPath, System, PauseKeys, 0, nullptr, true, nullptr},
+    {"LogReadOnlyAtStart", LogPath, ReadOnly, StartKeys, 0, "Client.tbd", false, nullptr},
+    {"LogReadOnlyAtEnd", LogPath, ReadOnly, EndKeys, 1, "Client.tbd", false, nullptr},
+    {"LogReadOnlyAtPause", LogPath, ReadOnly, PauseKeys, 0, "Client.tbd", false, nullptr},
+    {"LogReadOnlyAtDelete", LogPath, ReadOnly, DeleteKeys, 1, nullptr, false, nullptr},
 };
 
 void PrintTo(const ProtectedFile& c, std::ostream* out) { *out << c.name; }
@@ -184,10 +186,16 @@ TEST_P(ProtectedFileTest, TheCommandNamesTheFileAndLosesNoRecord) {
     } else {
         EXPECT_TRUE(run.messages.empty()) << run.messages.front();
     }
-    // The protected file keeps its bytes where it is, or (a deletion) whole as its backup.
-    std::string path = c.path;
-    std::string backup = path == NamesPath ? OldNamesPath : path == LogPath ? OldLogPath : "";
-    EXPECT_TRUE(HostReadFile(c.path) == protectedBytes || (!backup.empty() && HostReadFile(backup) == protectedBytes));
+    if (c.writtenInPlace) {
+        uint16_t attributes = 0;
+        EXPECT_EQ(FileGetAttributes(c.path, attributes), 0);
+        EXPECT_EQ(attributes & c.attribute, c.attribute) << "the attribute is kept";
+    } else {
+        // The protected file keeps its bytes where it is, or (a deletion) whole as its backup.
+        std::string path = c.path;
+        std::string backup = path == NamesPath ? OldNamesPath : path == LogPath ? OldLogPath : "";
+        EXPECT_TRUE(HostReadFile(c.path) == protectedBytes || (!backup.empty() && HostReadFile(backup) == protectedBytes));
+    }
     files.ExpectNothingLost();
 }
 
@@ -339,11 +347,11 @@ const CriticalCase CriticalCases[] = {
      [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 1); }, -1, false,
      "Interrupted deletion: can't look for the data files, error: 152", true, nullptr},
     {"TheEntryCannotCountTheClients",
-     [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 2); }, 152, false, nullptr, true,
+     [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 2); }, -1, false, "Client.TBP", true,
      nullptr},
     {"TheEntryCannotOpenTheStatusFile",
-     [](UserScript&) { HostCriticalErrorNamed(StatusPath, HostCritical::DriveNotReady, 1); }, 152, false, nullptr, true,
-     "the entry takes any failure to open Client.tbr for a missing file and writes None over it"},
+     [](UserScript&) { HostCriticalErrorNamed(StatusPath, HostCritical::DriveNotReady, 1); }, -1, false, "Client.TBR", true,
+     nullptr},
 };
 
 void PrintTo(const CriticalCase& c, std::ostream* out) { *out << c.name; }

@@ -302,9 +302,10 @@ TEST_F(StartCommandTest, ThreeHundredNamesLeaveNoRoomForANewOneButTheStartGoesOn
     EXPECT_TRUE(Start(known).empty());
 }
 
-// OK's file operations for a new typed name, counted from the OK: 1 create Client.tbr,
-// 2 write it, 3 open Client.tbp, 4 and 5 the seeks that size it, 6 the seek to its end, 7 the
-// write, 8 its close, 9 the close of Client.tbr, 10 the open of Client.tbd.
+// OK's file operations for a new typed name, counted from the OK: 1 open Client.tbr, 2 write
+// it, 3 cut what lies beyond the record, 4 open Client.tbp, 5 and 6 the seeks that size it,
+// 7 the seek to its end, 8 the write, 9 its close, 10 the close of Client.tbr, 11 the open of
+// Client.tbd.
 TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndStopsWhatDependsOnIt) {
     struct Case {
         const char* what;
@@ -314,15 +315,16 @@ TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndStopsWhatDependsOnIt
         bool statusWritten, nameAdded, logged;
     };
     const Case cases[] = {
-        {"status file not created", 1, DosError::AccessDenied, "Error in Client.TBR file", false, false, false},
+        {"status file not opened", 1, DosError::AccessDenied, "Error in Client.TBR file", false, false, false},
         {"status record not written", 2, DosError::WriteFault, "Error writing Client.TBR file", false, true, false},
-        {"client-name file not opened", 3, DosError::AccessDenied, "Error opening Client.TBP file", true, false, false},
-        {"client-name file not sized", 4, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
-        {"client-name file not positioned", 6, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
-        {"client record not written", 7, DosError::WriteFault, "Error writing Client.TBP file", true, false, false},
-        {"client-name file not closed", 8, DosError::InvalidHandle, "Error writing Client.TBP file", true, true, false},
-        {"status file not closed", 9, DosError::InvalidHandle, "Error writing Client.TBR file", true, true, false},
-        {"time log not opened", 10, DosError::AccessDenied, "Error writing Client.TBD file", true, true, false},
+        {"status file not cut", 3, DosError::WriteFault, "Error writing Client.TBR file", true, true, false},
+        {"client-name file not opened", 4, DosError::AccessDenied, "Error opening Client.TBP file", true, false, false},
+        {"client-name file not sized", 5, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
+        {"client-name file not positioned", 7, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
+        {"client record not written", 8, DosError::WriteFault, "Error writing Client.TBP file", true, false, false},
+        {"client-name file not closed", 9, DosError::InvalidHandle, "Error writing Client.TBP file", true, true, false},
+        {"status file not closed", 10, DosError::InvalidHandle, "Error writing Client.TBR file", true, true, false},
+        {"time log not opened", 11, DosError::AccessDenied, "Error writing Client.TBD file", true, true, false},
     };
     const std::vector<uint8_t> oldStatus = StatusBytes("Acme", 9 * 3600 + 15 * 60, Dec22nd2026 - 1, 0, 0x0102);
     for (const Case& c : cases) {
@@ -335,10 +337,8 @@ TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndStopsWhatDependsOnIt
         std::vector<uint8_t> status = HostReadFile(StatusPath);
         if (c.statusWritten) {
             EXPECT_EQ(status, StatusBytes("Delta", 8 * 3600 + 30 * 60, Dec22nd2026, 1, 0x0102)) << c.what;
-        } else if (c.operation == 1) {
-            EXPECT_EQ(status, oldStatus) << c.what;
         } else {
-            EXPECT_TRUE(status.empty()) << c.what;   // created anew, then the write failed
+            EXPECT_EQ(status, oldStatus) << c.what;   // the old record stays until the new one is written
         }
         std::vector<std::string> names = {"Beta", "ACME"};
         if (c.nameAdded) names.push_back("Delta");
@@ -351,8 +351,8 @@ TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndStopsWhatDependsOnIt
 }
 
 TEST_F(StartCommandTest, AFailedWriteOfAPickedNameLogsNothing) {
-    // A picked name: 1 create, 2 write, 3 close, 4 open of the log.
-    for (int operation : {2, 3}) {
+    // A picked name: 1 open, 2 write, 3 cut, 4 close, 5 open of the log.
+    for (int operation : {2, 3, 4}) {
         SetUp();
         EnterWithAcme();
         UserScript script;
@@ -377,7 +377,7 @@ TEST_F(StartCommandTest, AClientNameFileIsCreatedOnlyWhenItIsMissing) {
     EnterWithAcme();
     UserScript refused;
     refused.Keys({keys::Tab, keys::Tab}).Type("Delta");
-    refused.Then([] { HostFailFileOperation(3, DosError::TooManyOpenFiles); }).Key(keys::Enter);
+    refused.Then([] { HostFailFileOperation(4, DosError::TooManyOpenFiles); }).Key(keys::Enter);
     EXPECT_EQ(Start(refused), std::vector<std::string>{"Error opening Client.TBP file"});
     EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Beta", "ACME"}));
 }

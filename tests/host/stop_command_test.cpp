@@ -148,17 +148,17 @@ TEST_F(StopCommandTest, CancelLeavesEverythingAsItWas) {
 }
 
 TEST_F(StopCommandTest, AStatusFileThatCannotBeWrittenClosesTheDialogWithoutALogRecord) {
-    // OK's operations: 1 create Client.tbr, 2 write, 3 close.
+    // OK's operations: 1 open Client.tbr, 2 write, 3 cut what lies beyond, 4 close.
     const std::vector<uint8_t> running = StatusBytes("Acme", StartedAt, StartedOn, 1, 0x0304);
-    for (int operation : {1, 2, 3}) {
+    for (int operation : {1, 2, 3, 4}) {
         SetUp();
         EnterRunning();
         UserScript script;
         script.Type("124500").Then([operation] { HostFailFileOperation(operation, DosError::AccessDenied); }).Key(keys::Enter);
         EXPECT_EQ(Stop(script), std::vector<std::string>{"File error writing file CLIENT.TBR"}) << operation;
         EXPECT_FALSE(HostFileExists(LogPath)) << operation;
-        if (operation == 1) {
-            EXPECT_EQ(HostReadFile(StatusPath), running);
+        if (operation <= 2) {
+            EXPECT_EQ(HostReadFile(StatusPath), running) << "the old record stays until the new one is written";
         }
         // In memory the client is stopped at the stop moment until the next pop-up reads the file.
         EXPECT_EQ(CurrentStatus.running, 0) << operation;
@@ -167,7 +167,7 @@ TEST_F(StopCommandTest, AStatusFileThatCannotBeWrittenClosesTheDialogWithoutALog
     }
 }
 
-// With a log already there, OK's operations are: 1-3 the status file, 4 open Client.tbd.
+// With a log already there, OK's operations are: 1-4 the status file, 5 open Client.tbd.
 TEST_F(StopCommandTest, ALogThatCannotBeWrittenKeepsTheDialogForAnotherTry) {
     const std::vector<uint8_t> earlierLog = LogBytes({{"ACME", "Start time", StartedAt, StartedOn}});
     struct Case {
@@ -188,7 +188,7 @@ TEST_F(StopCommandTest, ALogThatCannotBeWrittenKeepsTheDialogForAnotherTry) {
         EnterRunning();
         HostWriteFile(LogPath, earlierLog);
         UserScript script;
-        script.Then([] { HostFailFileOperation(4, DosError::AccessDenied); }).Key(keys::Enter);
+        script.Then([] { HostFailFileOperation(5, DosError::AccessDenied); }).Key(keys::Enter);
         c.after(script);
         EXPECT_EQ(Stop(script), std::vector<std::string>{"Error writing file Client.TBD"}) << c.what;
         EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme", c.time, Dec22nd2026, 0, 0x0304)) << c.what;
@@ -205,8 +205,8 @@ TEST_F(StopCommandTest, ALogThatCannotBeWrittenKeepsTheDialogForAnotherTry) {
     SetUp();
     EnterRunning();
     UserScript script;
-    script.Then([] { HostFailFileOperation(4, DosError::AccessDenied); }).Key(keys::Enter);
-    script.Then([] { HostFailFileOperation(4, DosError::AccessDenied); }).Key(keys::Enter).Key(keys::Escape);
+    script.Then([] { HostFailFileOperation(5, DosError::AccessDenied); }).Key(keys::Enter);
+    script.Then([] { HostFailFileOperation(5, DosError::AccessDenied); }).Key(keys::Enter).Key(keys::Escape);
     EXPECT_EQ(Stop(script), (std::vector<std::string>{"Error writing file Client.TBD", "Error writing file Client.TBD"}));
     EXPECT_FALSE(HostFileExists(LogPath));
 }
