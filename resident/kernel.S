@@ -188,7 +188,12 @@ privateStackTop:
 KernelIretStub:
     iret
 
-# Counting down once: a request that waited through enough busy ticks lapses.
+# Counting down once: a request that waited through enough busy ticks lapses. The user hears
+# that the key came too late to be served: a short tone, made straight at the speaker ports
+# because neither the BIOS nor DOS may be called from here.
+    .equ TONE_DIVISOR, 1193             # 1,193,182 Hz / 1193: about 1 kHz
+    .equ TONE_TICKS, 2                  # about 110 ms
+toneTicks:               .byte 0
 countDownOnce:
     decw %cs:countdown
     jnz 1f
@@ -196,11 +201,35 @@ countDownOnce:
     movzbw %cs:requestedPopup, %bx
     movb $0, %cs:pendingFlags - 1(%bx)
     popw %bx
+    pushw %ax
+    movb $0xB6, %al                     # channel 2: low then high byte, square wave
+    outb %al, $0x43
+    movw $TONE_DIVISOR, %ax
+    outb %al, $0x42
+    movb %ah, %al
+    outb %al, $0x42
+    inb $0x61, %al
+    orb $0x03, %al                      # gate channel 2 and connect it to the speaker
+    outb %al, $0x61
+    popw %ax
+    movb $TONE_TICKS, %cs:toneTicks
 1:  ret
 
 # ------------------------------------------------------------ timer 08h ----
+# The lapse tone ends on its own ticks, whatever a new request does meanwhile; the other bits
+# of port 61h belong to the keyboard and the BIOS.
     .globl KernelInt08
 KernelInt08:
+    cmpb $0, %cs:toneTicks
+    je timerRequest
+    decb %cs:toneTicks
+    jnz timerRequest
+    pushw %ax
+    inb $0x61, %al
+    andb $0xFC, %al
+    outb %al, $0x61
+    popw %ax
+timerRequest:
     cmpw $0, %cs:countdown
     jne 1f
     ljmpw *%cs:prev08
@@ -291,8 +320,18 @@ otherFunction:
     jz TryPopup
     iret
 
-# Between the polls of a program that waits for a key the kernel may pop up.
+# Between the polls of a program that waits for a key the kernel may pop up. A key wait with
+# InDOS set is DOS reading the console for a program's handle read, and a real kernel makes no
+# idle call then: no pop-up can start before the read ends, so the wait is one guarded call
+# and a request made meanwhile lapses on its ticks instead of surprising the user later.
 waitForKey:
+    pushw %es
+    pushw %bx
+    lesw %cs:inDosAddress, %bx
+    cmpb $0, %es:(%bx)
+    popw %bx
+    popw %es
+    jne otherFunction
     pushw %ax
 2:  popw %ax
     pushw %ax
