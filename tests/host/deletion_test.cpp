@@ -343,30 +343,51 @@ TEST_F(DeletionFaultTest, AnyOperationFailingLeavesTheOldFilesWholeWithItsMessag
     }
 }
 
-// Deleting the current client adds the status rewrite just before the last rename. Its
-// failures are reported and the deletion goes on; the last rename failing puts the old
-// status back with the old files.
-TEST_F(DeletionFaultTest, TheStatusResetFailingIsReportedAndTheLastRenameFailingPutsItBack) {
+// Deleting the current client adds the status rewrite just before the last rename. A status
+// that cannot be reset would go on naming a client that is gone, and a later Pause would log
+// it: the deletion is undone instead, with the old status in place. The last rename failing
+// puts the old status back with the old files.
+TEST_F(DeletionFaultTest, AStatusThatCannotBeResetUndoesTheDeletion) {
     const int createStatus = AcmeDeletionSteps, writeStatus = createStatus + 1, closeStatus = createStatus + 2,
               lastRename = createStatus + 3;
-    EXPECT_EQ(DeleteAcmeFailing(createStatus, "Acme"), DeletionResult::Deleted);
-    ExpectDeleted();
-    EXPECT_EQ(HostReadFile(StatusPath), status);
-    EXPECT_TRUE(CurrentStatus.clientName.Equals("Acme"));
-    EXPECT_EQ(messages.texts, Messages{"Error in Client.TBR file"});
-
-    for (int n : {writeStatus, closeStatus}) {
-        EXPECT_EQ(DeleteAcmeFailing(n, "Acme"), DeletionResult::Deleted);
-        ExpectDeleted();
-        EXPECT_TRUE(CurrentStatus.clientName.Equals("None"));
-        EXPECT_EQ(messages.texts, Messages{"Error writing Client.TBR file"});
+    const struct {
+        int operation;
+        Messages messages;
+    } cases[] = {
+        {createStatus, {"Error in Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {writeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {closeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {lastRename, {"Client not deleted: can't rename Clientd.del, error: 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(DeleteAcmeFailing(c.operation, "Acme"), DeletionResult::Unchanged);
+        ExpectUnchanged();
+        EXPECT_EQ(messages.texts, c.messages);
+        const uint8_t* held = reinterpret_cast<const uint8_t*>(&CurrentStatus);
+        EXPECT_EQ(Bytes(held, held + sizeof CurrentStatus), status);
+        EXPECT_EQ(ClientCount, 2);
     }
+}
 
-    EXPECT_EQ(DeleteAcmeFailing(lastRename, "Acme"), DeletionResult::Unchanged);
-    ExpectUnchanged();
-    EXPECT_TRUE(CurrentStatus.clientName.Equals("Acme"));
-    EXPECT_EQ(CurrentStatus.running, 1);
-    EXPECT_EQ(messages.texts, Messages{"Client not deleted: can't rename Clientd.del, error: 5"});
+// When neither the reset nor putting the old record back works, the status file is left
+// without a whole record: the next pop-up starts from "None", which names no deleted client.
+TEST_F(DeletionFaultTest, AStatusThatCannotBeResetNorPutBackNamesNoClient) {
+    const int writeStatus = AcmeDeletionSteps + 1;
+    HostReset();
+    KitStartUp();
+    BuildFileNames();
+    messages.Install();
+    WriteTwoClients("Acme");
+    HostFailFileOperation(writeStatus, DosError::AccessDenied);
+    // the look at the status file (open, read, close), then the create of the put-back
+    HostFailFileOperation(writeStatus + 5, DosError::AccessDenied);
+    EXPECT_EQ(DeleteClientNamed(Name("Acme")), DeletionResult::Unchanged);
+    EXPECT_EQ(messages.texts, (Messages{"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}));
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    StatusRecord read = {};
+    EXPECT_FALSE(ReadStatusFile(read));
 }
 
 TEST_F(DeletionFaultTest, ARenameAndItsUndoFailingLeavesTheFilesToTheRecovery) {
