@@ -107,6 +107,17 @@ TEST_F(StopCommandTest, OkStopsTheTimeAtTheMomentInTheFields) {
     }
 }
 
+// 23:59:60 on the stop date would be taken as the start of that date, a day early.
+TEST_F(StopCommandTest, AStopTimeThatCarriesPastMidnightIsRefused) {
+    EnterRunning();
+    const std::vector<uint8_t> running = HostReadFile(StatusPath);
+    UserScript script;
+    script.Type("235960").Key(keys::Enter).Key(keys::Escape);
+    EXPECT_EQ(Stop(script), std::vector<std::string>{"Invalid time"});
+    EXPECT_EQ(HostReadFile(StatusPath), running);
+    EXPECT_FALSE(HostFileExists(LogPath));
+}
+
 TEST_F(StopCommandTest, AClientNamedNoneOrWithBlanksStopsLikeAnyOther) {
     for (std::string name : {"None", "  acme co "}) {
         SetUp();
