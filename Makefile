@@ -1,7 +1,7 @@
 # Chronex: the DOS program, the host tests, and the DOSBox tests.
 #   make          build build/dos/CHRONEX.EXE and the DOS test programs
 #   make test     install what is missing, build everything, run host and DOS tests
-#   make run      build and start Chronex in DOSBox on this display
+#   make run      install what is missing, build, and start Chronex in DOSBox on this display
 #   make bench    print sizes
 SHELL := /bin/bash
 BUILD := build
@@ -87,7 +87,8 @@ test: deps
 	$(MAKE) host
 	cd $(HOST) && ctest --output-on-failure -j$$(( $$(nproc) > 8 ? 8 : $$(nproc) ))
 
-run: dos
+run: deps
+	$(MAKE) dos
 	tests/dos/run_dosbox.sh $(DOS)
 
 bench: dos

@@ -7,6 +7,7 @@ struct VideoState {
     uint8_t columns;
     uint8_t rows;       // 25, 43 or 50
     uint16_t screenSegment;  // B800h, or B000h in mode 7
+    uint8_t page;       // the display page shown; the screen segment is that of page 0
 };
 VideoState ReadVideoState();
 constexpr bool IsTextMode(uint8_t mode) { return mode <= 3 || mode == 7; }

@@ -262,6 +262,15 @@ bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
     return true;
 }
 
+uint16_t PopupHotKey(PopupProcedure procedure) {
+    for (int scan = 1; scan <= MaxScanCode; ++scan) {
+        const uint8_t number = HotKeyPopup(scan);
+        if (number == 0 || number > PopupSlotCount || popupTargets[number - 1] != procedure) continue;
+        return uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(scan)) << 8 | scan);
+    }
+    return 0;
+}
+
 void EnablePopups() {
     if (!int3FSaved) {
         BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));

@@ -17,6 +17,9 @@ void RestoreHooks();
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure);
 bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack);
 bool ChangeHotKey(uint16_t oldKey, uint16_t newKey);
+// The hot key the procedure's pop-up answers to now, from the manager's own tables; 0 when
+// no hot key leads to it.
+uint16_t PopupHotKey(PopupProcedure procedure);
 void EnablePopups();
 void DisablePopups();
 

@@ -80,9 +80,12 @@ int RunCommandLine() {
     Argument(1, argument, sizeof argument);
     ToCapitals(argument);
     if (argument[0] == '/' && argument[1] == 'U' && argument[2] == 0) return Unload();
+    // Shown as far as a box holds it: a longer message could not be shown at all.
+    PString<LongestMessage> fitting;
+    fitting.Assign("Unknown option ");
+    fitting.Append(argument);
     String255 message;
-    message.Assign("Unknown option ");
-    message.Append(argument);
+    message.Assign(fitting);
     ShowMessage(message);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "resident/manager.h"
 #include "shell/hot_key_name.h"
 #include "shell/message_box.h"
+#include "shell/popup.h"
 
 const uint8_t CharScanTable[CharScanTableSize] = {
     0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // 00h
@@ -128,13 +129,16 @@ CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags) {
 }
 
 void CaptureHotKey(StatusRecord& status) {
-    if (ScreenColumns() == CaptureBoxColumns) DrawCaptureBox(status.hotKey);
+    // The record holds only what the file said, which start-up may have refused or another
+    // program may have changed since; the manager's table says which key leads here.
+    const HotKey inForce = PopupHotKey(ChronexPopup);
+    if (ScreenColumns() == CaptureBoxColumns) DrawCaptureBox(inForce);
     for (;;) {
         const uint16_t keyWord = WaitForKeyWord();
         const CapturedKey captured = TranslateCapturedKey(keyWord, ShiftFlags());
         if (captured.action == CaptureAction::Cancel) return;
         if (captured.action == CaptureAction::Ignore) continue;
-        if (ChangeHotKey(status.hotKey, captured.key)) {
+        if (ChangeHotKey(inForce, captured.key)) {
             status.hotKey = captured.key;
             // The manager already answers to the new key; only the next start would miss it.
             if (!SaveStatusFile(status)) ShowMessage("Error in Client.TBR file");

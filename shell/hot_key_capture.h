@@ -36,6 +36,7 @@ uint8_t CapturedScanCode(uint16_t keyWord);
 // right after the key; the lock and insert bits are dropped.
 CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags);
 
-// Shows the old hot key (on an 80-column screen), waits for a new one that the manager
-// accepts or for the cancel key, and stores an accepted key in status and in "Client.tbr".
+// Shows the hot key in force for Chronex's pop-up (on an 80-column screen), waits for a new
+// one that the manager accepts in its place or for the cancel key, and stores an accepted key
+// in status and in "Client.tbr".
 void CaptureHotKey(StatusRecord& status);

@@ -2,6 +2,9 @@
 #pragma once
 #include "platform/pstring.h"
 
+// The longest message whose box fits on an 80-column screen; a longer one cannot be shown.
+constexpr int LongestMessage = 71;
+
 void ShowMessage(const String255& text);
 void ShowMessage(const char* text);
 

@@ -203,7 +203,8 @@ void MenuLoop() {
 void ChronexPopup() {
     BuildFileNames();
     KitDetectVideo();
-    if (!TextModeActive()) {
+    // Over another display page than the first the menu would take keys unseen.
+    if (!TextModeActive() || !FirstPageShown()) {
         ShortBeep();
         return;
     }

@@ -7,9 +7,26 @@
 #include "platform/kit/kit_mouse.h"
 #include "records/data_files.h"
 #include "records/status_file.h"
+#include "resident/manager_block.h"
+#include "shell/hot_key_name.h"
 #include "shell/message_box.h"
 
 StartState Start;
+
+namespace {
+// The keyboard handler compares the shift flags' low nibble with the key's mask: a mask with
+// higher bits never matches, and an empty one matches every press of the bare key. The
+// manager takes both, so they are caught here; a bad scan code the manager itself refuses.
+bool Pressable(HotKey key) {
+    const uint8_t shift = uint8_t(key >> 8);
+    return (shift & 0xF0) == 0 && shift != 0;
+}
+
+bool ScanCodeInRange(HotKey key) {
+    const uint8_t scan = uint8_t(key);
+    return scan >= 1 && scan <= MaxScanCode;
+}
+}  // namespace
 
 void RecordStartPlace() {
     uint8_t drive = GetCurrentDrive();
@@ -35,7 +52,19 @@ bool ReadStartHotKey() {
     IoCheck(FileClose(handle));
     // A file shorter than one record is what a full disk leaves behind: as if there were none.
     StatusRecord record = CurrentStatus;
-    if (ReadStatusFile(record)) Start.hotKey = record.hotKey;
+    if (!ReadStatusFile(record)) return true;
+    Start.hotKey = record.hotKey;
+    if (ScanCodeInRange(record.hotKey) && !Pressable(record.hotKey)) {
+        Start.hotKey = DefaultHotKey;
+        record.hotKey = DefaultHotKey;
+        // A file that cannot be rewritten (read-only, say) keeps its key: the next start
+        // falls back again, and nothing is lost.
+        WriteStatus(record);
+        String255 message;
+        message.Assign("Stored hot key not usable, using ");
+        message.Append(HotKeyName(DefaultHotKey));
+        ShowMessage(message);
+    }
     return true;
 }
 
@@ -43,8 +72,9 @@ bool ReserveMouseState() {
     Start.mouseState = NilFar();
     Start.mouseStateBytes = 0;
     if (!KitMouseAvailable()) return true;
-    uint16_t size = MouseStateSize();
-    uint16_t bytes = size == 0 ? 0 : uint16_t(size + 2);
+    // In 32 bits: a size of FFFFh plus the word of room must not wrap round to one byte.
+    const uint16_t size = MouseStateSize();
+    const uint32_t bytes = size == 0 ? 0 : uint32_t(size) + 2;
     FarPtr buffer = bytes == 0 || bytes > LargestMouseState ? NilFar() : HeapAlloc(bytes);
     if (IsNil(buffer)) {
         ShowMessage("This mouse driver does not support TSR functions");
@@ -52,6 +82,6 @@ bool ReserveMouseState() {
         return false;
     }
     Start.mouseState = buffer;
-    Start.mouseStateBytes = bytes;
+    Start.mouseStateBytes = uint16_t(bytes);
     return true;
 }

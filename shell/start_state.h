@@ -18,10 +18,14 @@ extern StartState Start;
 // The start drive and its current directory.
 void RecordStartPlace();
 // "Client.tbr" gives the hot key when it is an ordinary file of at least one record; without
-// one the default. False with the hot key 0 when it exists but cannot be opened.
+// one the default. A stored key that could not be pressed as intended (shift bits above 0Fh,
+// or none at all) gives way to the default, which is written back into the file, and a
+// message says so; a scan code outside 1..88 is left for the manager to refuse. False with
+// the hot key 0 when the file exists but cannot be opened.
 bool ReadStartHotKey();
 // Sets aside the mouse driver's state buffer; false when the driver cannot save its state
-// (no size, or one above 998 bytes), and the mouse then counts as absent from here on.
+// (no size, or one above 998 bytes, however large), and the mouse then counts as absent from
+// here on.
 bool ReserveMouseState();
 
 // The largest mouse state the program keeps room for, the word of extra room included.

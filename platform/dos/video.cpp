@@ -11,6 +11,7 @@ VideoState ReadVideoState() {
     uint8_t lastRow = FarRead8(MakeFar(0x40, 0x84));  // 0 on adapters older than the EGA
     state.rows = lastRow == 0 ? 25 : uint8_t(lastRow + 1);
     state.screenSegment = state.mode == 7 ? 0xB000 : 0xB800;
+    state.page = uint8_t(r.bx() >> 8);
     return state;
 }
 

@@ -44,6 +44,7 @@ void HostSetCountryCaseMap(const std::vector<uint8_t>& upper);
 
 // --- video, keyboard, mouse, sound (platform/host/host_video.cpp and neighbours) ---
 void HostSetVideoMode(uint8_t mode, uint8_t columns, uint8_t rows);
+void HostSetVideoPage(uint8_t page);   // the display page shown; a mode set shows page 0
 // Screen content read from the simulated video memory: row and column are 0-based.
 char HostScreenChar(int column, int row);
 uint8_t HostScreenAttribute(int column, int row);

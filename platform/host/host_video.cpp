@@ -11,6 +11,7 @@ namespace {
 constexpr FarPtr BiosMode = MakeFar(0x40, 0x49);
 constexpr FarPtr BiosColumns = MakeFar(0x40, 0x4A);
 constexpr FarPtr BiosLastRow = MakeFar(0x40, 0x84);
+constexpr FarPtr BiosPage = MakeFar(0x40, 0x62);
 constexpr uint16_t BlankCell = 0x0720;   // a blank in light grey on black, as after a mode set
 
 VideoState video;
@@ -34,16 +35,23 @@ void HostResetScreenAndInput() {
     HostResetSound();
 }
 
-// Like the BIOS mode set: the screen is cleared and the cursor goes home with the mode's
-// underline shape.
+// Like the BIOS mode set: the screen is cleared, page 0 is shown and the cursor goes home with
+// the mode's underline shape.
 void HostSetVideoMode(uint8_t mode, uint8_t columns, uint8_t rows) {
-    video = VideoState{mode, columns, rows, SegmentFor(mode)};
+    video = VideoState{mode, columns, rows, SegmentFor(mode), 0};
     FarWrite8(BiosMode, mode);
+    FarWrite8(BiosPage, 0);
     FarWrite16(BiosColumns, columns);
     FarWrite8(BiosLastRow, uint8_t(rows - 1));
     if (IsTextMode(mode))
         for (int i = 0; i < columns * rows; ++i) FarWrite16(FarAdvance(MakeFar(video.screenSegment, 0), uint32_t(i) * 2), BlankCell);
     cursor = mode == 7 ? CursorState{0, 0, 11, 12} : CursorState{0, 0, 6, 7};
+}
+
+// Like int 10h function 05h: only the page shown changes; the screen read back stays page 0's.
+void HostSetVideoPage(uint8_t page) {
+    video.page = page;
+    FarWrite8(BiosPage, page);
 }
 
 char HostScreenChar(int column, int row) { return OnScreen(column, row) ? char(FarRead8(Cell(column, row))) : 0; }

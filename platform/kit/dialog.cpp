@@ -35,6 +35,13 @@ int Dialog::Add(View& view) {
     return KitStatus::Ok;
 }
 
+ScreenRect View::ScreenArea() const {
+    int left = owner_->Interior().left + column_ - 1, top = owner_->Interior().top + row_ - 1;
+    return ScreenRect{left, top, left + width_ - 1, top + height_ - 1};
+}
+
+bool View::Focused() const { return owner_ != nullptr && owner_->IsFocused(*this); }
+
 uint8_t Dialog::WindowAttribute(int index) const { return PickColour(windowColours_->pairs[index]); }
 uint8_t Dialog::ControlAttribute(int index) const { return PickColour(dialogColours_->pairs[index]); }
 

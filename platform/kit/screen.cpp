@@ -8,9 +8,10 @@ struct ScreenState {
     int columns;
     int rows;
     uint16_t segment;
+    uint8_t page;
 };
 
-ScreenState screen = {3, 80, 25, 0xB800};
+ScreenState screen = {3, 80, 25, 0xB800, 0};
 
 bool OnScreen(int column, int row) { return column >= 1 && row >= 1 && column <= screen.columns && row <= screen.rows; }
 
@@ -19,13 +20,14 @@ uint16_t Cell(uint8_t character, uint8_t attribute) { return uint16_t(attribute 
 
 void ReadScreenState() {
     VideoState video = ReadVideoState();
-    screen = ScreenState{video.mode, video.columns, video.rows, video.screenSegment};
+    screen = ScreenState{video.mode, video.columns, video.rows, video.screenSegment, video.page};
 }
 
 uint8_t ScreenMode() { return screen.mode; }
 int ScreenColumns() { return screen.columns; }
 int ScreenRows() { return screen.rows; }
 bool TextModeActive() { return IsTextMode(screen.mode); }
+bool FirstPageShown() { return screen.page == 0; }
 bool MonochromeDisplay() { return screen.mode == 7; }
 ScreenRect WholeScreen() { return ScreenRect{1, 1, screen.columns, screen.rows}; }
 

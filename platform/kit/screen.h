@@ -22,6 +22,8 @@ uint8_t ScreenMode();
 int ScreenColumns();
 int ScreenRows();
 bool TextModeActive();
+// The kit draws on display page 0 only: over any other page its screens would not be seen.
+bool FirstPageShown();
 bool MonochromeDisplay();   // mode 7: the second attribute of every colour pair applies
 ScreenRect WholeScreen();
 bool FitsOnScreen(const ScreenRect& area);

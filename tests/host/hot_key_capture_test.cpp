@@ -16,6 +16,8 @@
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "shell/hot_key_capture.h"
+#include "shell/hot_key_name.h"
+#include "shell/popup.h"
 
 namespace {
 // --- translation, without the keyboard ---
@@ -134,15 +136,32 @@ TEST(TranslateCapturedKey, KeysWithoutACharacterThroughTheExtendedTable) {
     });
 }
 
-TEST(ScanTables, CharScanTableByteForByte) {
-    const uint8_t expected[64] = {
-        0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,
-        0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x07, 0x0C,
-        0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,
-        0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35,
+// Every character a key of the US keyboard types, with Shift or Ctrl where it needs them,
+// leads to that key, named as the announcement names it. The scan byte of each key word names
+// no key, so only the character can lead there.
+TEST(ScanTables, EachCharacterGivesTheKeyThatTypesIt) {
+    constexpr uint8_t NoKeyScan = 0x56;
+    struct Case { uint8_t character; const char* key; } cases[] = {
+        {' ', "Space"}, {'!', "1"}, {'"', "'"}, {'#', "3"}, {'$', "4"}, {'%', "5"}, {'&', "7"}, {'\'', "'"},
+        {'(', "9"}, {')', "0"}, {'*', "8"}, {'+', "="}, {',', ","}, {'-', "-"}, {'.', "."}, {'/', "/"},
+        {'0', "0"}, {'1', "1"}, {'2', "2"}, {'3', "3"}, {'4', "4"}, {'5', "5"}, {'6', "6"}, {'7', "7"},
+        {'8', "8"}, {'9', "9"}, {':', ";"}, {';', ";"}, {'<', ","}, {'=', "="}, {'>', "."}, {'?', "/"},
+        {'@', "2"}, {'[', "["}, {'\\', "\\"}, {']', "]"}, {'^', "6"}, {'_', "-"},
+        {'`', "`"}, {'{', "["}, {'|', "\\"}, {'}', "]"}, {'~', "`"},
+        // Control characters: the key that gives them with Ctrl, except Ctrl+[ (1Bh), Ctrl+M
+        // (below) and character 7Fh, which stand for keys of their own.
+        {0x1B, "Esc"}, {0x1C, "\\"}, {0x1D, "]"}, {0x1E, "6"}, {0x1F, "-"}, {0x7F, "Bksp"},
     };
-    ASSERT_EQ(sizeof CharScanTable, 64u);
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(CharScanTable[i], expected[i]) << std::hex << i;
+    auto keyOf = [&](uint8_t character) {
+        return std::string(KeyName(CapturedScanCode(uint16_t(NoKeyScan << 8 | character))));
+    };
+    for (const Case& c : cases) EXPECT_EQ(keyOf(c.character), c.key) << std::hex << int(c.character);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string withCtrl = letter == 'M' ? "Enter" : std::string(1, letter);
+        EXPECT_EQ(keyOf(uint8_t(letter - 0x40)), withCtrl) << "Ctrl+" << letter;
+        EXPECT_EQ(keyOf(uint8_t(letter)), std::string(1, letter)) << "Shift+" << letter;
+        EXPECT_EQ(keyOf(uint8_t(letter + 0x20)), std::string(1, letter)) << letter;
+    }
 }
 
 // Built from the table's ranges, so a slip in the 166 literal bytes shows up.
@@ -198,7 +217,8 @@ const char* const StatusPath = "C:\\CLIENT.TBR";
 constexpr uint8_t MenuAttribute = 0x1E;   // what the menu leaves as the kit's text attribute
 constexpr uint8_t IdleVector = 0x28;
 
-void Popup() {}
+// Another program's pop-up beside Chronex's, never run.
+void OtherPopup() {}
 
 uint8_t PopupOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyPopup) + scan)); }
 uint8_t ShiftOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyShift) + scan)); }
@@ -229,7 +249,8 @@ protected:
         SetTextAttribute(MenuAttribute);
         SetFillCharacter(BlankCharacter);
         BuildFileNames();
-        ASSERT_TRUE(DefinePopupOnStack(0x0A14, Popup, MakeFar(0x2000, 0x8000)));
+        // Defined, never run: the capture asks the manager for this pop-up's key.
+        ASSERT_TRUE(DefinePopupOnStack(0x0A14, ChronexPopup, MakeFar(0x2000, 0x8000)));
         status = StatusRecord{};
         status.hotKey = 0x0A14;
         status.clientName.Assign("Acme");
@@ -302,7 +323,7 @@ TEST_F(CaptureHotKeyTest, AKeyWithoutShiftIsIgnoredSilentlyAndTheNextTaken) {
 }
 
 TEST_F(CaptureHotKeyTest, RefusedKeysBeepAndTheCaptureGoesOn) {
-    ASSERT_TRUE(DefinePopupOnStack(0x0825, Popup, MakeFar(0x2000, 0x4000)));
+    ASSERT_TRUE(DefinePopupOnStack(0x0825, OtherPopup, MakeFar(0x2000, 0x4000)));
     Script({
         {0xA400, 0x08},   // Alt + keypad /: no key
         {0x2500, 0x08},   // Alt+K: the other pop-up's scan code
@@ -321,15 +342,39 @@ TEST_F(CaptureHotKeyTest, RefusedKeysBeepAndTheCaptureGoesOn) {
     EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
 }
 
-TEST_F(CaptureHotKeyTest, AStatusRecordWhoseKeyIsNotInForceIsRefusedUntilCancelled) {
-    status.hotKey = 0x0A3B;   // the manager has the pop-up on 14h
-    Script({{0x8C00, 0x08}, {0x0300, 0x04}});
-    CaptureHotKey(status);
-    EXPECT_EQ(status.hotKey, 0x0A3B);
-    EXPECT_EQ(PopupOn(0x14), 1);
-    EXPECT_EQ(PopupOn(0x58), 0);
-    EXPECT_EQ(HostBeeps().size(), 1u);
-    EXPECT_FALSE(HostFileExists(StatusPath));
+// The status record is only what the file said; the manager's tables say which key is in
+// force. The box names that key and the change moves it, whatever the record holds, and
+// another program's pop-up on a lower scan code is not taken for Chronex's.
+TEST_F(CaptureHotKeyTest, TheChangeStartsFromTheKeyInForceNotFromTheStatusRecord) {
+    struct Case {
+        HotKey stored, inForce;
+        const char* oldName;
+        const char* what;
+    } cases[] = {
+        {0x0A3B, 0x0A14, "<Alt><LtShift><T>", "a stored key on another scan code"},
+        {0xF814, 0x0A14, "<Alt><LtShift><T>", "a stored key start-up could not use"},
+        {0x0A14, 0x0C14, "<Ctrl><Alt><T>", "the same scan code with other shift keys"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(ChangeHotKey(0x0A14, c.inForce));
+        ASSERT_TRUE(DefinePopupOnStack(0x0810, OtherPopup, MakeFar(0x2000, 0x4000)));
+        status.hotKey = c.stored;
+        Script({{0x8C00, 0x08}});
+        CaptureHotKey(status);
+
+        // The box stays up after the capture; the menu redraws the screen.
+        EXPECT_EQ(HostScreenRow(6).substr(6, 13 + std::strlen(c.oldName)), std::string("Old hot key: ") + c.oldName)
+            << c.what;
+        EXPECT_EQ(status.hotKey, 0x0858) << c.what;
+        EXPECT_EQ(PopupOn(0x14), 0) << c.what;
+        EXPECT_EQ(PopupOn(0x58), 1) << c.what;
+        EXPECT_EQ(ShiftOn(0x58), 0x08) << c.what;
+        EXPECT_EQ(PopupOn(0x10), 2) << c.what << ": the other pop-up keeps its key";
+        EXPECT_EQ(PopupHotKey(ChronexPopup), 0x0858) << c.what;
+        EXPECT_TRUE(HostBeeps().empty()) << c.what;
+        EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status)) << c.what;
+    }
 }
 
 TEST_F(CaptureHotKeyTest, TheWaitIssuesTheIdleInterruptUntilAKeyComes) {

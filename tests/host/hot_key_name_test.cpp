@@ -1,7 +1,9 @@
 // Key names by scan code and the hot key names built from them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "shell/hot_key_name.h"
 
@@ -11,24 +13,51 @@ std::string NameOf(HotKey key) {
     return std::string(text.text, size_t(text.Length()));
 }
 
-// The whole table as the keyboard lays it out, eight codes to a line, from 01h.
-const char* const ExpectedNames[88] = {
-    "Esc", "1", "2", "3", "4", "5", "6", "7",
-    "8", "9", "0", "-", "=", "Bksp", "Tab", "Q",
-    "W", "E", "R", "T", "Y", "U", "I", "O",
-    "P", "[", "]", "Enter", "Ctrl", "A", "S", "D",
-    "F", "G", "H", "J", "K", "L", ";", "'",
-    "\x60", "LtShift", "\x5C", "Z", "X", "C", "V", "B",
-    "N", "M", ",", ".", "/", "RtShift", "PrtSc", "Alt",
-    "Space", "CapLock", "F1", "F2", "F3", "F4", "F5", "F6",
-    "F7", "F8", "F9", "F10", "NumLock", "ScrLock", "Home", "Up",
-    "PgUp", "Minus", "Left", "Center", "Right", "Plus", "End", "Down",
-    "PgDn", "Ins", "Del", "SysReq", "", "", "F11", "F12",
-};
+std::vector<std::string> Letters(const char* keys) {
+    std::vector<std::string> names;
+    for (; *keys; ++keys) names.push_back(std::string(1, *keys));
+    return names;
+}
 
-TEST(KeyName, EveryScanCodeFrom01hTo58h) {
-    for (int scan = 1; scan <= 0x58; ++scan)
-        EXPECT_STREQ(KeyName(uint8_t(scan)), ExpectedNames[scan - 1]) << std::hex << scan;
+std::vector<std::string> FunctionKeys(int first, int last) {
+    std::vector<std::string> names;
+    for (int n = first; n <= last; ++n) names.push_back("F" + std::to_string(n));
+    return names;
+}
+
+// Scan codes run along the keyboard's rows from the top left, then down the keypad (named by
+// what its keys do without Num Lock), with two unnamed codes before F11 and F12. Each run
+// starts where the one before ended, so every code from 01h to 58h is named here once.
+TEST(KeyName, TheKeyboardsRowsInScanCodeOrder) {
+    struct Run { uint8_t first; std::vector<std::string> names; } runs[] = {
+        {0x01, {"Esc"}},
+        {0x02, Letters("1234567890-=")},
+        {0x0E, {"Bksp", "Tab"}},
+        {0x10, Letters("QWERTYUIOP[]")},
+        {0x1C, {"Enter", "Ctrl"}},
+        {0x1E, Letters("ASDFGHJKL;'`")},
+        {0x2A, {"LtShift", "\\"}},
+        {0x2C, Letters("ZXCVBNM,./")},
+        {0x36, {"RtShift", "PrtSc", "Alt", "Space", "CapLock"}},
+        {0x3B, FunctionKeys(1, 10)},
+        {0x45, {"NumLock", "ScrLock"}},
+        {0x47, {"Home", "Up", "PgUp", "Minus", "Left", "Center", "Right", "Plus", "End", "Down", "PgDn", "Ins", "Del"}},
+        {0x54, {"SysReq", "", ""}},
+        {0x57, FunctionKeys(11, 12)},
+    };
+    int scan = 0x01;
+    std::set<std::string> seen;
+    for (const Run& run : runs) {
+        ASSERT_EQ(run.first, scan) << "the runs leave a gap or overlap";
+        for (const std::string& name : run.names) {
+            EXPECT_EQ(KeyName(uint8_t(scan)), name) << std::hex << scan;
+            if (!name.empty()) {
+                EXPECT_TRUE(seen.insert(name).second) << name << " names two keys";
+            }
+            ++scan;
+        }
+    }
+    EXPECT_EQ(scan, 0x59);
 }
 
 TEST(KeyName, LandmarksAndTheUnnamedCodes) {
