@@ -15,6 +15,7 @@
 #include "platform/kit/kit_start.h"
 #include "records/client_deletion.h"
 #include "records/data_files.h"
+#include "records/deletion_recovery.h"
 #include "records/pause_command.h"
 #include "records/start_command.h"
 #include "records/status_file.h"
@@ -161,5 +162,41 @@ TEST_F(ReadOnlyFilesTest, EachCommandNamesTheFileAndLeavesTheStatusAndTheLogAgre
         EXPECT_EQ(FindClientInFile(paused.clientName, known), 0);
         EXPECT_TRUE(known);
     }
+}
+
+// A deletion cut short after the new client names were in place is finished at the next
+// pop-up, with the status reset. While Client.tbr stays read-only it is not finished: the
+// status would go on naming a client that is gone.
+TEST_F(ReadOnlyFilesTest, AnInterruptedDeletionWaitsForTheStatusToBeReset) {
+    const char* const OldNamesPath = "C:\\OLDCLNT.TBP";
+    const char* const OldLogPath = "C:\\OLDCLNT.TBD";
+    const char* const NewLogPath = "C:\\CLIENTD.DEL";
+    const Bytes status = StatusBytes("Acme", 9 * 3600, Dec22nd2026, 1, 0x0102);
+    const Bytes oldLog = LogBytes({{"ACME", "Start time", 9 * 3600, Dec22nd2026}, {"BETA", "Start time", 1, 2}});
+    const Bytes newLog = LogBytes({{"BETA", "Start time", 1, 2}});
+    HostWriteFile(StatusPath, status);
+    HostWriteFile(OldNamesPath, ClientBytes({"Beta", "ACME"}));
+    HostWriteFile(NamesPath, ClientBytes({"Beta"}));
+    HostWriteFile(OldLogPath, oldLog);
+    HostWriteFile(NewLogPath, newLog);
+    ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::ReadOnly), 0);
+    MessageRecorder recorder;
+    recorder.Install();
+    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Failed);
+    EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion: can't reset Client.tbr, error: 5"});
+    EXPECT_EQ(HostReadFile(StatusPath), status);
+    EXPECT_FALSE(HostFileExists(LogPath));
+    EXPECT_EQ(HostReadFile(NewLogPath), newLog);
+
+    ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::Archive), 0);
+    recorder.texts.clear();
+    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Finished);
+    EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion completed: the client was deleted"});
+    EXPECT_EQ(HostReadFile(LogPath), newLog);
+    StatusRecord reset = {};
+    ASSERT_TRUE(ReadStatusFile(reset));
+    EXPECT_TRUE(reset.clientName.Equals(NoClientName));
+    EXPECT_EQ(reset.running, 0);
+    HostSetKeyPollHook(nullptr);
 }
 }  // namespace
