@@ -16,7 +16,7 @@ struct ClientNameList {
 
 // What the heap keeps free beside a list: the dialog's window (its frame, shadow and the
 // screen under them, 2.6 KB), a message box over it (up to 1.8 KB), and the smallest store a
-// report needs. With a pop-up's heap of 4000 paragraphs a list still holds about 1,900 names.
+// report needs. With a pop-up's heap of 4000 paragraphs a list still holds over 1,200 names.
 constexpr uint32_t ListHeapReserve = 8192;
 // A block stays within one segment, so that its size fits the far-memory calls.
 constexpr int MaxListNames = 0xFFF0 / int(sizeof(ClientName));
