@@ -50,7 +50,6 @@ int BuildStopDialog(const StartMoment& start) {
             result = box.dialog.Add(*view);
     return result;
 }
-
 }  // namespace
 
 void StopClient() {
