@@ -13,6 +13,11 @@ void SelectDrive(uint8_t drive);          // 0Eh: 0 = A
 // drive: 0 = current, 1 = A. Returns the DOS error code.
 uint16_t GetCurrentDirectory(uint8_t drive, char (&path)[65]);
 uint16_t ChangeDirectory(const char* path);  // 3Bh
+// 60h: the full name DOS resolves a path to, zero-terminated: "X:\DIR\NAME.EXT" with the drive,
+// every directory from the root, "." and ".." resolved, letters in capitals and each name cut to
+// 8.3, as a create of that path would take it; a device as "X:/NAME". The path need not exist.
+// Returns 0, or the DOS error code with full empty (1 where DOS has no such service).
+uint16_t TrueName(const char* path, char (&full)[128]);
 // Major version in the high byte, minor in the low byte (30h).
 uint16_t DosVersion();
 // Upper-case images of the characters 80h..A5h from the country information (38h, DOS 3+).

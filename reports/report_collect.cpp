@@ -2,7 +2,21 @@
 #include "reports/report_collect.h"
 #include "records/client_key.h"
 #include "records/data_files.h"
+#include "records/date_time.h"
 #include "records/time_log.h"
+
+namespace {
+constexpr ClockTime SecondsPerDay = 86400;
+
+// The day of a date outside the calendar's range comes back as year 0.
+bool IsValidDate(DayNumber date) {
+    int day, month, year;
+    DayNumberToDate(date, day, month, year);
+    return year != 0;
+}
+
+bool IsValidTime(ClockTime time) { return time >= 0 && time < SecondsPerDay; }
+}  // namespace
 
 uint16_t StoreRowsFor(uint32_t logRecords) {
     uint32_t capped = logRecords < MaxReportEntries ? logRecords : MaxReportEntries;
@@ -24,8 +38,9 @@ uint16_t OpenTimeLog(FileHandle& log, uint32_t& records) {
 }
 
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
-                             ReportEntries& entries, uint16_t& entryCount) {
-    entryCount = 0;
+                             ReportEntries& entries, Selection& selection) {
+    selection = Selection{0, 0};
+    uint16_t& entryCount = selection.entryCount;
     ClientName key = ClientKey(request.clientName);
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
     // The log may hold more records than a 16-bit count reaches.
@@ -35,7 +50,16 @@ CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportReque
         uint16_t error = FileRead(log, &record, sizeof record, read);
         if (error != DosError::None || read != sizeof record) return CollectResult::ReadFailed;
         if (!(ClientKey(record.clientName) == key)) continue;
+        // A date no clock gives may stand for any day, inside the range or not.
+        if (!IsValidDate(record.eventDate)) {
+            ++selection.damagedRecords;
+            continue;
+        }
         if (record.eventDate < request.fromDate || record.eventDate > request.toDate) continue;
+        if (!IsValidTime(record.eventTime)) {
+            ++selection.damagedRecords;
+            continue;
+        }
         // Its start lies before the range.
         if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
         if (entryCount == capacity) return CollectResult::StoreFull;

@@ -22,11 +22,19 @@ enum class CollectResult : uint8_t {
     StoreFailed,   // the store's medium failed; its error says how
 };
 
+// What collecting leaves for the printing.
+struct Selection {
+    uint16_t entryCount;       // entries 1 to entryCount of the store
+    uint32_t damagedRecords;   // the client's records left out for a date or time no clock gives
+};
+
 // Reads the records from the log's current position and stores, as entries 1 to entryCount,
 // those of the requested client dated within the range, leaving out a "Stop time" that would
-// come first.
+// come first. A record of the client whose moment no clock gives (a date outside 1 January 1600
+// to 31 December 3999, or a time of day outside 0 to 86399 seconds with a date in the range) is
+// damaged: it is counted and left out, so it can bill nothing.
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
-                             ReportEntries& entries, uint16_t& entryCount);
+                             ReportEntries& entries, Selection& selection);
 
 // True when a's moment is later than b's.
 bool EntryComesAfter(const LogRecord& a, const LogRecord& b);

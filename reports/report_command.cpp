@@ -15,6 +15,34 @@ void ShowWithNumber(const char* text, uint32_t number) {
 }
 
 constexpr const char* LogUnreadable = "Error reading Client.TBD file";
+
+// A program that ends in the middle of a report (a message box that cannot be built, a
+// critical error) still gives back the store's EMS pages, which DOS never frees, deletes
+// "TEMP.ARR" and closes the time log. One report runs at a time.
+ReportRun* openRun = nullptr;
+ExitHandler previousExitHandler = nullptr;
+
+void CloseReportAtExit() {
+    SetExitHandler(previousExitHandler);
+    if (openRun != nullptr) CloseReport(*openRun);
+}
+
+ExitHandler CurrentExitHandler() {
+    ExitHandler current = SetExitHandler(nullptr);
+    SetExitHandler(current);
+    return current;
+}
+
+void CloseAtExit(ReportRun& run) {
+    openRun = &run;
+    if (CurrentExitHandler() != CloseReportAtExit) previousExitHandler = SetExitHandler(CloseReportAtExit);
+}
+
+// Only while the handler is the last one put on the chain can it be taken off again.
+void NoLongerAtExit() {
+    openRun = nullptr;
+    if (CurrentExitHandler() == CloseReportAtExit) SetExitHandler(previousExitHandler);
+}
 }  // namespace
 
 bool OpenReport(ReportRun& run) {
@@ -24,6 +52,7 @@ bool OpenReport(ReportRun& run) {
         return false;
     }
     run.logOpen = true;
+    CloseAtExit(run);
     // A resident program keeps the rest of its heap for the screens and dialogs around it.
     uint16_t status = CreateReportEntries(run.entries, StoreRowsFor(run.logRecords), HeapLargestFree() / 2);
     if (status != 0) {
@@ -38,6 +67,7 @@ void CloseReport(ReportRun& run) {
     if (run.logOpen) FileClose(run.log);
     run.logOpen = false;
     ReleaseReportEntries(run.entries);
+    if (openRun == &run) NoLongerAtExit();
 }
 
 void ProduceReport(ReportRun& run, const ReportRequest& request) {
@@ -46,8 +76,9 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
         CloseReport(run);
         return;
     }
-    uint16_t entryCount = 0;
-    CollectResult collected = CollectEntries(run.log, run.logRecords, request, run.entries, entryCount);
+    Selection selection;
+    CollectResult collected = CollectEntries(run.log, run.logRecords, request, run.entries, selection);
+    uint16_t entryCount = selection.entryCount;
     FileClose(run.log);
     run.logOpen = false;
     if (collected == CollectResult::ReadFailed) {
@@ -81,7 +112,7 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
             return;
         }
     }
-    PrintReport(output, run.entries, entryCount, request.clientName);
+    PrintReport(output, run.entries, entryCount, selection.damagedRecords, request.clientName);
     error = CloseReportOutput(output);
     uint16_t storeError = run.entries.error;
     CloseReport(run);

@@ -9,6 +9,7 @@
 #include "records/date_fields.h"
 #include "shell/program_dialog.h"
 #include "reports/report_command.h"
+#include "reports/report_target.h"
 
 namespace {
 struct ReportDialog {
@@ -22,9 +23,29 @@ struct ReportDialog {
 // Built afresh by every report; out of the small stack.
 ReportDialog box;
 
+constexpr uint16_t ChronexFileCode = 7010;   // the validator's own number for the refusal
+constexpr const char* ChronexFileText = "Can't write the report over Chronex's file ";
+using RefusalText = PString<71>;   // what a message box holds
+char refusal[RefusalText::capacity + 1];
+
+// A report never goes over the time log, the names, the status or any other file of
+// Chronex's own: the user stays in the field to type another name.
+FieldCheck CheckOutputFile(const EntryField& field) {
+    char name[MaxFieldLength + 1];
+    field.Text().CopyTo(name);
+    BaseFileName file;
+    if (!IsChronexFile(name, file)) return FieldCheck{true, 0, nullptr};
+    RefusalText message;
+    message.Assign(ChronexFileText);
+    message.Append(file);
+    message.CopyTo(refusal);
+    return FieldCheck{false, ChronexFileCode, refusal};
+}
+
 int BuildReportDialog(ReportRequest& request) {
     int result = BuildProgramDialog(box.dialog, box.heading, "Report on a Client", box.ok, box.cancel);
-    box.file.SetTextEntry(17, 6, OutputFileCapacity, request.outputFile);
+    box.file.Set(17, 6, OutputFileCapacity, OutputFileCapacity, nullptr, &request.outputFile, ConvertTextField,
+                 CheckOutputFile, FieldBounds{0, 0});
     box.fileLabel.Set("File &Name (to print to file)", 17, 5, box.file);
     box.clientLabel.Set("&Client", 28, 8, box.list);
     SetDateField(box.from, 11, 3, request.fromDate);

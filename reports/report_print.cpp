@@ -1,6 +1,7 @@
 // Laying out the report: page headers, interval lines with elapsed times, and the total.
 #include "reports/report_print.h"
 #include "records/date_time.h"
+#include "records/time_log.h"
 
 namespace {
 constexpr int32_t SecondsPerDay = 86400;
@@ -22,6 +23,16 @@ constexpr const char* Headings[2][5] = {
     {"From", "To", "From", "To", "Elapsed"},
     {"Date", "Date", "Time", "Time", "Time"},
 };
+
+// The total's line, and under it the damaged records left out, their label ending where the
+// total's does.
+constexpr int TotalColumn = 40;
+constexpr char TotalLabel[] = "Elapsed Time:";
+constexpr char SkippedLabel[] = "Records skipped (damaged):";
+constexpr int SkippedColumn = TotalColumn + int(sizeof TotalLabel) - int(sizeof SkippedLabel);
+// In the elapsed column of a start or stop that has no partner.
+constexpr const char* UnpairedStartText = "Start time with no stop";
+constexpr const char* UnpairedStopText = "Stop time with no start";
 
 void AppendUnsigned(ElapsedText& text, uint32_t value) {
     char digits[10];
@@ -97,48 +108,103 @@ void PrintPageHeader(ReportOutput& output, int& page, int& line, const ClientNam
     PrintColumnHeadings(output, line);
 }
 
-void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, const ClientName& clientName) {
-    int line = 2, page = 0;
-    PrintPageHeader(output, page, line, clientName);
-    // Minutes and seconds are carried into the hours only at the end.
-    uint32_t totalHours = 0, totalMinutes = 0, totalSeconds = 0;
-    for (uint32_t i = 1; i + 1 <= entryCount; i += 2) {
-        LogRecord start, stop;
-        GetEntry(entries, uint16_t(i), start);
-        GetEntry(entries, uint16_t(i + 1), stop);
-        WriteAt(output, line, Columns[0], DateToText(DatePicture, start.eventDate));
-        WriteAt(output, line, Columns[1], DateToText(DatePicture, stop.eventDate));
-        WriteAt(output, line, Columns[2], TimeToText(TimePicture, start.eventTime));
-        WriteAt(output, line, Columns[3], TimeToText(TimePicture, stop.eventTime));
+namespace {
+// Where the printing stands: the page and line counters, and the totals, whose minutes and
+// seconds are carried into the hours only at the end.
+struct ReportPage {
+    ReportOutput& output;
+    const ClientName& clientName;
+    int page;
+    int line;
+    uint32_t totalHours, totalMinutes, totalSeconds;
+};
 
-        TimeDistance distance = DateTimeDifference(start.eventDate, start.eventTime, stop.eventDate, stop.eventTime);
-        uint32_t seconds = uint32_t(distance.seconds), minutes = 0, hours = 0;
-        if (seconds >= 3600) {
-            hours = seconds / 3600;
-            seconds %= 3600;
-        }
-        if (seconds >= 60) {
-            minutes = seconds / 60;
-            seconds %= 60;
-        }
-        uint32_t elapsedHours = 24 * distance.days + hours;
-        WriteAt(output, line, Columns[4], ElapsedTimeText(elapsedHours, minutes, seconds));
-        totalHours += elapsedHours;
-        totalMinutes += minutes;
-        totalSeconds += seconds;
+bool IsStop(const LogRecord& entry) { return entry.eventLabel.Equals(StopLabel); }
 
-        if (++line > LastIntervalLine) {
-            EndPage(output);
-            line = 2;
-            PrintPageHeader(output, page, line, clientName);
+// After every line of the body: past the 45th a new page with its header.
+void NextLine(ReportPage& report) {
+    if (++report.line > LastIntervalLine) {
+        EndPage(report.output);
+        report.line = 2;
+        PrintPageHeader(report.output, report.page, report.line, report.clientName);
+    }
+}
+
+void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& stop) {
+    ReportOutput& output = report.output;
+    WriteAt(output, report.line, Columns[0], DateToText(DatePicture, start.eventDate));
+    WriteAt(output, report.line, Columns[1], DateToText(DatePicture, stop.eventDate));
+    WriteAt(output, report.line, Columns[2], TimeToText(TimePicture, start.eventTime));
+    WriteAt(output, report.line, Columns[3], TimeToText(TimePicture, stop.eventTime));
+
+    TimeDistance distance = DateTimeDifference(start.eventDate, start.eventTime, stop.eventDate, stop.eventTime);
+    uint32_t seconds = uint32_t(distance.seconds), minutes = 0, hours = 0;
+    if (seconds >= 3600) {
+        hours = seconds / 3600;
+        seconds %= 3600;
+    }
+    if (seconds >= 60) {
+        minutes = seconds / 60;
+        seconds %= 60;
+    }
+    uint32_t elapsedHours = 24 * distance.days + hours;
+    WriteAt(output, report.line, Columns[4], ElapsedTimeText(elapsedHours, minutes, seconds));
+    report.totalHours += elapsedHours;
+    report.totalMinutes += minutes;
+    report.totalSeconds += seconds;
+    NextLine(report);
+}
+
+// A start or stop with no partner bills nothing: its moment stands under "From" or "To", and
+// in the elapsed column what it lacks, so that the user can put the log right.
+void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
+    bool stop = IsStop(entry);
+    ReportOutput& output = report.output;
+    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateToText(DatePicture, entry.eventDate));
+    WriteAt(output, report.line, Columns[stop ? 3 : 2], TimeToText(TimePicture, entry.eventTime));
+    MoveTo(output, uint16_t(report.line), uint16_t(Columns[4]));
+    WriteText(output, stop ? UnpairedStopText : UnpairedStartText);
+    NextLine(report);
+}
+}  // namespace
+
+void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
+                 const ClientName& clientName) {
+    ReportPage report{output, clientName, 0, 2, 0, 0, 0};
+    PrintPageHeader(output, report.page, report.line, clientName);
+    // A start opens a period and the next stop closes it. A stop with no open period, and a
+    // start while one is open, bill nothing. A start still open at the end is the running
+    // period: it is left out.
+    bool open = false;
+    LogRecord start{};
+    for (uint32_t i = 1; i <= entryCount; ++i) {
+        LogRecord entry;
+        GetEntry(entries, uint16_t(i), entry);
+        if (IsStop(entry)) {
+            if (open) PrintInterval(report, start, entry);
+            else PrintUnpaired(report, entry);
+            open = false;
+        } else {
+            if (open) PrintUnpaired(report, start);
+            start = entry;
+            open = true;
         }
     }
-    MoveTo(output, uint16_t(line), 40);
-    WriteText(output, "Elapsed Time:");
+    MoveTo(output, uint16_t(report.line), TotalColumn);
+    WriteText(output, TotalLabel);
+    uint32_t totalHours = report.totalHours, totalMinutes = report.totalMinutes, totalSeconds = report.totalSeconds;
     totalMinutes += totalSeconds / 60;
     totalSeconds %= 60;
     totalHours += totalMinutes / 60;
     totalMinutes %= 60;
-    WriteAt(output, line, Columns[4], ElapsedTimeText(totalHours, totalMinutes, totalSeconds));
+    WriteAt(output, report.line, Columns[4], ElapsedTimeText(totalHours, totalMinutes, totalSeconds));
+    if (damagedRecords != 0) {
+        ElapsedText count;
+        count.Clear();
+        AppendUnsigned(count, damagedRecords);
+        MoveTo(output, uint16_t(report.line + 1), SkippedColumn);
+        WriteText(output, SkippedLabel);
+        WriteAt(output, report.line + 1, Columns[4], count);
+    }
     EndPage(output);
 }

@@ -7,7 +7,7 @@
 #include "reports/report_store.h"
 
 constexpr int FirstIntervalLine = 11;
-constexpr int LastIntervalLine = 55;   // 45 intervals a page
+constexpr int LastIntervalLine = 55;   // 45 lines of intervals a page
 
 // The distance between two moments, whichever comes first: whole days and the seconds
 // (below 86400 for times of day) left over.
@@ -25,6 +25,10 @@ ElapsedText ElapsedTimeText(uint32_t hours, uint32_t minutes, uint32_t seconds);
 void PrintColumnHeadings(ReportOutput& output, int& line);
 void PrintPageHeader(ReportOutput& output, int& page, int& line, const ClientName& clientName);
 
-// Pairs entries 1 and 2, 3 and 4, ... into interval lines under page headers, then the total
-// and the last page's form feed. An unpaired last entry is left out.
-void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, const ClientName& clientName);
+// Walks the sorted entries 1 to entryCount under page headers: a "Start time" and the next
+// "Stop time" make an interval line; a stop with no start before it, or a start followed by
+// another start, gets a line of its own and bills nothing; a start still open at the end is
+// left out. Then the total, the count of damaged records left out (only when there are any)
+// and the last page's form feed. Entries that alternate start, stop pair as 1 and 2, 3 and 4.
+void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
+                 const ClientName& clientName);

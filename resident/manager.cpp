@@ -8,6 +8,7 @@
 #include "resident/registry.h"
 #include "resident/swap_medium.h"
 #include "resident/dos_safety.h"
+#include "platform/ems.h"
 #include "platform/mouse.h"
 
 namespace {
@@ -133,15 +134,107 @@ bool ValidScan(int scan) { return scan >= 1 && scan <= MaxScanCode; }
 void ManagerExitHandler() {
     SetExitHandler(previousExitHandler);
     if (!exitHandlerArmed) return;
-    UnlinkModule();
-    DisablePopups();
     if (BlockRead<uint8_t>(BLOCK(inPopup)) == 1) {
-        // Ending inside the pop-up: unload if possible; either way the kernel finishes the
-        // pop-up through its return context and the interrupted program resumes.
-        UnloadSelf();
+        // Ending inside the pop-up: the kernel finishes the pop-up through its return context
+        // and the interrupted program resumes. A copy that cannot unload (a later program
+        // hooked one of its vectors) must never run its half-ended image again: it is
+        // switched off for good but stays registered, so a second install is still refused
+        // and /U can remove it once its vectors are free.
+        if (!UnloadSelf()) SwitchOff();
         JumpToContext(BlockRead<ReturnContext>(BLOCK(returnContext)));
     }
+    UnlinkModule();
+    DisablePopups();
     if (!(swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
+}
+
+// A field of a copy's manager block; the whole block lies in one segment after its offset.
+FarPtr InBlock(FarPtr block, size_t offset) { return MakeFar(block.segment, uint16_t(block.offset + offset)); }
+
+FarPtr HandlerInSavedTable(FarPtr block, uint8_t vector) {
+    return ReadKernel<FarPtr>(InBlock(block, BLOCK(savedVectors) + size_t(vector) * 4));
+}
+FarPtr HandlerInForce(FarPtr, uint8_t vector) { return GetVector(vector); }
+
+// The unload rule over one copy's vector slots. An active slot passes when its vector is 05h,
+// when the handler in force is still the one the slot installed, or when a later slot of the
+// same copy already passed for that vector (hooked twice, the later hook in front). Any other
+// handler in force belongs to a program loaded later that would chain into freed memory.
+bool SlotsAllowUnload(FarPtr block, FarPtr (*handlerInForce)(FarPtr block, uint8_t vector)) {
+    uint8_t passed[VectorSlotCount];
+    int passedCount = 0;
+    for (int n = VectorSlotCount; n >= 1; --n) {
+        VectorSlot slot = ReadKernel<VectorSlot>(InBlock(block, SlotField(n)));
+        if (!slot.active) continue;
+        bool already = false;
+        for (int i = 0; i < passedCount; ++i) already = already || passed[i] == slot.vector;
+        if (slot.vector != 0x05 && !already && handlerInForce(block, slot.vector) != slot.installedHandler) return false;
+        passed[passedCount++] = slot.vector;
+    }
+    return true;
+}
+
+// Memory control blocks: the type byte, then the owner's PSP, then the size in paragraphs.
+constexpr uint16_t PspParas = 0x10;   // the kernel segment follows its PSP directly
+bool OwnedBy(uint16_t segment, uint16_t psp) {
+    FarPtr header = MakeFar(uint16_t(segment - 1), 0);
+    uint8_t type = FarRead8(header);
+    return (type == 'M' || type == 'Z') && FarRead16(FarAdvance(header, 1)) == psp;
+}
+
+void FreeMemory(uint16_t segment) {
+    Registers r = NewRegisters(0x4900);
+    r.es = segment;
+    CallInterrupt(0x21, r);
+}
+
+uint16_t CurrentPsp() {
+    Registers r = NewRegisters(0x5100);
+    CallInterrupt(0x21, r);
+    return r.bx();
+}
+
+void SetCurrentPsp(uint16_t psp) {
+    Registers r = NewRegisters(0x5000);
+    r.ebx = psp;
+    CallInterrupt(0x21, r);
+}
+
+// The copy's handles 0 to 19 are closed with its PSP current, as its own unload does.
+void CloseHandlesOf(uint16_t psp) {
+    uint16_t own = CurrentPsp();
+    SetCurrentPsp(psp);
+    for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
+    SetCurrentPsp(own);
+}
+
+void DeleteSwapFile(FarPtr nameField) {
+    char name[68];
+    FarCopyIn(name, nameField, sizeof name);
+    name[sizeof name - 1] = 0;
+    if (name[0] == 0) return;
+    FileSetAttributes(name, 0);
+    FileDelete(name);
+}
+
+void ReleaseSwapMedium(FarPtr block) {
+    if (!FarRead8(InBlock(block, BLOCK(swappingActive)))) return;
+    if (FarRead8(InBlock(block, BLOCK(emsChosen)))) {
+        EmsFree(FarRead16(InBlock(block, BLOCK(emsHandle))));
+    } else if (FarRead8(InBlock(block, BLOCK(diskChosen)))) {
+        DeleteSwapFile(InBlock(block, BLOCK(swapFile1)));
+        DeleteSwapFile(InBlock(block, BLOCK(swapFile2)));
+    }
+}
+
+// Takes a registered copy's record out of the registry: its neighbours close the gap.
+void UnlinkCopy(FarPtr block) {
+    FarPtr registered = InBlock(block, BLOCK(registered));
+    if (!FarRead8(registered)) return;
+    ModuleRecord self = ReadKernel<ModuleRecord>(InBlock(block, BLOCK(moduleRecord)));
+    if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
+    if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
+    FarWrite8(registered, 0);
 }
 }  // namespace
 
@@ -308,13 +401,7 @@ void RegisterModule(const ModuleName& name, PopupProcedure command) {
     BlockWrite(record + offsetof(ModuleRecord, remoteEntry), remote);
 }
 
-void UnlinkModule() {
-    if (!BlockRead<uint8_t>(BLOCK(registered))) return;
-    ModuleRecord self = BlockRead<ModuleRecord>(BLOCK(moduleRecord));
-    if (!IsNil(self.previous)) WriteKernel(FarAdvance(self.previous, offsetof(ModuleRecord, next)), self.next);
-    if (!IsNil(self.next)) WriteKernel(FarAdvance(self.next, offsetof(ModuleRecord, previous)), self.previous);
-    BlockWrite(BLOCK(registered), uint8_t(0));
-}
+void UnlinkModule() { UnlinkCopy(BlockField(0)); }
 
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
@@ -343,21 +430,8 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
     resident = false;
 }
 
-bool CanUnload() {
-    if (!resident) return false;
-    uint8_t seen[VectorSlotCount];
-    int seenCount = 0;
-    for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
-        if (!slot.active) continue;
-        FarPtr current = BlockRead<FarPtr>(BLOCK(savedVectors) + size_t(slot.vector) * 4);
-        bool already = false;
-        for (int i = 0; i < seenCount; ++i) already = already || seen[i] == slot.vector;
-        if (slot.vector != 0x05 && current != slot.installedHandler && !already) return false;
-        seen[seenCount++] = slot.vector;
-    }
-    return true;
-}
+// Inside a pop-up the saved vector table holds the vectors in force outside it.
+bool CanUnload() { return resident && SlotsAllowUnload(BlockField(0), HandlerInSavedTable); }
 
 bool UnloadSelf() {
     if (!CanUnload()) return false;
@@ -376,6 +450,63 @@ bool UnloadSelf() {
 void UnloadCommand() {
     int32_t result = UnloadSelf() ? 1 : 0;
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, result), result);
+}
+
+// The kernel passes on every key whose scan code carries no pop-up, and its remote entry
+// returns at once without a remote pop-up: with both tables empty nothing of the copy runs.
+void SwitchOff() {
+    for (int scan = 0; scan <= MaxScanCode; ++scan) BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), uint8_t(0));
+    BlockWrite(BLOCK(remotePopup), uint8_t(0));
+}
+
+bool RemoveResidentCopy(FarPtr record) {
+    FarPtr block = ReadKernel<ModuleRecord>(record).managerBlock;
+    uint16_t psp = uint16_t(block.segment - PspParas);
+    // Only a copy laid out as this program lays itself out is taken apart from here.
+    if (IsNil(block) || LinearAddress(record) != LinearAddress(block) + BLOCK(moduleRecord)) return false;
+    if (!OwnedBy(psp, psp) || FarRead16(MakeFar(psp, 0)) != 0x20CD) return false;
+
+    // No pop-up of the copy may start while it is taken apart.
+    FarPtr enabled = InBlock(block, BLOCK(popupsEnabled));
+    InterruptsOff();
+    uint8_t wasEnabled = FarRead8(enabled);
+    FarWrite8(enabled, 0);
+    InterruptsOn();
+    if (FarRead8(InBlock(block, BLOCK(inPopup))) != 0 || !SlotsAllowUnload(block, HandlerInForce)) {
+        FarWrite8(enabled, wasEnabled);
+        return false;
+    }
+    // From the last slot down, so that a vector hooked twice ends with its first handler.
+    for (int n = VectorSlotCount; n >= 1; --n) {
+        FarPtr field = InBlock(block, SlotField(n));
+        VectorSlot slot = ReadKernel<VectorSlot>(field);
+        if (!slot.active) continue;
+        SetVector(slot.vector, slot.previousHandler);
+        slot.active = 0;
+        WriteKernel(field, slot);
+    }
+    UnlinkCopy(block);
+    CloseHandlesOf(psp);
+    ReleaseSwapMedium(block);
+    uint16_t environment = FarRead16(MakeFar(psp, 0x2C));
+    if (environment != 0 && OwnedBy(environment, psp)) FreeMemory(environment);
+    FreeMemory(psp);
+    return true;
+}
+
+bool UnloadResidentCopy(FarPtr record) {
+    FarPtr result = FarAdvance(record, offsetof(ModuleRecord, result));
+    WriteKernel(result, int32_t(0));
+    FarPtr remote = ReadKernel<ModuleRecord>(record).remoteEntry;
+    // A record without a remote entry cannot be asked to unload.
+    if (!IsNil(remote)) {
+        Registers r = NewRegisters(0);
+        CallFar(remote, r);
+    }
+    // After a successful remote unload the result lies in memory the copy has just given
+    // back; nothing runs in between to reuse it.
+    if (ReadKernel<int32_t>(result) == 1) return true;
+    return RemoveResidentCopy(record);
 }
 
 #undef BLOCK

@@ -34,3 +34,17 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
 bool CanUnload();
 bool UnloadSelf();
 void UnloadCommand();   // the remote command: unloads and leaves the result in the module record
+// Switches the copy off for good: its hot key goes to the program below, no pop-up of it ever
+// starts again (the remote one neither), and it stays registered for /U to remove it.
+void SwitchOff();
+
+// The /U side, for the resident copy behind a registry record: asks it to unload itself and,
+// when it cannot (its image is lost, it is switched off), removes it from here. True when the
+// copy is gone.
+bool UnloadResidentCopy(FarPtr record);
+// Removal from outside: the copy's vectors go back (only when each is still its own handler,
+// by the rule of CanUnload), its record leaves the registry, its handles are closed, and its
+// EMS pages or swap files, environment and memory are freed. False, with nothing changed,
+// when that is not safe: a later program hooked one of its vectors, it is popped up, or the
+// record does not lie in a copy laid out as this program lays itself out.
+bool RemoveResidentCopy(FarPtr record);

@@ -2,7 +2,6 @@
 // and none installs Chronex.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
-#include "platform/interrupt.h"
 #include "records/data_files.h"
 #include "resident/manager.h"
 #include "resident/registry.h"
@@ -31,16 +30,7 @@ int Unload() {
         return 0;
     }
     RestoreHooks();
-    ModuleRecord found;
-    FarCopyIn(&found, record, sizeof found);
-    // A record without a remote entry cannot be asked to unload. The result lies in memory
-    // the resident copy has just given back; nothing runs in between to reuse it.
-    if (!IsNil(found.remoteEntry)) {
-        Registers r = NewRegisters(0);
-        CallFar(found.remoteEntry, r);
-    }
-    FarCopyIn(&found, record, sizeof found);
-    ShowMessage(found.result == 1 ? "Chronex successfully unloaded" : "Unable to unload Chronex");
+    ShowMessage(UnloadResidentCopy(record) ? "Chronex successfully unloaded" : "Unable to unload Chronex");
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // DOS services other than files: drives, directories, clock, version, country, program.
 #include "platform/dos_system.h"
+#include "platform/dos_file.h"
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
 
@@ -42,6 +43,21 @@ uint16_t ChangeDirectory(const char* path) {
     r.edx = uint32_t(reinterpret_cast<uintptr_t>(path));
     CallInterrupt(0x21, r);
     return r.carry() ? r.ax() : 0;
+}
+
+uint16_t TrueName(const char* path, char (&full)[128]) {
+    Registers r = NewRegisters(0x6000);
+    r.esi = uint32_t(reinterpret_cast<uintptr_t>(path));
+    r.edi = uint32_t(reinterpret_cast<uintptr_t>(full));
+    full[0] = 0;
+    CallInterrupt(0x21, r);
+    full[127] = 0;
+    if (r.carry()) {
+        full[0] = 0;
+        return r.ax();
+    }
+    // A DOS without the service leaves the buffer as it was.
+    return full[0] == 0 ? DosError::InvalidFunction : DosError::None;
 }
 
 uint16_t DosVersion() {

@@ -9,10 +9,18 @@
 // 2026-12-22 12:00:00, an empty heap of 4000 paragraphs.
 void HostReset();
 
-// Which DOS the simulation behaves like. DOSBox's built-in DOS (the default) keeps no file
-// attributes and answers IOCTLs its own way; a real kernel (measured on FreeDOS) refuses
-// writes to read-only files and creates over hidden or system ones, and answers IOCTL
-// 4400h/4407h/440Ah as it does. HostReset goes back to DOSBox.
+// Which DOS the simulation behaves like; HostReset goes back to DOSBox.
+//   DosBox: no file attributes (set succeeds, files read back Archive only, nothing enforced);
+//           IOCTL 4400h PRN 80D3h, EMMXXXX0 C080h, a file its drive (+40h until written);
+//           4407h FFh (a file too); 440Ah on EMMXXXX0 fails with error 1; a full disk takes
+//           writes that report every byte and keep what fits; no drive A: (error 3).
+//   Real:   attributes kept; read-only refuses opens for writing, creates and deletes, hidden
+//           and system refuse creates over them (error 5), renames are allowed; IOCTL 4400h PRN
+//           A0C0h, EMMXXXX0 C0C0h, a file its drive (+40h until written); 4407h PRN and
+//           EMMXXXX0 FFh, a file 00h; 440Ah EMMXXXX0 40C0h; a full disk gives short writes;
+//           A: is a floppy drive with no disk: every file call there fails with 150 + 12
+//           (general failure), as the pop-up's critical-error handler makes it fail.
+// Switching the kernel forgets the attributes set so far.
 enum class HostKernel { DosBox, Real };
 void HostSetKernel(HostKernel kernel);
 HostKernel HostCurrentKernel();
@@ -31,7 +39,29 @@ bool HostFileExists(const std::string& dosPath);
 // Fault injection: the nth file operation (counted from 1 after this call) fails with the error.
 // Operations counted: create, open, read, write, seek, close, rename, delete, get and set attributes.
 void HostFailFileOperation(int nth, uint16_t dosError);
+// The nth file operation meets a critical error (DOS's number, 0-12) and fails as the pop-up's
+// critical-error handler makes it fail: error 150 + number.
+constexpr uint16_t CriticalErrorBase = 150;
+namespace HostCritical {
+constexpr uint8_t WriteProtect = 0, DriveNotReady = 2, GeneralFailure = 12;   // 12: an empty floppy
+}
+void HostCriticalError(int nth, uint8_t criticalError);
+// The same faults aimed at one file: the nth call from now on that names it (create, open,
+// delete, rename from it, get or set attributes) fails with the error, or meets the critical
+// error; once. Calls on its handles are not counted.
+void HostFailFileNamed(const std::string& dosPath, uint16_t dosError, int nth = 1);
+void HostCriticalErrorNamed(const std::string& dosPath, uint8_t criticalError, int nth = 1);
 int HostFileOperationCount();
+// Deletes and renames of this file fail with the error (as a host file made immutable does
+// under DOSBox), under both kernels, until the reset.
+void HostMakeUndeletable(const std::string& dosPath, uint16_t dosError = 5);
+// C: has this many bytes free from now on (512-byte clusters): writes use them up, deletes give
+// them back, and int 21h function 36h reports what is left. Without it the disk never fills
+// and function 36h goes only to a handler the test sets.
+void HostSetFreeBytes(uint32_t bytes);
+uint32_t HostFreeBytes();   // FFFFFFFFh while the disk cannot fill
+// Every IOCTL (44xxh) with this subfunction fails with the error; 0 makes it answer again.
+void HostFailIoctl(uint8_t subfunction, uint16_t dosError);
 void HostSetProgramPath(const std::string& dosPath);   // default "C:\\CHRONEX.EXE"
 void HostSetArguments(const std::vector<std::string>& arguments);
 

@@ -5,6 +5,10 @@
 // file a test placed there in lower case is still found. Device names (PRN, NUL, ...) open as
 // character devices in any directory. Handles 0 to 4 are the standard devices, as DOS gives
 // them to every program; 15 more can be opened.
+//
+// Two kernels: DOSBox's built-in DOS (the default), which keeps no file attributes, and a real
+// kernel (measured on FreeDOS), which keeps them and enforces read-only, hidden and system the
+// way DOS does. Each answers IOCTL 4400h/4407h/440Ah as measured on it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,13 +17,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/dos_system.h"
+#include "platform/ems.h"
 #include "platform/far_pointer.h"
+#include "platform/interrupt.h"
 #include "platform/host/host_control.h"
 #include "platform/host/host_internal.h"
 
@@ -30,8 +37,10 @@ constexpr int HandleCount = 20;
 constexpr int StandardHandles = 5;
 constexpr uint8_t DriveC = 2;   // 0 = A
 constexpr uint16_t SeekError = 25;
+constexpr uint32_t ClusterBytes = 512;   // one sector of 512 bytes per cluster
+constexpr uint16_t ReadyStatus = 0xFF, NotReadyStatus = 0x00;
 
-enum class HandleKind { Closed, File, Console, Printer, Null };
+enum class HandleKind { Closed, File, Console, Printer, Null, Ems };
 
 struct OpenHandle {
     HandleKind kind = HandleKind::Closed;
@@ -44,12 +53,25 @@ fs::path driveRoot;
 std::vector<std::string> currentDirectory;   // components below C:\, as stored on the host
 uint8_t currentDrive = DriveC;
 OpenHandle handles[HandleCount];
-std::map<std::string, uint16_t> attributes;   // by host path; a file not listed has Archive only
+// By host path, kept only under a real kernel; a file not listed has Archive only.
+std::map<std::string, uint16_t> attributes;
 std::string printerOutput;
 bool printerReady = true;
 int operationCount = 0;
 HostKernel kernel = HostKernel::DosBox;
 std::map<int, uint16_t> pendingFaults;   // operation number -> DOS error
+std::map<std::string, uint16_t> undeletable;   // host path -> the error of a delete or rename
+std::map<uint8_t, uint16_t> ioctlFaults;       // IOCTL subfunction -> DOS error
+// Faults waiting for a call that names a file: host path -> (calls still to pass, DOS error).
+struct NamedFault {
+    int callsToPass;
+    uint16_t error;
+};
+std::map<std::string, NamedFault> namedFaults;
+// A disk that can fill: the clusters in use plus the free ones, fixed when a test sets the free
+// space. Without it the disk never fills.
+bool diskLimited = false;
+uint64_t diskClusters = 0;
 
 // --- names ---
 
@@ -86,8 +108,11 @@ HandleKind DeviceKind(const std::string& component) {
     if (base == "PRN" || base == "LPT1" || base == "LPT2" || base == "LPT3") return HandleKind::Printer;
     if (base == "CON") return HandleKind::Console;
     if (base == "NUL" || base == "AUX" || base == "COM1" || base == "COM2") return HandleKind::Null;
+    if (base == "EMMXXXX0" && EmsDriverPresent()) return HandleKind::Ems;   // the EMS driver's device
     return HandleKind::Closed;
 }
+
+bool RealKernel() { return kernel == HostKernel::Real; }
 
 // Where a DOS path leads on the host.
 struct Target {
@@ -121,7 +146,11 @@ uint16_t Locate(const char* name, Target& target) {
     size_t i = 0;
     std::vector<std::string> parts = currentDirectory;
     if (path.size() >= 2 && path[1] == ':') {
-        if (Upper(path.substr(0, 1)) != "C") return DosError::PathNotFound;
+        std::string drive = Upper(path.substr(0, 1));
+        // A real PC's floppy drive A: with no disk in it: DOS meets "general failure", which
+        // the pop-up's critical-error handler turns into a failed call. DOSBox mounts no A:.
+        if (drive == "A" && RealKernel()) return uint16_t(CriticalErrorBase + HostCritical::GeneralFailure);
+        if (drive != "C") return DosError::PathNotFound;
         i = 2;
     }
     if (i < path.size() && (path[i] == '\\' || path[i] == '/')) {
@@ -221,14 +250,65 @@ uint16_t OpenDevice(HandleKind kind, OpenMode mode, FileHandle& handle) {
     return NewHandle(open, handle);
 }
 
+// DOSBox keeps no attributes: its files are all Archive, its directories all Directory.
 uint16_t AttributesOf(const Target& target) {
     auto stored = attributes.find(target.host.string());
-    uint16_t value = stored != attributes.end() ? stored->second : FileAttribute::Archive;
-    if (target.isDirectory) value = uint16_t((stored != attributes.end() ? stored->second : 0) | FileAttribute::Directory);
-    return value;
+    bool kept = RealKernel() && stored != attributes.end();
+    if (target.isDirectory) return uint16_t((kept ? stored->second : 0) | FileAttribute::Directory);
+    return kept ? stored->second : FileAttribute::Archive;
 }
 
-bool ReadOnly(const Target& target) { return (AttributesOf(target) & FileAttribute::ReadOnly) != 0; }
+bool HasAttribute(const Target& target, uint16_t bits) { return (AttributesOf(target) & bits) != 0; }
+bool ReadOnly(const Target& target) { return HasAttribute(target, FileAttribute::ReadOnly); }
+
+void KeepAttributes(const Target& target, uint16_t bits) {
+    if (RealKernel()) attributes[target.host.string()] = bits;
+}
+
+// A file a test made undeletable: 0, or the error its deletes and renames give.
+uint16_t UndeletableError(const Target& target) {
+    auto entry = undeletable.find(target.host.string());
+    return entry != undeletable.end() ? entry->second : DosError::None;
+}
+
+// 0, or the error a test made wait for this call naming the file.
+uint16_t NamedFaultFor(const Target& target) {
+    auto fault = namedFaults.find(target.host.string());
+    if (fault == namedFaults.end()) return DosError::None;
+    if (fault->second.callsToPass-- > 0) return DosError::None;
+    uint16_t error = fault->second.error;
+    namedFaults.erase(fault);
+    return error;
+}
+
+// --- a disk that fills ---
+
+uint64_t ClustersFor(uint64_t bytes) { return (bytes + ClusterBytes - 1) / ClusterBytes; }
+
+uint64_t ClustersInUse() {
+    uint64_t clusters = 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(driveRoot, ignored))
+        if (entry.is_regular_file(ignored)) clusters += ClustersFor(entry.file_size(ignored));
+    return clusters;
+}
+
+uint64_t FreeClusters() {
+    uint64_t used = ClustersInUse();
+    return diskClusters > used ? diskClusters - used : 0;
+}
+
+// How many of the bytes a write at the file's current position finds room for.
+uint16_t BytesThatFit(int fd, uint16_t bytes) {
+    if (!diskLimited || bytes == 0) return bytes;
+    struct stat status;
+    off_t position = ::lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ::fstat(fd, &status) != 0) return bytes;
+    uint64_t size = uint64_t(status.st_size), end = uint64_t(position) + bytes;
+    if (end <= size || ClustersFor(end) - ClustersFor(size) <= FreeClusters()) return bytes;
+    uint64_t room = (ClustersFor(size) + FreeClusters()) * ClusterBytes;
+    return room > uint64_t(position) ? uint16_t(room - uint64_t(position)) : 0;
+}
 
 uint16_t ReadInto(FileHandle handle, void* buffer, uint16_t bytes, uint16_t& bytesRead) {
     bytesRead = 0;
@@ -259,19 +339,24 @@ uint16_t WriteFrom(FileHandle handle, const void* buffer, uint16_t bytes, uint16
     case HandleKind::Printer:
         printerOutput.append(in, bytes);
         break;
-    case HandleKind::File:
+    case HandleKind::File: {
         if (bytes == 0) {
             // DOS truncates (or extends) the file at the current position on a write of 0 bytes.
             off_t position = ::lseek(open->fd, 0, SEEK_CUR);
             if (position < 0 || ::ftruncate(open->fd, position) != 0) return DosError::WriteFault;
         }
-        while (bytesWritten < bytes) {
-            ssize_t n = ::write(open->fd, in + bytesWritten, bytes - bytesWritten);
+        // On a full disk a real kernel writes what fits and says how much: a short count, no
+        // error. DOSBox says every byte went, and the rest is lost.
+        uint16_t fits = BytesThatFit(open->fd, bytes);
+        while (bytesWritten < fits) {
+            ssize_t n = ::write(open->fd, in + bytesWritten, fits - bytesWritten);
             if (n <= 0) return DosError::WriteFault;
             bytesWritten = uint16_t(bytesWritten + n);
         }
+        if (!RealKernel()) bytesWritten = bytes;
         open->written = true;
         return DosError::None;
+    }
     default:
         break;
     }
@@ -331,10 +416,72 @@ void HostResetFiles() {
     operationCount = 0;
     pendingFaults.clear();
     kernel = HostKernel::DosBox;
+    undeletable.clear();
+    ioctlFaults.clear();
+    namedFaults.clear();
+    diskLimited = false;
+    diskClusters = 0;
 }
 
-void HostSetKernel(HostKernel chosen) { kernel = chosen; }
+// Attributes set under one kernel mean nothing to the other: DOSBox never had them.
+void HostSetKernel(HostKernel chosen) {
+    if (chosen != kernel) attributes.clear();
+    kernel = chosen;
+}
 HostKernel HostCurrentKernel() { return kernel; }
+
+void HostMakeUndeletable(const std::string& dosPath, uint16_t dosError) {
+    std::string host = HostPath(dosPath);
+    if (host.empty()) throw std::invalid_argument("not a DOS file name: " + dosPath);
+    undeletable[host] = dosError;
+}
+
+void HostSetFreeBytes(uint32_t bytes) {
+    diskLimited = true;
+    diskClusters = ClustersInUse() + bytes / ClusterBytes;
+}
+
+uint32_t HostFreeBytes() {
+    if (!diskLimited) return 0xFFFFFFFFu;
+    uint64_t bytes = FreeClusters() * ClusterBytes;
+    return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(bytes);
+}
+
+void HostFailIoctl(uint8_t subfunction, uint16_t dosError) {
+    if (dosError == DosError::None) ioctlFaults.erase(subfunction);
+    else ioctlFaults[subfunction] = dosError;
+}
+
+void HostFailFileNamed(const std::string& dosPath, uint16_t dosError, int nth) {
+    std::string host = HostPath(dosPath);
+    if (host.empty() || nth < 1) throw std::invalid_argument("not a DOS file name: " + dosPath);
+    namedFaults[host] = NamedFault{nth - 1, dosError};
+}
+
+void HostCriticalErrorNamed(const std::string& dosPath, uint8_t criticalError, int nth) {
+    HostFailFileNamed(dosPath, uint16_t(CriticalErrorBase + (criticalError & 0x1F)), nth);
+}
+
+void HostCriticalError(int nth, uint8_t criticalError) {
+    HostFailFileOperation(nth, uint16_t(CriticalErrorBase + (criticalError & 0x1F)));
+}
+
+// int 21h function 36h (free disk space) for the simulated disk, once a test has set its free
+// space: one 512-byte sector per cluster, counts above FFFFh clusters cut there.
+bool HostDiskFreeSpace(Registers& r) {
+    if (!diskLimited || r.ah() != 0x36) return false;
+    uint8_t drive = uint8_t(r.edx) == 0 ? GetCurrentDrive() : uint8_t(uint8_t(r.edx) - 1);
+    if (drive != DriveC) {
+        r.eax = 0xFFFF;
+        return true;
+    }
+    auto word = [](uint64_t n) { return uint32_t(n > 0xFFFF ? 0xFFFF : n); };
+    r.eax = 1;
+    r.ebx = word(FreeClusters());
+    r.ecx = ClusterBytes;
+    r.edx = word(diskClusters);
+    return true;
+}
 
 std::string HostDriveRoot() { return driveRoot.string(); }
 
@@ -389,11 +536,15 @@ uint16_t FileCreate(const char* name, uint16_t attributeBits, FileHandle& handle
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return OpenDevice(target.device, OpenMode::ReadWrite, handle);
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named) return DosError::PathNotFound;
     if ((attributeBits & (FileAttribute::Directory | FileAttribute::VolumeLabel)) != 0) return DosError::AccessDenied;
-    if (target.isDirectory || (target.exists && ReadOnly(target))) return DosError::AccessDenied;
+    if (target.isDirectory) return DosError::AccessDenied;
+    // A real kernel does not empty a read-only file, nor create over a hidden or system one.
+    const uint16_t guarded = FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::System;
+    if (target.exists && HasAttribute(target, guarded)) return DosError::AccessDenied;
     if (!HaveFreeHandle()) return DosError::TooManyOpenFiles;   // before anything is truncated
     int fd = ::open(target.host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return DosError::AccessDenied;
@@ -403,7 +554,7 @@ uint16_t FileCreate(const char* name, uint16_t attributeBits, FileHandle& handle
     open.mode = OpenMode::ReadWrite;
     if ((error = NewHandle(open, handle)) != DosError::None) return error;
     // DOS marks a new file for backup.
-    attributes[target.host.string()] = uint16_t((attributeBits & 0x07) | FileAttribute::Archive);
+    KeepAttributes(target, uint16_t((attributeBits & 0x07) | FileAttribute::Archive));
     return DosError::None;
 }
 
@@ -413,6 +564,7 @@ uint16_t FileOpen(const char* name, OpenMode mode, FileHandle& handle) {
     if (uint8_t(mode) > uint8_t(OpenMode::ReadWrite)) return DosError::InvalidFunction;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return OpenDevice(target.device, mode, handle);
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named) return DosError::FileNotFound;
@@ -499,10 +651,12 @@ uint16_t FileDelete(const char* name) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::AccessDenied;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;
     if (target.isDirectory || ReadOnly(target)) return DosError::AccessDenied;
+    if ((error = UndeletableError(target)) != DosError::None) return error;
     std::error_code failed;
     if (!fs::remove(target.host, failed)) return DosError::AccessDenied;
     attributes.erase(target.host.string());
@@ -515,11 +669,15 @@ uint16_t FileRename(const char* oldName, const char* newName) {
     Target from, to;
     if ((error = Locate(oldName, from)) != DosError::None) return error;
     if ((error = Locate(newName, to)) != DosError::None) return error;
+    if ((error = NamedFaultFor(from)) != DosError::None) return error;
     if (from.device != HandleKind::Closed || to.device != HandleKind::Closed) return DosError::AccessDenied;
     if (!from.parentExists) return DosError::PathNotFound;
     if (!from.named || !from.exists) return DosError::FileNotFound;
     if (!to.parentExists || !to.named) return DosError::PathNotFound;
     if (to.exists) return DosError::AccessDenied;   // DOS never renames onto an existing name
+    // A read-only file can be renamed: only its contents are protected (the handle call 56h,
+    // unlike the FCB rename 17h, does not refuse it).
+    if ((error = UndeletableError(from)) != DosError::None) return error;
     std::error_code failed;
     fs::rename(from.host, to.host, failed);
     if (failed) return DosError::AccessDenied;
@@ -544,6 +702,7 @@ uint16_t FileGetAttributes(const char* name, uint16_t& attributeBits) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::FileNotFound;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;
@@ -556,21 +715,33 @@ uint16_t FileSetAttributes(const char* name, uint16_t attributeBits) {
     if (Injected(error)) return error;
     Target target;
     if ((error = Locate(name, target)) != DosError::None) return error;
+    if ((error = NamedFaultFor(target)) != DosError::None) return error;
     if (target.device != HandleKind::Closed) return DosError::FileNotFound;
     if (!target.parentExists) return DosError::PathNotFound;
     if (!target.named || !target.exists) return DosError::FileNotFound;
     if ((attributeBits & (FileAttribute::Directory | FileAttribute::VolumeLabel)) != 0) return DosError::AccessDenied;
-    attributes[target.host.string()] = uint16_t(attributeBits & 0x27);
+    KeepAttributes(target, uint16_t(attributeBits & 0x27));
     return DosError::None;
+}
+
+// IOCTL answers as measured: DOSBox 0.74, and FreeDOS 2040 for the real kernel. A disk file
+// gives its drive, with bit 6 until it is first written, under both; DOSBox's output status for
+// a file is kept as ready, the real kernel's is "not ready" (00h).
+uint16_t IoctlFault(uint8_t subfunction) {
+    auto fault = ioctlFaults.find(subfunction);
+    return fault != ioctlFaults.end() ? fault->second : DosError::None;
 }
 
 uint16_t DeviceInformation(FileHandle handle, uint16_t& info) {
     OpenHandle* open = Handle(handle);
     if (open == nullptr) return DosError::InvalidHandle;
+    if (uint16_t error = IoctlFault(0x00)) return error;
+    bool real = RealKernel();
     switch (open->kind) {
     case HandleKind::Console: info = 0x80D3; break;   // device; standard input and output
-    case HandleKind::Printer: info = 0x80C0; break;   // device; ask 4407h whether it is ready
+    case HandleKind::Printer: info = real ? 0xA0C0 : 0x80D3; break;
     case HandleKind::Null: info = 0x8084; break;
+    case HandleKind::Ems: info = real ? 0xC0C0 : 0xC080; break;
     default: info = uint16_t(DriveC | (open->written ? 0 : 0x40)); break;   // drive, bit 6: not yet written
     }
     return DosError::None;
@@ -579,13 +750,24 @@ uint16_t DeviceInformation(FileHandle handle, uint16_t& info) {
 uint16_t DeviceOutputStatus(FileHandle handle, uint8_t& status) {
     OpenHandle* open = Handle(handle);
     if (open == nullptr) return DosError::InvalidHandle;
-    status = open->kind == HandleKind::Printer && !printerReady ? 0x00 : 0xFF;
+    if (uint16_t error = IoctlFault(0x07)) return error;
+    switch (open->kind) {
+    case HandleKind::Printer: status = printerReady ? ReadyStatus : NotReadyStatus; break;
+    case HandleKind::File: status = RealKernel() ? NotReadyStatus : ReadyStatus; break;
+    default: status = ReadyStatus; break;
+    }
     return DosError::None;
 }
 
 uint16_t HandleRemoteInfo(FileHandle handle, uint16_t& info) {
-    if (Handle(handle) == nullptr) return DosError::InvalidHandle;
+    OpenHandle* open = Handle(handle);
+    if (open == nullptr) return DosError::InvalidHandle;
+    if (uint16_t error = IoctlFault(0x0A)) return error;
     info = 0;   // everything is local
+    if (open->kind == HandleKind::Ems) {
+        if (!RealKernel()) return DosError::InvalidFunction;   // DOSBox has no 440Ah for it
+        info = 0x40C0;
+    }
     return DosError::None;
 }
 

@@ -9,6 +9,11 @@ void HostResetRuntime();
 void HostResetEms();
 void HostResetInterrupts();
 
+// DOS services the simulated disk answers through CallInterrupt when no test handler is set:
+// true when it took the call.
+struct Registers;
+bool HostDiskFreeSpace(Registers& registers);
+
 // The parts of HostResetScreenAndInput, one per simulated device.
 void HostResetVideo();
 void HostResetKeyboard();

@@ -1,7 +1,9 @@
-// The simulated glove box: interrupts go to handlers a test installs; the rest do nothing.
+// The simulated glove box: interrupts go to handlers a test installs; the simulated disk answers
+// the free-space query; the rest do nothing.
 #include <functional>
 #include <map>
 #include "platform/host/host_control.h"
+#include "platform/host/host_internal.h"
 #include "platform/interrupt.h"
 
 namespace {
@@ -26,6 +28,7 @@ Registers NewRegisters(uint16_t ax) {
 void CallInterrupt(uint8_t vector, Registers& registers) {
     auto handler = Handlers().find(vector);
     if (handler != Handlers().end()) handler->second(registers);
+    else if (vector == 0x21) HostDiskFreeSpace(registers);
 }
 
 void CallFar(FarPtr, Registers&) {}

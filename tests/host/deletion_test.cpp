@@ -237,6 +237,7 @@ TEST_F(DeletionTest, FilesThatCannotBeUsedStopTheDeletionWithTheirMessage) {
         {"an old backup is read-only",
          [] {
              HostWriteFile(OldNamesPath, NameRecord("Old"));
+             HostSetKernel(HostKernel::Real);   // DOSBox keeps no read-only attribute
              ASSERT_EQ(FileSetAttributes("C:\\OLDCLNT.TBP", FileAttribute::ReadOnly), 0);
          },
          "Client not deleted: can't replace Oldclnt.tbp, error: 5"},

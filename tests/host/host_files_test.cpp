@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/dos_system.h"
 #include "platform/far_pointer.h"
 #include "platform/host/host_control.h"
+#include "platform/interrupt.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -54,8 +56,6 @@ TEST_F(HostFilesTest, FailuresGiveDosErrorCodes) {
     MakeDirectory("C:\\DIR");
     HostWriteFile("C:\\FILE.TXT", {1});
     HostWriteFile("C:\\OTHER.TXT", {2});
-    HostWriteFile("C:\\LOCKED.TXT", {3});
-    ASSERT_EQ(FileSetAttributes("C:\\LOCKED.TXT", FileAttribute::ReadOnly), 0);
     FileHandle h;
     uint16_t bytes = 0;
     uint8_t buffer[4];
@@ -69,9 +69,6 @@ TEST_F(HostFilesTest, FailuresGiveDosErrorCodes) {
         {"create in missing directory", FileCreate("C:\\NODIR\\NEW.TXT", 0, h), DosError::PathNotFound},
         {"create over a directory", FileCreate("C:\\DIR", 0, h), DosError::AccessDenied},
         {"open a directory", FileOpen("C:\\DIR", OpenMode::Read, h), DosError::AccessDenied},
-        {"open a read-only file for writing", FileOpen("C:\\LOCKED.TXT", OpenMode::ReadWrite, h), DosError::AccessDenied},
-        {"create over a read-only file", FileCreate("C:\\LOCKED.TXT", 0, h), DosError::AccessDenied},
-        {"delete a read-only file", FileDelete("C:\\LOCKED.TXT"), DosError::AccessDenied},
         {"delete missing file", FileDelete("C:\\NONE.TXT"), DosError::FileNotFound},
         {"delete a directory", FileDelete("C:\\DIR"), DosError::AccessDenied},
         {"rename onto an existing file", FileRename("C:\\FILE.TXT", "C:\\OTHER.TXT"), DosError::AccessDenied},
@@ -86,7 +83,6 @@ TEST_F(HostFilesTest, FailuresGiveDosErrorCodes) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
     EXPECT_EQ(HostReadFile("C:\\FILE.TXT"), std::vector<uint8_t>{1});   // nothing was renamed away
-    EXPECT_EQ(HostReadFile("C:\\LOCKED.TXT"), std::vector<uint8_t>{3});
 }
 
 TEST_F(HostFilesTest, HandlesAreCheckedAgainstTheirOpenMode) {
@@ -190,6 +186,35 @@ TEST_F(HostFilesTest, ThePrinterAndStandardOutputAreDevices) {
     FileClose(file);
 }
 
+// What the EMS presence test asks of the driver's device, under each kernel: it opens only
+// when a driver is loaded, is a character device that is ready, and is local (a real kernel
+// says so, DOSBox cannot answer 440Ah for it).
+TEST_F(HostFilesTest, TheEmsDeviceAnswersAsEachKernelDoes) {
+    struct Case {
+        HostKernel kernel;
+        uint16_t remoteError;
+    } cases[] = {{HostKernel::DosBox, DosError::InvalidFunction}, {HostKernel::Real, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(c.kernel);
+        FileHandle device;
+        EXPECT_EQ(FileOpen("EMMXXXX0", OpenMode::ReadWrite, device), DosError::FileNotFound) << "no EMS driver";
+        HostSetEms(true);
+        ASSERT_EQ(FileOpen("EMMXXXX0", OpenMode::ReadWrite, device), 0);
+        uint16_t info = 0, remote = 0xFFFF;
+        uint8_t status = 0;
+        ASSERT_EQ(DeviceInformation(device, info), 0);
+        EXPECT_EQ(info & 0x80, 0x80);
+        ASSERT_EQ(DeviceOutputStatus(device, status), 0);
+        EXPECT_EQ(status, 0xFF);
+        EXPECT_EQ(HandleRemoteInfo(device, remote), c.remoteError);
+        if (c.remoteError == 0) EXPECT_EQ(remote & 0x8000, 0);
+        EXPECT_EQ(FileClose(device), 0);
+        EXPECT_TRUE(fs::is_empty(HostDriveRoot())) << "a device, not a file";
+    }
+}
+
 TEST_F(HostFilesTest, AnInjectedFaultFailsExactlyTheNthOperation) {
     int start = HostFileOperationCount();
     HostFailFileOperation(2, DosError::WriteFault);
@@ -227,7 +252,8 @@ TEST_F(HostFilesTest, RelativeNamesFollowTheCurrentDirectory) {
     EXPECT_EQ(GetCurrentDrive(), 2);
 }
 
-TEST_F(HostFilesTest, AttributesAreKeptAndTravelWithRenames) {
+TEST_F(HostFilesTest, ARealKernelKeepsAttributesAndTheyTravelWithRenames) {
+    HostSetKernel(HostKernel::Real);
     FileHandle handle;
     ASSERT_EQ(FileCreate("C:\\SWAP.$$$", FileAttribute::Hidden | FileAttribute::System, handle), 0);
     FileClose(handle);
@@ -242,6 +268,220 @@ TEST_F(HostFilesTest, AttributesAreKeptAndTravelWithRenames) {
     MakeDirectory("C:\\DIR");
     ASSERT_EQ(FileGetAttributes("C:\\DIR", attributes), 0);
     EXPECT_EQ(attributes & FileAttribute::Directory, FileAttribute::Directory);
+}
+
+TEST_F(HostFilesTest, DosBoxKeepsNoAttributes) {
+    FileHandle handle;
+    ASSERT_EQ(FileCreate("C:\\SWAP.$$$", FileAttribute::Hidden | FileAttribute::System, handle), 0);
+    FileClose(handle);
+    EXPECT_EQ(FileSetAttributes("C:\\SWAP.$$$", FileAttribute::ReadOnly), 0) << "the call itself succeeds";
+    uint16_t attributes = 0;
+    ASSERT_EQ(FileGetAttributes("C:\\SWAP.$$$", attributes), 0);
+    EXPECT_EQ(attributes, FileAttribute::Archive);
+    MakeDirectory("C:\\DIR");
+    ASSERT_EQ(FileGetAttributes("C:\\DIR", attributes), 0);
+    EXPECT_EQ(attributes, FileAttribute::Directory);
+}
+
+// What each attribute refuses, under each kernel: DOSBox refuses nothing, a real kernel guards
+// a read-only file's contents and its name's existence, and never creates over a hidden or
+// system file. Every refusal leaves the file's bytes as they were.
+TEST_F(HostFilesTest, AttributesAreEnforcedOnlyByARealKernel) {
+    using Operation = std::function<uint16_t()>;
+    FileHandle h;
+    const char* const path = "C:\\GUARDED.DAT";
+    const uint16_t ReadOnly = FileAttribute::ReadOnly, Hidden = FileAttribute::Hidden, System = FileAttribute::System;
+    struct Case {
+        const char* what;
+        uint16_t attributes;
+        Operation operation;
+        uint16_t real;   // the real kernel's answer; DOSBox's is always 0
+    };
+    const Case cases[] = {
+        {"open read-only for reading", ReadOnly, [&] { return FileOpen(path, OpenMode::Read, h); }, 0},
+        {"open read-only for writing", ReadOnly, [&] { return FileOpen(path, OpenMode::Write, h); }, 5},
+        {"open read-only for both", ReadOnly, [&] { return FileOpen(path, OpenMode::ReadWrite, h); }, 5},
+        {"create over read-only", ReadOnly, [&] { return FileCreate(path, 0, h); }, 5},
+        {"delete read-only", ReadOnly, [&] { return FileDelete(path); }, 5},
+        {"rename read-only", ReadOnly, [&] { return FileRename(path, "C:\\MOVED.DAT"); }, 0},
+        {"create over hidden", Hidden, [&] { return FileCreate(path, 0, h); }, 5},
+        {"create over system", System, [&] { return FileCreate(path, Hidden, h); }, 5},
+        {"create over hidden and system", Hidden | System, [&] { return FileCreate(path, Hidden | System, h); }, 5},
+        {"open hidden and system for writing", Hidden | System, [&] { return FileOpen(path, OpenMode::ReadWrite, h); }, 0},
+        {"delete hidden and system", Hidden | System, [&] { return FileDelete(path); }, 0},
+        {"delete read-only once its attributes are cleared", ReadOnly | Hidden | System,
+         [&] {
+             uint16_t error = FileSetAttributes(path, 0);
+             return error != 0 ? error : FileDelete(path);
+         },
+         0},
+    };
+    for (HostKernel kernel : {HostKernel::DosBox, HostKernel::Real}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (kernel == HostKernel::Real ? ", real kernel" : ", DOSBox"));
+            HostReset();
+            HostSetKernel(kernel);
+            HostWriteFile(path, {7, 8, 9});
+            ASSERT_EQ(FileSetAttributes(path, c.attributes), 0);
+            h = 0;
+            uint16_t expected = kernel == HostKernel::Real ? c.real : 0;
+            EXPECT_EQ(c.operation(), expected);
+            if (h >= 5) FileClose(h);
+            if (expected != 0) EXPECT_EQ(HostReadFile(path), (std::vector<uint8_t>{7, 8, 9}));
+        }
+    }
+}
+
+TEST_F(HostFilesTest, AnUndeletableFileRefusesDeletesAndRenamesUnderBothKernels) {
+    for (HostKernel kernel : {HostKernel::DosBox, HostKernel::Real}) {
+        SCOPED_TRACE(kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(kernel);
+        HostWriteFile("C:\\KEPT.DAT", {1, 2});
+        HostWriteFile("C:\\FREE.DAT", {3});
+        HostMakeUndeletable("c:\\kept.dat");
+        HostMakeUndeletable("C:\\GONE.DAT", DosError::FileNotFound);   // a name held before its file exists
+        EXPECT_EQ(FileDelete("C:\\KEPT.DAT"), DosError::AccessDenied);
+        EXPECT_EQ(FileRename("C:\\KEPT.DAT", "C:\\NEW.DAT"), DosError::AccessDenied);
+        EXPECT_EQ(HostReadFile("C:\\KEPT.DAT"), (std::vector<uint8_t>{1, 2}));
+        EXPECT_FALSE(HostFileExists("C:\\NEW.DAT"));
+
+        // Its contents can still change, and other files are not touched by it.
+        FileHandle handle;
+        ASSERT_EQ(FileCreate("C:\\KEPT.DAT", 0, handle), 0);
+        FileClose(handle);
+        EXPECT_TRUE(HostReadFile("C:\\KEPT.DAT").empty());
+        EXPECT_EQ(FileRename("C:\\FREE.DAT", "C:\\GONE.DAT"), 0) << "a held name can still be renamed onto";
+        EXPECT_EQ(FileDelete("C:\\GONE.DAT"), DosError::FileNotFound);
+        EXPECT_TRUE(HostFileExists("C:\\GONE.DAT"));
+    }
+}
+
+// int 21h function 36h for drive C: (DL = 3) or the current drive (DL = 0), in bytes.
+int64_t FreeSpaceQuery(uint8_t drive = 3) {
+    Registers r = NewRegisters(0x3600);
+    r.edx = drive;
+    CallInterrupt(0x21, r);
+    if (r.ax() == 0xFFFF) return -1;
+    return int64_t(r.ax()) * r.cx() * r.bx();
+}
+
+TEST_F(HostFilesTest, AFillingDiskShortensWritesOnARealKernelAndHidesTheLossUnderDosBox) {
+    struct Case {
+        HostKernel kernel;
+        uint16_t reported;   // of a 1500-byte write with 1024 bytes free
+    } cases[] = {{HostKernel::Real, 1024}, {HostKernel::DosBox, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(c.kernel);
+        HostWriteFile("C:\\OLD.DAT", std::vector<uint8_t>(100, 1));   // in use before: not counted
+        HostSetFreeBytes(1024);
+        EXPECT_EQ(FreeSpaceQuery(), 1024);
+        EXPECT_EQ(FreeSpaceQuery(0), 1024) << "the current drive is C:";
+        EXPECT_EQ(FreeSpaceQuery(1), -1) << "no drive A:";
+
+        FileHandle handle;
+        ASSERT_EQ(FileCreate("C:\\NEW.DAT", 0, handle), 0);
+        std::vector<uint8_t> bytes(1500, 2);
+        uint16_t written = 0;
+        EXPECT_EQ(FileWrite(handle, bytes.data(), 1500, written), 0) << "a full disk is no error";
+        EXPECT_EQ(written, c.reported);
+        EXPECT_EQ(FileWrite(handle, bytes.data(), 1, written), 0);
+        EXPECT_EQ(written, c.kernel == HostKernel::Real ? 0 : 1);
+        FileClose(handle);
+        EXPECT_EQ(HostReadFile("C:\\NEW.DAT").size(), 1024u) << "only what fitted reached the disk";
+        EXPECT_EQ(FreeSpaceQuery(), 0);
+        EXPECT_EQ(HostFreeBytes(), 0u);
+
+        // A file's last cluster has room left in it even on a full disk.
+        ASSERT_EQ(FileOpen("C:\\OLD.DAT", OpenMode::Write, handle), 0);
+        uint32_t position;
+        FileSeek(handle, SeekFrom::End, 0, position);
+        EXPECT_EQ(FileWrite(handle, bytes.data(), 500, written), 0);
+        EXPECT_EQ(written, c.kernel == HostKernel::Real ? 412 : 500);
+        // Overwriting needs no room at all.
+        FileSeek(handle, SeekFrom::Start, 0, position);
+        EXPECT_EQ(FileWrite(handle, bytes.data(), 512, written), 0);
+        EXPECT_EQ(written, 512);
+        FileClose(handle);
+        EXPECT_EQ(HostReadFile("C:\\OLD.DAT").size(), 512u);
+
+        // Deleting gives the room back.
+        ASSERT_EQ(FileDelete("C:\\NEW.DAT"), 0);
+        EXPECT_EQ(FreeSpaceQuery(), 1024);
+    }
+}
+
+TEST_F(HostFilesTest, WithoutAFreeSpaceFigureTheDiskNeverFills) {
+    EXPECT_EQ(HostFreeBytes(), 0xFFFFFFFFu);
+    int answered = 0;
+    HostSetInterruptHandler(0x21, [&](Registers&) { ++answered; });
+    FreeSpaceQuery();
+    EXPECT_EQ(answered, 1) << "the query is left to the test's handler";
+    HostSetFreeBytes(0);
+    FreeSpaceQuery();
+    EXPECT_EQ(answered, 2) << "a handler the test set still takes it";
+}
+
+// A critical error fails the operation it hits, with 150 + its number, and does nothing else.
+TEST_F(HostFilesTest, ACriticalErrorFailsTheNthOperationWithItsNumber) {
+    HostWriteFile("C:\\F.TXT", {1});
+    HostCriticalError(2, HostCritical::GeneralFailure);
+    FileHandle handle;
+    ASSERT_EQ(FileOpen("C:\\F.TXT", OpenMode::Read, handle), 0);
+    uint8_t byte = 0;
+    uint16_t got = 9;
+    EXPECT_EQ(FileRead(handle, &byte, 1, got), 162);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(FileRead(handle, &byte, 1, got), 0) << "only the one operation fails";
+    EXPECT_EQ(byte, 1);
+    FileClose(handle);
+    HostCriticalError(1, HostCritical::DriveNotReady);
+    EXPECT_EQ(FileCreate("C:\\NEW.TXT", 0, handle), 152);
+    EXPECT_FALSE(HostFileExists("C:\\NEW.TXT"));
+}
+
+TEST_F(HostFilesTest, AFaultAimedAtAFileWaitsForItsNthNamingCall) {
+    HostWriteFile("C:\\F.TXT", {1});
+    HostWriteFile("C:\\G.TXT", {2});
+    HostCriticalErrorNamed("c:\\f.txt", HostCritical::DriveNotReady, 2);
+    FileHandle handle;
+    uint16_t attributes = 0;
+    EXPECT_EQ(FileOpen("C:\\G.TXT", OpenMode::Read, handle), 0) << "another file";
+    FileClose(handle);
+    ASSERT_EQ(FileOpen("C:\\F.TXT", OpenMode::Read, handle), 0) << "the first call passes";
+    uint8_t byte = 0;
+    uint16_t got = 0;
+    EXPECT_EQ(FileRead(handle, &byte, 1, got), 0) << "calls on its handle are not counted";
+    FileClose(handle);
+    EXPECT_EQ(FileRename("F.TXT", "H.TXT"), 152);
+    EXPECT_TRUE(HostFileExists("C:\\F.TXT"));
+    EXPECT_EQ(FileGetAttributes("C:\\F.TXT", attributes), 0) << "only once";
+    HostFailFileNamed("C:\\NEW.TXT", DosError::AccessDenied);
+    EXPECT_EQ(Create("C:\\NEW.TXT"), DosError::AccessDenied) << "a file not there yet";
+    EXPECT_FALSE(HostFileExists("C:\\NEW.TXT"));
+    EXPECT_EQ(Create("C:\\NEW.TXT"), 0);
+}
+
+// The floppy drive of a real PC, with no disk in it, against DOSBox's missing drive.
+TEST_F(HostFilesTest, ARealKernelMeetsAnEmptyFloppyWhereDosBoxHasNoDrive) {
+    struct Case {
+        HostKernel kernel;
+        uint16_t error;
+    } cases[] = {{HostKernel::DosBox, DosError::PathNotFound}, {HostKernel::Real, 162}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kernel == HostKernel::Real ? "real kernel" : "DOSBox");
+        HostReset();
+        HostSetKernel(c.kernel);
+        FileHandle handle;
+        uint16_t attributes = 0;
+        EXPECT_EQ(FileCreate("A:\\REPORT.TXT", 0, handle), c.error);
+        EXPECT_EQ(FileOpen("a:report.txt", OpenMode::Read, handle), c.error);
+        EXPECT_EQ(FileGetAttributes("A:\\REPORT.TXT", attributes), c.error);
+        EXPECT_EQ(FileDelete("A:\\REPORT.TXT"), c.error);
+        EXPECT_TRUE(fs::is_empty(HostDriveRoot()));
+    }
 }
 
 TEST_F(HostFilesTest, EveryResetGivesAnEmptyDrive) {

@@ -1,14 +1,17 @@
-// The resident manager's tables: pop-up definitions, hot key changes, the registry links,
-// and where DOS keeps its critical-error flag.
+// The resident manager: pop-up definitions, hot key changes, the registry links, where DOS
+// keeps its critical-error flag, going resident, and the unload rule with the removal by /U.
 #include <gtest/gtest.h>
 #include "platform/host/host_control.h"
 #include "resident/dos_safety.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/swap_medium.h"
+#include "platform/ems.h"
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 void Procedure() {}
@@ -151,7 +154,9 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
         if (!c.chosen) continue;
         EXPECT_EQ(BlockRead<int32_t>(offsetof(ManagerBlock, swapBytes)), image);
         EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << "the first image is written";
-        if (!c.ems) EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+        if (!c.ems) {
+            EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+        }
     }
 }
 
@@ -178,5 +183,253 @@ TEST_F(GoingResidentTest, AFirstImageThatCannotBeWrittenEndsTheProgram) {
         EXPECT_EQ(exit.code, 1);
     }
     EXPECT_NE(HostStandardOutput().find("Error attempting to swap memory - program aborting"), std::string::npos);
+}
+}  // namespace
+
+namespace {
+// A resident copy in the simulated PC, with a DOS that keeps an interrupt vector table, frees
+// memory blocks and switches PSPs, so that the copy's own unload rule (CanUnload, over the
+// saved vector table inside a pop-up) and the removal from outside by /U (RemoveResidentCopy,
+// over the vectors in force) can both be watched.
+class UnloadTest : public ::testing::Test {
+protected:
+    static constexpr uint16_t Environment = 0x0F00;
+    static constexpr uint16_t HotKey = 0x0A14;
+
+    std::map<uint8_t, FarPtr> vectors;   // the table in force
+    std::vector<uint16_t> freed;         // blocks given to function 49h
+    std::vector<uint16_t> pspChanges;    // PSPs made current with function 50h
+    uint16_t currentPsp = 0x5000;        // the /U run's own
+
+    void SetUp() override {
+        HostReset();
+        HostSetEms(true);
+        vectors.clear();
+        currentPsp = 0x5000;
+        HostSetInterruptHandler(0x21, [this](Registers& r) {
+            switch (r.ah()) {
+            case 0x25: vectors[r.al()] = MakeFar(r.ds, r.dx()); break;
+            case 0x35: r.es = vectors[r.al()].segment; r.ebx = vectors[r.al()].offset; break;
+            case 0x31: throw HostProgramExit{r.al()};
+            case 0x49: freed.push_back(r.es); break;
+            case 0x50: currentPsp = r.bx(); pspChanges.push_back(r.bx()); break;
+            case 0x51: r.ebx = currentPsp; break;
+            }
+        });
+        StartManager();
+        uint16_t psp = ProgramSegmentPrefix();
+        FarWrite16(MakeFar(psp, 0), 0x20CD);
+        FarWrite16(MakeFar(psp, 2), uint16_t(psp + 0x9000));
+        FarWrite16(MakeFar(psp, 0x2C), Environment);
+        MemoryBlock(psp, psp);
+        MemoryBlock(Environment, psp);
+        ASSERT_TRUE(DefinePopupOnStack(HotKey, Procedure, Stack()));
+        EnablePopups();
+        RegisterModule(Name(), UnloadCommand);
+        try {
+            GoResident(MinKeepParas(), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
+            ADD_FAILURE() << "did not go resident";
+        } catch (const HostProgramExit&) {
+        }
+        freed.clear();
+        pspChanges.clear();
+    }
+
+    static ModuleName Name() {
+        ModuleName name;
+        name.Assign(ChronexModuleName);
+        return name;
+    }
+    static void MemoryBlock(uint16_t segment, uint16_t owner) {
+        FarWrite8(MakeFar(uint16_t(segment - 1), 0), 'M');
+        FarWrite16(MakeFar(uint16_t(segment - 1), 1), owner);
+    }
+    static FarPtr Record() { return BlockField(offsetof(ManagerBlock, moduleRecord)); }
+    static FarPtr Original(uint8_t vector) { return MakeFar(0x0070, uint16_t(vector * 4)); }
+    static FarPtr Installed(int slot) { return MakeFar(KernelSegment(), uint16_t(0x0800 + slot * 16)); }
+    static FarPtr Foreign(uint8_t vector) { return MakeFar(0x7000, vector); }
+    template <typename T>
+    static T Field(size_t offset) { return BlockRead<T>(offset); }
+
+    // The copy's slots as a test lays them out; the first hook of a vector replaced the
+    // original handler, a second one replaced the first.
+    struct Hook { int slot; uint8_t vector; bool active; };
+    void Hooks(std::initializer_list<Hook> hooks) {
+        for (int n = 1; n <= VectorSlotCount; ++n)
+            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(n - 1) * sizeof(VectorSlot), VectorSlot{});
+        std::map<uint8_t, FarPtr> front;
+        for (const Hook& h : hooks) {
+            FarPtr previous = front.count(h.vector) ? front[h.vector] : Original(h.vector);
+            VectorSlot slot{h.vector, previous, Installed(h.slot), uint8_t(h.active ? 1 : 0)};
+            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(h.slot - 1) * sizeof(VectorSlot), slot);
+            if (h.active) front[h.vector] = Installed(h.slot);
+        }
+    }
+    // The same handler in force outside the pop-up (the saved table) and now (the live one).
+    void InForce(uint8_t vector, FarPtr handler) {
+        vectors[vector] = handler;
+        BlockWrite(offsetof(ManagerBlock, savedVectors) + size_t(vector) * 4, handler);
+    }
+};
+
+TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
+    struct Case {
+        const char* what;
+        std::initializer_list<Hook> hooks;
+        std::initializer_list<std::pair<uint8_t, FarPtr>> inForce;
+        bool unloads;
+    } cases[] = {
+        {"every hook still in front", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
+         {{0x05, Installed(1)}, {0x09, Installed(3)}, {0x16, Installed(7)}}, true},
+        {"int 05h hooked by a later program is ignored", {{1, 0x05, true}, {3, 0x09, true}},
+         {{0x05, Foreign(0x05)}, {0x09, Installed(3)}}, true},
+        {"a later program re-hooked int 09h", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
+         {{0x05, Installed(1)}, {0x09, Foreign(0x09)}, {0x16, Installed(7)}}, false},
+        {"a foreign handler on the lowest slot", {{3, 0x09, true}, {7, 0x16, true}, {11, 0x28, true}},
+         {{0x09, Installed(3)}, {0x16, Installed(7)}, {0x28, Foreign(0x28)}}, false},
+        {"a vector hooked twice, the later hook in front", {{3, 0x09, true}, {12, 0x09, true}},
+         {{0x09, Installed(12)}}, true},
+        {"a vector hooked twice, the earlier hook in front", {{3, 0x09, true}, {12, 0x09, true}},
+         {{0x09, Installed(3)}}, false},
+        {"an inactive slot is not looked at", {{3, 0x09, true}, {5, 0x13, false}},
+         {{0x09, Installed(3)}, {0x13, Foreign(0x13)}}, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Hooks(c.hooks);
+        for (auto [vector, handler] : c.inForce) InForce(vector, handler);
+        EXPECT_EQ(CanUnload(), c.unloads) << c.what;
+
+        EXPECT_EQ(RemoveResidentCopy(Record()), c.unloads) << c.what;
+        // Removed, the copy's vectors hold their first handlers again; refused, nothing moved.
+        for (auto [vector, handler] : c.inForce) {
+            bool hooked = false;
+            for (const Hook& h : c.hooks) hooked = hooked || (h.vector == vector && h.active);
+            EXPECT_EQ(vectors[vector], c.unloads && hooked ? Original(vector) : handler)
+                << c.what << ", vector " << int(vector);
+        }
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.unloads ? 0 : 1) << c.what;
+        EXPECT_EQ(freed.size(), c.unloads ? 2u : 0u) << c.what;
+    }
+}
+
+TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
+    Hooks({{3, 0x09, true}});
+    InForce(0x09, Installed(3));
+    GoResident(uint16_t(MinKeepParas() - 1), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
+    EXPECT_FALSE(CanUnload());
+}
+
+TEST_F(UnloadTest, RemovalFromOutsideGivesBackEverything) {
+    for (bool ems : {true, false}) {
+        SetUp();
+        Hooks({{3, 0x09, true}, {7, 0x16, true}});
+        InForce(0x09, Installed(3));
+        InForce(0x16, Installed(7));
+        // Two neighbours in the registry, before and after this copy.
+        FarPtr earlier = MakeFar(0x6000, 0x10), later = MakeFar(0x6100, 0x10);
+        ModuleRecord neighbour{};
+        neighbour.next = Record();
+        FarCopyOut(earlier, &neighbour, sizeof neighbour);
+        neighbour = ModuleRecord{};
+        neighbour.previous = Record();
+        FarCopyOut(later, &neighbour, sizeof neighbour);
+        BlockWrite(offsetof(ManagerBlock, moduleRecord) + offsetof(ModuleRecord, previous), earlier);
+        BlockWrite(offsetof(ManagerBlock, moduleRecord) + offsetof(ModuleRecord, next), later);
+        uint16_t freePages = 0;
+        if (!ems) {
+            // As a copy that swaps to disk and lost swap file 1: only swap file 2 is left.
+            EmsUnallocatedPages(freePages);
+            BlockWrite(offsetof(ManagerBlock, emsChosen), uint8_t(0));
+            BlockWrite(offsetof(ManagerBlock, diskChosen), uint8_t(1));
+            const char names[2][68] = {"C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$"};
+            BlockWrite(offsetof(ManagerBlock, swapFile1), names[0]);
+            BlockWrite(offsetof(ManagerBlock, swapFile2), names[1]);
+            HostWriteFile("C:\\CHRONEX2.$$$", {1, 2, 3});
+        }
+
+        ASSERT_TRUE(RemoveResidentCopy(Record())) << ems;
+        EXPECT_EQ(vectors[0x09], Original(0x09));
+        EXPECT_EQ(vectors[0x16], Original(0x16));
+        EXPECT_EQ(ReadKernel<ModuleRecord>(earlier).next, later) << "the registry closes the gap";
+        EXPECT_EQ(ReadKernel<ModuleRecord>(later).previous, earlier);
+        EXPECT_EQ(pspChanges, (std::vector<uint16_t>{ProgramSegmentPrefix(), 0x5000}))
+            << "handles are closed as the copy's, then the /U run's PSP is current again";
+        EXPECT_EQ(freed, (std::vector<uint16_t>{Environment, ProgramSegmentPrefix()}));
+        uint16_t nowFree = 0;
+        EmsUnallocatedPages(nowFree);
+        if (ems) EXPECT_EQ(nowFree, 948) << "every EMS page is given back";
+        else EXPECT_EQ(nowFree, freePages);
+        EXPECT_FALSE(HostFileExists("C:\\CHRONEX1.$$$"));
+        EXPECT_FALSE(HostFileExists("C:\\CHRONEX2.$$$"));
+    }
+}
+
+TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
+    struct Case { const char* what; void (*spoil)(); } cases[] = {
+        {"the copy is popped up", [] { BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1)); }},
+        {"its memory block has another owner", [] { MemoryBlock(ProgramSegmentPrefix(), 0x1234); }},
+        {"no PSP before its kernel", [] { FarWrite16(MakeFar(ProgramSegmentPrefix(), 0), 0); }},
+        {"the record lies outside its block", [] {
+             BlockWrite(offsetof(ManagerBlock, moduleRecord) + offsetof(ModuleRecord, managerBlock),
+                        MakeFar(KernelSegment(), 0x0100));
+         }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Hooks({{3, 0x09, true}});
+        InForce(0x09, Installed(3));
+        c.spoil();
+        EXPECT_FALSE(RemoveResidentCopy(Record())) << c.what;
+        EXPECT_EQ(vectors[0x09], Installed(3)) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1) << c.what;
+        EXPECT_TRUE(freed.empty()) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << c.what;
+    }
+}
+
+// On the host the remote call never runs the copy's command, as when its image is lost.
+TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
+    Hooks({{3, 0x09, true}});
+    InForce(0x09, Installed(3));
+    EXPECT_TRUE(UnloadResidentCopy(Record()));
+    EXPECT_EQ(vectors[0x09], Original(0x09));
+    EXPECT_EQ(freed.size(), 2u);
+}
+
+TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
+    struct Case { const char* what; FarPtr inForce; bool unloads; } cases[] = {
+        {"nothing in front of the copy", Installed(3), true},
+        {"a later program hooked int 09h", Foreign(0x09), false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Hooks({{3, 0x09, true}});
+        InForce(0x09, c.inForce);
+        BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
+        try {
+            ExitProgram(1);
+            ADD_FAILURE() << c.what << ": the program ended";
+        } catch (const ReturnContext&) {
+            // The pop-up goes on at the kernel's return context; the program resumes.
+        }
+        BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));   // as the kernel ends the pop-up
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, unloadRequested)), c.unloads ? 1 : 0) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1)
+            << c.what << ": a switched-off copy stays registered";
+        if (c.unloads) continue;
+        // What the kernel looks at: no pop-up on the hot key, so the key goes on to the
+        // program below, and no remote pop-up, so the remote entry returns at once.
+        EXPECT_EQ(PopupOn(HotKey & 0xFF), 0) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, remotePopup)), 0) << c.what;
+        // /U still finds it: while the later hook stands in front it is refused, once that
+        // program has gone it is removed.
+        EXPECT_FALSE(UnloadResidentCopy(Record())) << c.what;
+        InForce(0x09, Installed(3));
+        EXPECT_TRUE(UnloadResidentCopy(Record())) << c.what;
+        EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
+    }
 }
 }  // namespace

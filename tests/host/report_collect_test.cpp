@@ -29,6 +29,7 @@ ReportRequest Request(const char* client, DayNumber from, DayNumber to) {
 struct Collected {
     CollectResult result;
     std::vector<ClockTime> times;   // each collected entry's time: the tests' records are told apart by it
+    uint32_t damaged;
 };
 
 class ReportCollectTest : public ::testing::Test {
@@ -46,10 +47,11 @@ protected:
         EXPECT_EQ(OpenTimeLog(log, records), 0);
         EXPECT_EQ(CreateReportEntries(entries, rows != 0 ? rows : StoreRowsFor(records), 32000), 0);
         Collected collected;
-        uint16_t count = 0;
-        collected.result = CollectEntries(log, records, request, entries, count);
+        Selection selection;
+        collected.result = CollectEntries(log, records, request, entries, selection);
         FileClose(log);
-        collected.times = Times(count);
+        collected.times = Times(selection.entryCount);
+        collected.damaged = selection.damagedRecords;
         return collected;
     }
 
@@ -136,6 +138,51 @@ TEST_F(ReportCollectTest, TheSelectionFollowsKeyDatesAndTheLeadingStop) {
     }
 }
 
+TEST_F(ReportCollectTest, RecordsWithAMomentNoClockGivesAreCountedAndLeftOut) {
+    struct Case {
+        const char* name;
+        std::vector<LogRecord> log;
+        std::vector<ClockTime> expected;
+        uint32_t damaged;
+    };
+    const ClockTime Huge = 0x7FFFFFFF;
+    const Case cases[] = {
+        {"times past the day or below it",
+         {LogEvent("ACME", StartLabel, Dec1, 0), LogEvent("ACME", StopLabel, Dec1, Huge),
+          LogEvent("ACME", StopLabel, Dec1, 86400), LogEvent("ACME", StartLabel, Dec2, -1),
+          LogEvent("ACME", StopLabel, Dec2, 86399)},
+         {0, 86399}, 3},
+        {"dates before 1600 or after 3999 are damaged whatever the range",
+         {LogEvent("ACME", StartLabel, -1, 1), LogEvent("ACME", StartLabel, Dec1, 2),
+          LogEvent("ACME", StopLabel, Date(3999, 12, 31) + 1, 3), LogEvent("ACME", StopLabel, 0x7FFFFFFF, 4),
+          LogEvent("ACME", StopLabel, Dec1, 5)},
+         {2, 5}, 3},
+        {"a bad time outside the range is simply not selected",
+         {LogEvent("ACME", StartLabel, Nov30, Huge), LogEvent("ACME", StartLabel, Dec4, -5),
+          LogEvent("ACME", StartLabel, Dec1, 6)},
+         {6}, 0},
+        {"other clients' damaged records are not this report's",
+         {LogEvent("OTHER", StartLabel, Dec1, Huge), LogEvent("OTHER", StartLabel, -1, 1),
+          LogEvent("ACME", StartLabel, Dec1, 7)},
+         {7}, 0},
+        {"a damaged record does not count as the head of the selection",
+         {LogEvent("ACME", StartLabel, Dec1, Huge), LogEvent("ACME", StopLabel, Dec1, 8),
+          LogEvent("ACME", StartLabel, Dec1, 9)},
+         {9}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        BuildFileNames();
+        WriteTimeLog(c.log);
+        Collected collected = Collect(Request("Acme", Dec1, Dec3));
+        EXPECT_EQ(collected.result, CollectResult::Complete);
+        EXPECT_EQ(collected.times, c.expected);
+        EXPECT_EQ(collected.damaged, c.damaged);
+        ReleaseReportEntries(entries);
+    }
+}
+
 TEST_F(ReportCollectTest, TheLogIsOpenedForReadingOnlyAndCountedInWholeRecords) {
     FileHandle log;
     uint32_t records = 7;
@@ -160,9 +207,9 @@ TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
     ASSERT_EQ(OpenTimeLog(log, records), 0);
     ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
     HostFailFileOperation(2, DosError::ReadFault);   // the second record's read
-    uint16_t count = 0;
-    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, count), CollectResult::ReadFailed);
-    EXPECT_EQ(Times(count), std::vector<ClockTime>{1});
+    Selection selection;
+    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
+    EXPECT_EQ(Times(selection.entryCount), std::vector<ClockTime>{1});
     FileClose(log);
 }
 

@@ -265,6 +265,86 @@ TEST_F(ReportCommandTest, ASelectionThatFillsTheStoreIsReportedAndPrintedAsFarAs
     ExpectNothingLeft();
 }
 
+TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
+    // A stray stop at 11:00 and another at 12:00 the next day, a stop written with a time before
+    // its start's, and a record whose time no clock gives.
+    WriteTimeLog({
+        LogEvent("ACME", StartLabel, Dec1, Time(9, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(10, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(11, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec1, Time(13, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(14, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec2, Time(18, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec2, Time(17, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec2, 0x7FFFFFFF),
+        LogEvent("ACME", StopLabel, Dec2, Time(12, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec3, Time(8, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec3, Time(9, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec3, Time(10, 0, 0)),   // still running
+    });
+    MessageWatcher user;
+    RunReport(AcmeRequest("ACME.TXT"));
+    EXPECT_EQ(FileText("C:\\ACME.TXT"),
+              "\r\n"
+              "\r\n"
+              "\r\n"
+              "                                 Acme Report\r\n"
+              "\r\n"
+              "         Page 1                                                 12/22/2026\r\n"
+              "\r\n"
+              "              From      To        From      To        Elapsed\r\n"
+              "              Date      Date      Time      Time      Time\r\n"
+              "\r\n"
+              "              12/01/26  12/01/26  09:00:00  10:00:00  1:00:00\r\n"
+              "                        12/01/26            11:00:00  Stop time with no start\r\n"
+              "              12/01/26  12/01/26  13:00:00  14:00:00  1:00:00\r\n"
+              "                        12/02/26            12:00:00  Stop time with no start\r\n"
+              "                        12/02/26            17:00:00  Stop time with no start\r\n"
+              "              12/02/26            18:00:00            Start time with no stop\r\n"
+              "              12/03/26  12/03/26  08:00:00  09:00:00  1:00:00\r\n"
+              "                                       Elapsed Time:  3:00:00\r\n"
+              "                          Records skipped (damaged):  1\f");
+    EXPECT_TRUE(user.Messages().empty());
+    ExpectNothingLeft();
+}
+
+// A program that ends in the middle of a report (here the message box that cannot be built
+// for lack of heap) still gives back the store's EMS pages and its spill file.
+TEST_F(ReportCommandTest, AFatalEndDuringAReportGivesBackTheStore) {
+    for (bool ems : {true, false}) {
+        SCOPED_TRACE(ems ? "EMS" : "TEMP.ARR");
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        HostSetEms(ems);
+        WriteTimeLog(BigLog());
+        HostSetPrinterReady(false);
+        ReportRun run;
+        ASSERT_TRUE(OpenReport(run));
+        EXPECT_EQ(run.entries.medium, ems ? StoreMedium::Ems : StoreMedium::Disk);
+        std::vector<std::pair<FarPtr, uint32_t>> taken;
+        while (HeapLargestFree() >= 16) {
+            uint32_t bytes = HeapLargestFree();
+            taken.push_back({HeapAlloc(bytes), bytes});
+        }
+        MessageWatcher user;
+        uint8_t code = 0xFF;
+        try {
+            ProduceReport(run, AcmeRequest(""));
+        } catch (const HostProgramExit& end) {
+            code = end.code;
+        }
+        EXPECT_EQ(code, 0) << "the message box could not be built";
+        for (const auto& block : taken) HeapFree(block.first, block.second);
+        uint16_t freePages = 0;
+        EmsUnallocatedPages(freePages);
+        EXPECT_EQ(freePages, ems ? 948 : 0);
+        EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+        EXPECT_EQ(FreeHandles(), 15);
+        SetExitHandler(nullptr);
+    }
+}
+
 TEST_F(ReportCommandTest, ACancelledRequestClosesWhatWasOpened) {
     WriteTimeLog(BigLog());
     ReportRun run;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_control.h"
@@ -60,6 +61,13 @@ public:
         Put(line, 40, "Elapsed Time:");
         Put(line, 55, total);
     }
+    // A start or stop with no partner: its moment in its own columns, what it lacks after.
+    void Unpaired(int line, const char* label, const std::string& date, const std::string& time) {
+        bool stop = std::string(label) == StopLabel;
+        Put(line, stop ? 25 : 15, date);
+        Put(line, stop ? 45 : 35, time);
+        Put(line, 55, stop ? "Stop time with no start" : "Start time with no stop");
+    }
     void EndPage() {
         int last = lines_.empty() ? 1 : lines_.rbegin()->first;
         for (int line = 1; line <= last; ++line) {
@@ -95,7 +103,7 @@ protected:
         name.Assign(clientName);
         ReportOutput out;
         EXPECT_EQ(OpenReportOutput(out, output), 0);
-        PrintReport(out, entries, uint16_t(records.size()), name);
+        PrintReport(out, entries, uint16_t(records.size()), damaged, name);
         EXPECT_EQ(CloseReportOutput(out), 0);
         ReleaseReportEntries(entries);
         if (output[0] == 0) return HostPrinterOutput();
@@ -104,6 +112,7 @@ protected:
     }
 
     std::vector<LogRecord> records;
+    uint32_t damaged = 0;   // records the collection left out
     ReportEntries entries{};
 };
 
@@ -166,6 +175,89 @@ TEST_F(ReportPrintTest, IntervalLinesShowTheirMomentsAndElapsedTimes) {
     expected.Total(17, "50:52:06");
     expected.EndPage();
     EXPECT_EQ(Print("Acme"), expected.Text());
+}
+
+// The sorted entries of one day, told by label and hour; each expected line is an interval
+// "9-10", or an unpaired "S9" (start) or "E11" (stop).
+TEST_F(ReportPrintTest, AStartOpensAPeriodAndOnlyTheNextStopClosesIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> entries;
+        std::vector<std::string> lines;
+        const char* total;
+    };
+    const char* S = StartLabel;
+    const char* E = StopLabel;
+    const Case cases[] = {
+        {"a stray stop between two periods", {{S, 9}, {E, 10}, {E, 11}, {S, 13}, {E, 14}},
+         {"9-10", "E11", "13-14"}, "2:00:00"},
+        {"a start while one is open", {{S, 9}, {S, 10}, {E, 11}}, {"S9", "10-11"}, "1:00:00"},
+        {"a stop at the head after sorting", {{E, 8}, {S, 9}, {E, 10}}, {"E8", "9-10"}, "1:00:00"},
+        {"two stops in a row", {{S, 9}, {E, 10}, {E, 11}, {E, 12}}, {"9-10", "E11", "E12"}, "1:00:00"},
+        {"an open start before the running one", {{S, 9}, {E, 10}, {S, 11}, {S, 12}}, {"9-10", "S11"}, "1:00:00"},
+        {"only stops", {{E, 9}, {E, 10}}, {"E9", "E10"}, "0:00:00"},
+        {"only the running start", {{S, 9}}, {}, "0:00:00"},
+        {"well formed", {{S, 9}, {E, 10}, {S, 11}, {E, 13}}, {"9-10", "11-13"}, "3:00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        records.clear();
+        for (const auto& entry : c.entries) records.push_back(LogEvent("ACME", entry.first, Dec1, Time(entry.second, 0, 0)));
+        ExpectedReport expected;
+        expected.Header("Acme", 1, "12/22/2026");
+        int line = 11;
+        for (const std::string& l : c.lines) {
+            size_t dash = l.find('-');
+            if (dash == std::string::npos) {
+                int hour = std::stoi(l.substr(1));
+                expected.Unpaired(line++, l[0] == 'E' ? E : S, "12/01/26", ClockText(hour * 3600));
+            } else {
+                int from = std::stoi(l.substr(0, dash)), to = std::stoi(l.substr(dash + 1));
+                expected.Interval(line++, "12/01/26", "12/01/26", ClockText(from * 3600), ClockText(to * 3600),
+                                  std::to_string(to - from) + ":00:00");
+            }
+        }
+        expected.Total(line, c.total);
+        expected.EndPage();
+        EXPECT_EQ(Print("Acme"), expected.Text());
+    }
+}
+
+TEST_F(ReportPrintTest, UnpairedLinesTakeTheirPlaceOnThePage) {
+    // 44 intervals, then a stray stop on line 55 and the next interval on page 2.
+    for (int i = 0; i < 44; ++i) AddInterval(Dec1, i * 60, Dec1, i * 60 + 1);
+    records.push_back(LogEvent("ACME", StopLabel, Dec1, Time(20, 0, 0)));
+    AddInterval(Dec1, Time(21, 0, 0), Dec1, Time(21, 0, 5));
+    std::string text = Print("Acme");
+    std::string strayLine = std::string(24, ' ') + "12/01/26" + std::string(12, ' ') + "20:00:00  Stop time with no start";
+    size_t firstFormFeed = text.find('\f');
+    size_t stray = text.find(strayLine);
+    ASSERT_NE(stray, std::string::npos);
+    EXPECT_LT(stray, firstFormFeed);
+    EXPECT_EQ(text.compare(firstFormFeed - strayLine.size(), strayLine.size(), strayLine), 0) << "line 55";
+    EXPECT_GT(text.find("21:00:00  21:00:05  0:00:05"), firstFormFeed);
+    EXPECT_NE(text.find("Page 2"), std::string::npos);
+    EXPECT_NE(text.find("Elapsed Time:  0:00:49\f"), std::string::npos);
+}
+
+TEST_F(ReportPrintTest, DamagedRecordsAreCountedUnderTheTotal) {
+    AddInterval(Dec1, Time(9, 0, 0), Dec1, Time(10, 0, 0));
+    for (uint32_t count : {0u, 1u, 70000u}) {
+        SCOPED_TRACE(count);
+        HostReset();
+        damaged = count;
+        ExpectedReport expected;
+        expected.Header("Acme", 1, "12/22/2026");
+        expected.Interval(11, "12/01/26", "12/01/26", "09:00:00", "10:00:00", "1:00:00");
+        expected.Total(12, "1:00:00");
+        if (count != 0) {
+            expected.Put(13, 27, "Records skipped (damaged):");
+            expected.Put(13, 55, std::to_string(count));
+        }
+        expected.EndPage();
+        EXPECT_EQ(Print("Acme"), expected.Text());
+    }
 }
 
 TEST_F(ReportPrintTest, PagesHoldFortyFiveIntervalsEachUnderAFullHeader) {

@@ -53,7 +53,8 @@ void Popup() {
     line.Assign("Kernel test pop-up done, key ");
     line.AppendDecimal(key);
     ShowLine(line);
-    if ((key & 0xFF) == 'x') ExitProgram(0);   // ending inside the pop-up unloads the copy
+    // Ending inside the pop-up unloads the copy, or switches it off when it cannot unload.
+    if ((key & 0xFF) == 'x') ExitProgram(0);
 }
 
 int Unload() {
@@ -63,13 +64,10 @@ int Unload() {
         return 0;
     }
     RestoreHooks();
-    ModuleRecord found = ReadKernel<ModuleRecord>(record);
-    Registers r = NewRegisters(0);
-    CallFar(found.remoteEntry, r);
-    found = ReadKernel<ModuleRecord>(record);
+    bool unloaded = UnloadResidentCopy(record);
     String255 line;
     line.Assign("KERNTEST unload result ");
-    line.AppendDecimal(found.result);
+    line.AppendDecimal(unloaded ? 1 : 0);
     line.Append("\r\n");
     Print(line);
     return 0;
