@@ -5,6 +5,7 @@
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "shell/message_box.h"
 
@@ -102,24 +103,30 @@ void ShowNotDeleted(const char* action, DataFile file, uint16_t error) {
     ShowMessage(message);
 }
 
-// Resets the status when the deleted client is current. True when the status file was
-// created anew, so that a rollback has to write the old record back. The message, if any, is
-// shown by the caller once the renames are over, so that no box waits while a data file is
-// missing.
-bool ResetStatusIfDeleted(const ClientName& deleteKey, const char*& message) {
+enum class StatusReset : uint8_t { NotCurrent, Reset, Failed };
+
+// Resets the status when the deleted client is current. The message, if any, is shown by
+// the caller once the renames are over, so that no box waits while a data file is missing.
+StatusReset ResetStatusIfDeleted(const ClientName& deleteKey, const char*& message, uint16_t& error) {
     message = nullptr;
-    if (!(ClientKey(CurrentStatus.clientName) == deleteKey)) return false;
+    if (!(ClientKey(CurrentStatus.clientName) == deleteKey)) return StatusReset::NotCurrent;
     StatusRecord reset = CurrentStatus;
     ResetToNoClient(reset);
     FileHandle file;
-    if (CreateStatusFile(file) != DosError::None) {
+    error = CreateStatusFile(file);
+    if (error != DosError::None) {
         message = StatusCreateMessage;
-        return false;
+        return StatusReset::Failed;
+    }
+    error = WriteStatusRecord(file, reset);
+    uint16_t closeError = FileClose(file);
+    if (error == DosError::None) error = closeError;
+    if (error != DosError::None) {
+        message = StatusWriteMessage;
+        return StatusReset::Failed;
     }
     CurrentStatus = reset;
-    uint16_t error = WriteStatusRecord(file, reset);
-    if (FileClose(file) != DosError::None || error != DosError::None) message = StatusWriteMessage;
-    return true;
+    return StatusReset::Reset;
 }
 }  // namespace
 
@@ -171,36 +178,45 @@ DeletionResult DeleteClientNamed(const ClientName& chosen) {
     }
 
     StatusRecord statusBefore = CurrentStatus;
-    bool statusRewritten = false;
+    StatusReset reset = StatusReset::NotCurrent;
     const char* statusMessage = nullptr;
     int done = 0;
     uint16_t error = DosError::None;
     for (; done < RenameCount; ++done) {
-        if (done == StatusResetStep) statusRewritten = ResetStatusIfDeleted(deleteKey, statusMessage);
+        // A status that still names the deleted client would let a later Pause log a client
+        // that no longer exists: without the reset the deletion is undone.
+        if (done == StatusResetStep) {
+            reset = ResetStatusIfDeleted(deleteKey, statusMessage, error);
+            if (reset == StatusReset::Failed) break;
+        }
         error = RenameForward(done);
         if (error != DosError::None) break;
     }
     if (done == RenameCount) {
-        ClientCount = namesKept > uint32_t(MaxClients) ? MaxClients : int(namesKept);
-        if (statusMessage != nullptr) ShowMessage(statusMessage);
+        ClientCount = int(namesKept);
         return DeletionResult::Deleted;
     }
 
     // Undo in reverse, the status first: until "Client.tbp" is the old file again the
     // recovery would finish the deletion, and that resets the status anyway.
     int failed = done;
-    statusMessage = nullptr;
-    if (statusRewritten) {
+    bool statusFailed = reset == StatusReset::Failed;
+    if (reset == StatusReset::Reset) {
         CurrentStatus = statusBefore;
-        if (WriteStatus(statusBefore) != DosError::None) statusMessage = StatusWriteMessage;
+        statusMessage = WriteStatus(statusBefore) != DosError::None ? StatusWriteMessage : nullptr;
+    } else if (statusFailed && !PutBackStatus(statusBefore)) {
+        // The old record could not go back either: the next pop-up finds no status record
+        // and starts from "None", which names no deleted client.
+        statusMessage = StatusWriteMessage;
     }
     while (done > 0 && RenameBack(done - 1) == DosError::None) --done;
+    if (statusMessage != nullptr) ShowMessage(statusMessage);
     if (done > 0) {
         ShowMessage(StoppedMessage);
     } else {
         RemoveWorkFiles();
-        ShowNotDeleted("rename ", PutInPlace[failed].from, error);
+        if (statusFailed) ShowNotDeleted("reset ", DataFile::Status, error);
+        else ShowNotDeleted("rename ", PutInPlace[failed].from, error);
     }
-    if (statusMessage != nullptr) ShowMessage(statusMessage);
     return done > 0 ? DeletionResult::Interrupted : DeletionResult::Unchanged;
 }

@@ -27,8 +27,11 @@ enum class DeletionResult : uint8_t {
 //                                     file was put back under its own name
 //   "Deletion stopped: files are put right at the next pop-up"  a rename failed and so did
 //                                     putting a file back (result Interrupted)
-//   "Error in Client.TBR file", "Error writing Client.TBR file" the status could not be reset
-//                                     (or put back); the deletion itself goes on
+//   "Error in Client.TBR file", "Error writing Client.TBR file" the status of the deleted
+//                                     current client could not be reset (or put back)
+//   "Client not deleted: can't reset Client.tbr, error: 5"  after either of those: the
+//                                     deletion is undone, since a status naming a client
+//                                     that is gone would let Pause log it
 // With Unchanged the data files are untouched, and the work files are removed again (when
 // DOS lets them be). With Interrupted the work files stay: they are what the recovery needs.
 DeletionResult DeleteClientNamed(const ClientName& chosen);

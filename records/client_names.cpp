@@ -1,4 +1,5 @@
-// Loading and sorting the client names of "Client.tbp", and counting its records.
+// Loading and sorting the client names of "Client.tbp", counting its records, and finding a
+// client in it.
 #include "records/client_names.h"
 #include "platform/dos_file.h"
 #include "platform/runtime.h"
@@ -9,16 +10,33 @@
 int ClientCount;
 
 namespace {
-bool InList(int index) { return index >= 1 && index <= MaxClients; }
+bool InList(const ClientNameList& list, int index) {
+    return !IsNil(list.names) && index >= 1 && index <= list.capacity;
+}
 
 FarPtr EntryAddress(const ClientNameList& list, int index) {
     return FarAdvance(list.names, uint32_t(index - 1) * sizeof(ClientName));
 }
 
-// A Shell sort in place: it needs no memory of its own, so it fails only when asked to sort
-// more names than a list holds. Returns the sort status: 0 when sorted, 2 for too many names.
-int SortClientNames(ClientNameList& list, int count) {
-    if (count > MaxClients) return 2;
+uint32_t BlockBytes(const ClientNameList& list) { return uint32_t(list.capacity) * sizeof(ClientName); }
+
+// The whole records of "Client.tbp", or the error that kept them from being counted.
+uint16_t CountRecords(uint32_t& records) {
+    records = 0;
+    FileHandle file;
+    uint16_t error = FileOpen(DataFileName(DataFile::ClientNames), OpenMode::Read, file);
+    if (error != DosError::None) return error;
+    uint32_t size = 0;
+    error = FileSize(file, size);
+    uint16_t closeError = FileClose(file);
+    if (error == DosError::None) error = closeError;
+    if (error == DosError::None) records = size / sizeof(ClientRecord);
+    return error;
+}
+
+// A Shell sort in place: it needs no memory of its own.
+void SortClientNames(ClientNameList& list) {
+    int count = list.count;
     for (int gap = count / 2; gap > 0; gap /= 2) {
         for (int i = gap + 1; i <= count; ++i) {
             ClientName moving = ClientNameAt(list, i);
@@ -32,26 +50,47 @@ int SortClientNames(ClientNameList& list, int count) {
             SetClientNameAt(list, j, moving);
         }
     }
-    return 0;
+}
+
+// Reads the next whole record; false at the end of the file, at a partial record, or on an
+// error, which is then set.
+bool ReadClientRecord(FileHandle file, ClientRecord& record, uint16_t& error) {
+    uint16_t bytesRead = 0;
+    error = FileRead(file, &record, sizeof record, bytesRead);
+    if (error != DosError::None || bytesRead != sizeof record) return false;
+    record.clientName.length = uint8_t(record.clientName.Length());
+    return true;
 }
 }  // namespace
 
 bool AllocateClientNameList(ClientNameList& list) {
-    list.names = HeapAlloc(ClientNameListBytes);
+    list = ClientNameList{};
+    uint32_t wanted = 0;
+    if (CountRecords(wanted) != DosError::None) wanted = ClientCount > 0 ? uint32_t(ClientCount) : 0;
+    if (wanted < 1) wanted = 1;
+    if (wanted > uint32_t(MaxListNames)) wanted = MaxListNames;
+    uint32_t largest = HeapLargestFree();
+    uint32_t room = largest > ListHeapReserve ? (largest - ListHeapReserve) / sizeof(ClientName) : 0;
+    uint32_t capacity = wanted < room ? wanted : room;
+    // A heap too small for even the reserve still gets its list when all the names fit: the
+    // dialog then reports that it cannot be built, which is the truth.
+    if (capacity == 0 && wanted * sizeof(ClientName) <= largest) capacity = wanted;
+    if (capacity == 0) return false;
+    list.names = HeapAlloc(capacity * sizeof(ClientName));
     if (IsNil(list.names)) return false;
-    FarFill(list.names, 0, uint16_t(ClientNameListBytes));
+    list.capacity = int(capacity);
+    FarFill(list.names, 0, uint16_t(BlockBytes(list)));
     return true;
 }
 
 void FreeClientNameList(ClientNameList& list) {
-    if (IsNil(list.names)) return;
-    HeapFree(list.names, ClientNameListBytes);
-    list.names = NilFar();
+    if (!IsNil(list.names)) HeapFree(list.names, BlockBytes(list));
+    list = ClientNameList{};
 }
 
 ClientName ClientNameAt(const ClientNameList& list, int index) {
     ClientName name = {};
-    if (InList(index) && !IsNil(list.names)) {
+    if (InList(list, index)) {
         FarCopyIn(&name, EntryAddress(list, index), sizeof name);
         name.length = uint8_t(name.Length());
     }
@@ -59,56 +98,58 @@ ClientName ClientNameAt(const ClientNameList& list, int index) {
 }
 
 void SetClientNameAt(ClientNameList& list, int index, const ClientName& name) {
-    if (InList(index) && !IsNil(list.names)) FarCopyOut(EntryAddress(list, index), &name, sizeof name);
-}
-
-int FindClient(const ClientNameList& list, int count, const ClientName& name) {
-    ClientName key = ClientKey(name);
-    for (int i = 1; i <= count && i <= MaxClients; ++i)
-        if (ClientKey(ClientNameAt(list, i)) == key) return i;
-    return 0;
+    if (InList(list, index)) FarCopyOut(EntryAddress(list, index), &name, sizeof name);
 }
 
 uint16_t RefreshClientCount() {
     ClientCount = 0;
-    const char* name = DataFileName(DataFile::ClientNames);
-    FileHandle file;
-    uint16_t error = FileOpen(name, OpenMode::Read, file);
+    uint32_t records = 0;
+    uint16_t error = CountRecords(records);
     if (error == DosError::FileNotFound) {
-        error = FileCreate(name, 0, file);
+        FileHandle file;
+        error = FileCreate(DataFileName(DataFile::ClientNames), 0, file);
         return error != DosError::None ? error : FileClose(file);
     }
-    if (error != DosError::None) return error;
-    uint32_t size = 0;
-    error = FileSize(file, size);
-    uint16_t closeError = FileClose(file);
-    if (error != DosError::None) return error;
-    uint32_t records = size / sizeof(ClientRecord);
-    if (closeError == DosError::None) ClientCount = records > uint32_t(MaxClients) ? MaxClients : int(records);
-    return closeError;
+    if (error == DosError::None) ClientCount = int(records);
+    return error;
 }
 
 void LoadClientNames(ClientNameList& list) {
     if (IsNil(list.names)) return;
     FileHandle file;
     if (FileOpen(DataFileName(DataFile::ClientNames), OpenMode::Read, file) != DosError::None) return;
-    int wanted = ClientCount < MaxClients ? ClientCount : MaxClients;
+    uint32_t size = 0;
+    uint32_t records = FileSize(file, size) == DosError::None ? size / sizeof(ClientRecord) : 0;
     int loaded = 0;
-    while (loaded < wanted) {
-        ClientRecord record;
-        uint16_t bytesRead = 0;
-        if (FileRead(file, &record, sizeof record, bytesRead) != DosError::None || bytesRead != sizeof record) break;
-        record.clientName.length = uint8_t(record.clientName.Length());
-        SetClientNameAt(list, loaded + 1, record.clientName);
-        ++loaded;
-    }
-    IoCheck(FileClose(file));
+    ClientRecord record;
+    uint16_t error = DosError::None;
+    while (loaded < list.capacity && ReadClientRecord(file, record, error)) SetClientNameAt(list, ++loaded, record.clientName);
+    // Only read from: a failed close loses nothing.
+    FileClose(file);
+    list.count = loaded;
+    list.leftOut = loaded == list.capacity && records > uint32_t(loaded) ? int(records - uint32_t(loaded)) : 0;
     ClientCount = loaded;
-    int status = SortClientNames(list, ClientCount);
-    if (status != 0) {
-        String255 message;
-        message.Assign("Sort failed: Status = ");
-        message.AppendDecimal(status);
-        ShowMessage(message);
-    }
+    SortClientNames(list);
+}
+
+void ShowNamesLeftOut(const ClientNameList& list) {
+    if (list.leftOut <= 0) return;
+    String255 message;
+    message.Assign("Not enough memory to list every client: ");
+    message.AppendDecimal(list.leftOut);
+    message.Append(list.leftOut == 1 ? " name left out" : " names left out");
+    ShowMessage(message);
+}
+
+uint16_t FindClientInFile(const ClientName& name, bool& known) {
+    known = false;
+    FileHandle file;
+    uint16_t error = FileOpen(DataFileName(DataFile::ClientNames), OpenMode::Read, file);
+    if (error == DosError::FileNotFound) return DosError::None;
+    if (error != DosError::None) return error;
+    ClientName key = ClientKey(name);
+    ClientRecord record;
+    while (!known && ReadClientRecord(file, record, error)) known = ClientKey(record.clientName) == key;
+    FileClose(file);
+    return error;
 }

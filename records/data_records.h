@@ -49,4 +49,3 @@ static_assert(offsetof(LogRecord, eventTime) == 37, "log time offset");
 static_assert(offsetof(LogRecord, eventDate) == 41, "log date offset");
 
 constexpr HotKey DefaultHotKey = 0x0A14;   // Alt + left Shift + T
-constexpr int MaxClients = 300;

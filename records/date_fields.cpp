@@ -36,13 +36,13 @@ FieldCheck ValidateDateField(const EntryField& field) {
 
 void ConvertTimeField(EntryField& field, FieldDirection direction) {
     ClockTime& time = *static_cast<ClockTime*>(field.Value());
-    if (direction == FieldDirection::TextToValue) time = TextToTime(field.Picture(), TextOf(field));
+    if (direction == FieldDirection::TextToValue) time = TextToTimeOfDay(field.Picture(), TextOf(field));
     else Show(field, TimeToText(field.Picture(), time));
     field.MarkEmpty(time == -1);
 }
 
 FieldCheck ValidateTimeField(const EntryField& field) {
-    return Check(TextToTime(field.Picture(), TextOf(field)), field, "Invalid time");
+    return Check(TextToTimeOfDay(field.Picture(), TextOf(field)), field, "Invalid time");
 }
 
 void SetDateField(EntryField& field, int column, int row, DayNumber& date) {

@@ -15,7 +15,8 @@ void ConvertDateField(EntryField& field, FieldDirection direction);
 // for a date outside the bounds, which refuses it only when the upper bound is not 0.
 FieldCheck ValidateDateField(const EntryField& field);
 
-// The same for a ClockTime, with TextToTime and TimeToText and "Invalid time".
+// The same for a ClockTime, with TextToTimeOfDay and TimeToText and "Invalid time": a time
+// that carries past midnight is refused.
 void ConvertTimeField(EntryField& field, FieldDirection direction);
 FieldCheck ValidateTimeField(const EntryField& field);
 

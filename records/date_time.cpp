@@ -189,3 +189,11 @@ ClockTime TextToTime(const char* picture, const DateText& text) {
     if (!ReadPicture(picture, text, TimeLetters, values)) return -1;
     return TimeToClockTime(int(values[0]), int(values[1]), int(values[2]));
 }
+
+ClockTime TextToTimeOfDay(const char* picture, const DateText& text) {
+    int32_t values[FieldCount];
+    if (!ReadPicture(picture, text, TimeLetters, values)) return -1;
+    ClockTime time = TimeToClockTime(int(values[0]), int(values[1]), int(values[2]));
+    if (time != -1 && values[0] * 3600 + values[1] * 60 + values[2] >= SecondsPerDay) return -1;
+    return time;
+}

@@ -19,3 +19,6 @@ DateText DateToText(const char* picture, DayNumber date);
 DateText TimeToText(const char* picture, ClockTime time);
 DayNumber TextToDate(const char* picture, const DateText& text);
 ClockTime TextToTime(const char* picture, const DateText& text);
+// The same, but a text that would carry past midnight (23:59:60, 23:60:00) is -1 too: a time
+// typed beside a date belongs to that date, and 0 would put the moment a whole day early.
+ClockTime TextToTimeOfDay(const char* picture, const DateText& text);

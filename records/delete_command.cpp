@@ -24,13 +24,14 @@ void DeleteClient() {
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);
-    int result = box.BuildList(DeleteLayout, names.names, sizeof(ClientName), ClientCount);
+    int result = box.BuildList(DeleteLayout, names.names, sizeof(ClientName), names.count);
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
     result = box.BuildDialog(ProgramDialogColours.window, ProgramDialogColours.dialog);
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
     box.Box().SetMouseSupport(true);
     box.Box().SetMessageHandler(ShowText);
     ClearToBackdrop();
+    ShowNamesLeftOut(names);
     Command command = box.Run();
     int chosen = box.Current();
     box.Close();

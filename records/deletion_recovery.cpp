@@ -15,7 +15,7 @@
 //   - "Client.tbp" there, "Clientc.del" gone, "Clientd.del" there, the log missing: step 3
 //     was done. The deletion is finished: the status is reset if its client is listed in
 //     "Oldclnt.tbp" but no longer in "Client.tbp" (exactly when it named the deleted client),
-//     then "Clientd.del" becomes "Client.tbd".
+//     then "Clientd.del" becomes "Client.tbd"; a reset that fails leaves the state as it is.
 //   - a data file missing and no work file: no deletion was under way (a first pop-up, no
 //     log yet, or a file removed by hand); nothing is touched.
 // The recovery's own steps are ordered so that a cut part way leaves one of these states
@@ -85,14 +85,14 @@ int Lists(DataFile file, const ClientName& key) {
 
 // The client of the status is the deleted one exactly when the old client names list it and
 // the new ones do not. A status file that cannot be read is left to the pop-up, which writes
-// a default record ("None", stopped) in its place.
-void ResetStatusOfDeletedClient() {
+// a default record ("None", stopped) in its place. The DOS error of a reset that failed.
+uint16_t ResetStatusOfDeletedClient() {
     StatusRecord status = CurrentStatus;
-    if (!ReadStatusFile(status)) return;
+    if (!ReadStatusFile(status)) return DosError::None;
     ClientName key = ClientKey(status.clientName);
-    if (Lists(DataFile::OldClientNames, key) != 1 || Lists(DataFile::ClientNames, key) != 0) return;
+    if (Lists(DataFile::OldClientNames, key) != 1 || Lists(DataFile::ClientNames, key) != 0) return DosError::None;
     ResetToNoClient(status);
-    if (WriteStatus(status) != DosError::None) ShowMessage("Error writing Client.TBR file");
+    return WriteStatus(status);
 }
 }  // namespace
 
@@ -114,7 +114,13 @@ RecoveryResult RecoverInterruptedDeletion() {
 
     if (names && !newNames) {
         // The status first: a cut between the two still finds the log missing and comes back.
-        ResetStatusOfDeletedClient();
+        // Finished with the status still naming the deleted client, a later Pause would log a
+        // client that is gone: the deletion waits, with the log missing, until it can be reset.
+        uint16_t error = ResetStatusOfDeletedClient();
+        if (error != DosError::None) {
+            ShowRecoveryError("reset ", DataFileBaseName(DataFile::Status), error);
+            return RecoveryResult::Failed;
+        }
         if (!Rename(DataFile::NewTimeLog, DataFile::TimeLog)) return RecoveryResult::Failed;
         ShowMessage("Interrupted deletion completed: the client was deleted");
         return RecoveryResult::Finished;

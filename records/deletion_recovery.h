@@ -6,7 +6,7 @@ enum class RecoveryResult : uint8_t {
     NothingToDo,   // no deletion was cut short (also: a first pop-up, no log yet)
     Undone,        // the data files are back as they were before the deletion
     Finished,      // the deletion is complete, the status reset if it named the deleted client
-    Failed,        // a rename failed; the files stay as they are for the next attempt
+    Failed,        // a rename or the status reset failed; the files stay for the next attempt
 };
 
 // Called at every pop-up entry after BuildFileNames and before any data file is opened or
@@ -19,5 +19,6 @@ enum class RecoveryResult : uint8_t {
 // "Interrupted deletion completed: the client was deleted",
 // "Interrupted deletion: can't rename Oldclnt.tbp, error: 5" (with the file and DOS error),
 // "Interrupted deletion: can't look for the data files, error: 21", and
-// "Error writing Client.TBR file" when the status of the deleted client cannot be reset.
+// "Interrupted deletion: can't reset Client.tbr, error: 5" when the status of the deleted
+// client cannot be reset; the deletion is then left to finish at a later pop-up.
 RecoveryResult RecoverInterruptedDeletion();

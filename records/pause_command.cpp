@@ -1,28 +1,33 @@
 // Pause: a running client stops and a stopped one starts again, now, with one log record.
 #include "records/pause_command.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "shell/message_box.h"
 
 void PauseClient() {
-    StatusRecord& status = CurrentStatus;
-    status.eventTime = CurrentTime();
-    status.eventDate = Today();
-    status.running = status.running == 0 ? 1 : 0;
-    FileHandle handle;
-    if (CreateStatusFile(handle) != 0) {
+    StatusRecord before = CurrentStatus;
+    StatusRecord flipped = before;
+    flipped.eventTime = CurrentTime();
+    flipped.eventDate = Today();
+    flipped.running = before.running == 0 ? 1 : 0;
+    // The record in memory stays what the status file holds, so that the panel and the next
+    // command see the state that the file and the log agree on.
+    switch (ChangeStatus(before, flipped, flipped.running ? StartLabel : StopLabel)) {
+    case StatusChange::Done:
+        CurrentStatus = flipped;
+        break;
+    case StatusChange::StatusNotWritten:
         ShowMessage("Error in Client.TBR");
-        return;
-    }
-    uint16_t written = WriteStatusRecord(handle, status);
-    uint16_t closed = FileClose(handle);
-    // A status file that was written but not closed is not known to hold the record: no log
-    // record may claim a change the status file may not show.
-    if (written != 0 || closed != 0) {
-        ShowMessage("Error in Client.TBR");
-        return;
-    }
-    if (AppendLogRecord(LogRecordFor(status, status.running ? StartLabel : StopLabel)) != 0)
+        break;
+    case StatusChange::LogNotWritten:
         ShowMessage("Error in Client.TBD");
+        break;
+    case StatusChange::StatusNotPutBack:
+        CurrentStatus = flipped;
+        ShowMessage("Error in Client.TBD");
+        ShowMessage("Error in Client.TBR");
+        break;
+    }
 }

@@ -12,6 +12,7 @@
 #include "records/data_files.h"
 #include "records/date_fields.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "shell/dialog_colours.h"
@@ -50,11 +51,12 @@ int BuildStartDialog(ClientName& nameText) {
 }
 
 // The name is stored without the bytes an earlier, longer name left behind it.
-void SetStatusName(const ClientName& name) {
-    ClientName clean = {};
-    clean.Assign(name);
-    CurrentStatus.clientName = clean;
-    CurrentStatus.running = 1;
+StatusRecord RunningAs(const StatusRecord& status, const ClientName& name) {
+    StatusRecord running = status;
+    running.clientName = ClientName{};
+    running.clientName.Assign(name);
+    running.running = 1;
+    return running;
 }
 
 // Appends the new client after the last whole record of "Client.tbp". False, with the message
@@ -88,53 +90,61 @@ bool AddClientName(const ClientName& name) {
         ShowMessage("Error writing Client.TBP file");
         return false;
     }
-    ClientCount = records + 1 < uint32_t(MaxClients) ? int(records + 1) : MaxClients;
+    ClientCount = int(records + 1);
     return true;
 }
 
-// OK: the status file first, then the client-name file for a new typed name, then the log,
-// which is written only when the files before it hold what it records.
-void RecordStart(const ClientName& typedName, const ClientNameList& list, int highlighted) {
-    FileHandle status;
-    if (CreateStatusFile(status) != DosError::None) {
+// The status file rewritten with the running record; false, with the message naming the
+// step, when it was not written whole.
+bool WriteRunningStatus(const StatusRecord& running) {
+    FileHandle file;
+    if (CreateStatusFile(file) != DosError::None) {
         ShowMessage("Error in Client.TBR file");
-        return;
+        return false;
     }
-    bool statusWritten, namesWritten = true;
-    if (Trimmed(typedName).Length() != 0) {
-        SetStatusName(typedName);
-        statusWritten = WriteStatusRecord(status, CurrentStatus) == DosError::None;
-        if (!statusWritten) ShowMessage("Error writing Client.TBR file");
-        if (FindClient(list, ClientCount, typedName) == 0) {
-            if (ClientCount >= MaxClients) ShowMessage("Out of room to store client names in array for picklist");
-            else namesWritten = AddClientName(typedName);
-        }
-    } else {
-        SetStatusName(ClientNameAt(list, highlighted));
-        statusWritten = WriteStatusRecord(status, CurrentStatus) == DosError::None;
-        if (!statusWritten) ShowMessage("Error writing Client.TBR file");
-    }
-    // A status file that was not closed is not known to hold the record.
-    if (FileClose(status) != DosError::None && statusWritten) {
-        statusWritten = false;
+    uint16_t error = WriteStatusRecord(file, running);
+    uint16_t closeError = FileClose(file);
+    if (error != DosError::None || closeError != DosError::None) {
         ShowMessage("Error writing Client.TBR file");
+        return false;
     }
-    if (statusWritten && namesWritten && AppendLogRecord(LogRecordFor(CurrentStatus, StartLabel)) != DosError::None)
+    return true;
+}
+
+// OK: the status file first, then the client-name file for a new typed name, then the log.
+// The status file says running only when the log says so too: after any failure the record
+// it held before goes back. Returns the record the status file holds afterwards.
+StatusRecord RecordStart(const StatusRecord& before, const StatusRecord& running, bool typed) {
+    bool known = true;
+    if (typed && FindClientInFile(running.clientName, known) != DosError::None) {
+        // Unread, the file might hold the client: appending could store it twice.
+        ShowMessage("Error opening Client.TBP file");
+        return before;
+    }
+    bool statusWritten = WriteRunningStatus(running);
+    bool started = statusWritten && (known || AddClientName(running.clientName));
+    if (started && !AppendLogRecord(LogRecordFor(running, StartLabel)).recorded) {
         ShowMessage("Error writing Client.TBD file");
+        started = false;
+    }
+    if (started || PutBackStatus(before)) return started ? running : before;
+    ShowMessage("Error writing Client.TBR file");
+    // The record in memory follows the file, which may now say running without a start in
+    // the log; the next pop-up reads the file again.
+    return statusWritten ? running : before;
 }
 }  // namespace
 
 void StartClient() {
     StatusRecord& status = CurrentStatus;
+    // What the status file holds; put back on Cancel and after a failed OK.
+    StatusRecord before = status;
     ClientNameList startList;
     if (!AllocateClientNameList(startList)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(startList);
-    int result = box.list.Build(19, 7, ClientNameCapacity, 9, startList.names, sizeof(ClientName), ClientCount);
+    int result = box.list.Build(19, 7, ClientNameCapacity, 9, startList.names, sizeof(ClientName), startList.count);
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
 
-    ClockTime savedTime = status.eventTime;
-    DayNumber savedDate = status.eventDate;
-    ClientName savedName = status.clientName;
     status.eventTime = CurrentTime();
     status.eventDate = Today();
     ClientName nameText = {};
@@ -144,26 +154,27 @@ void StartClient() {
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
     ClearToBackdrop();
     box.dialog.Draw();
+    ShowNamesLeftOut(startList);
+    StatusRecord held = before;
     for (;;) {
         Command command = box.dialog.Run();
-        if (command == Command::Quit || command == Command::Error) {
-            status.eventTime = savedTime;
-            status.eventDate = savedDate;
-            status.clientName = savedName;
-            break;
-        }
+        if (command == Command::Quit || command == Command::Error) break;
         if (command != Command::Ok) continue;
+        bool typed = Trimmed(nameText).Length() != 0;
         // Checked before anything is written: with no name and no list there is no client to
         // start, and the status file must not be truncated for nothing.
-        if (Trimmed(nameText).Length() == 0 && ClientCount == 0) {
+        if (!typed && startList.count == 0) {
             ShowMessage("Type a client name: the client list is empty");
             continue;
         }
-        RecordStart(nameText, startList, box.list.Current());
+        // The fields edit the record in memory; the start moment is taken from it.
+        StatusRecord running = RunningAs(status, typed ? nameText : ClientNameAt(startList, box.list.Current()));
+        held = RecordStart(before, running, typed);
         break;
     }
     box.dialog.Erase();
     box.dialog.Dispose();
     FreeClientNameList(startList);
+    status = held;
     ClearToBackdrop();
 }

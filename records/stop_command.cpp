@@ -1,12 +1,12 @@
 // Stop: the dialog with the start moment and the proposed stop moment, and what its OK writes.
 #include "records/stop_command.h"
-#include "platform/dos_file.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/label.h"
 #include "records/date_fields.h"
 #include "records/date_time.h"
 #include "shell/program_dialog.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "shell/message_box.h"
@@ -50,22 +50,14 @@ int BuildStopDialog(const StartMoment& start) {
             result = box.dialog.Add(*view);
     return result;
 }
-
-// The status file says stopped, with the stop moment. False when a step failed.
-bool WriteStoppedStatus() {
-    FileHandle file;
-    if (CreateStatusFile(file) != DosError::None) return false;
-    uint16_t written = WriteStatusRecord(file, CurrentStatus);
-    uint16_t closed = FileClose(file);
-    return written == DosError::None && closed == DosError::None;
-}
 }  // namespace
 
 void StopClient() {
     StatusRecord& status = CurrentStatus;
-    ClockTime savedStartTime = status.eventTime;
-    DayNumber savedStartDate = status.eventDate;
-    StartMoment start = {TimeToText(TimePicture, savedStartTime), DateToText(DatePicture, savedStartDate)};
+    // What the status file holds: the running record until a stop is recorded whole (or, should
+    // the running record fail to go back, the stop that was written without its log record).
+    StatusRecord held = status;
+    StartMoment start = {TimeToText(TimePicture, status.eventTime), DateToText(DatePicture, status.eventDate)};
     status.eventTime = CurrentTime();
     status.eventDate = Today();
 
@@ -73,29 +65,31 @@ void StopClient() {
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
     ClearToBackdrop();
     box.dialog.Draw();
-    bool statusWritten = false;
     for (;;) {
         Command command = box.dialog.Run();
-        if (command == Command::Quit || command == Command::Error) {
-            // Once the status file says stopped, the record in memory keeps saying what the
-            // file says: the panel and any later rewrite show the stop moment written.
-            if (!statusWritten) {
-                status.eventTime = savedStartTime;
-                status.eventDate = savedStartDate;
-            }
+        if (command == Command::Quit || command == Command::Error) break;
+        if (command != Command::Ok) continue;
+        // The fields edit the record in memory; the stop moment is taken from it.
+        StatusRecord stopped = status;
+        stopped.running = 0;
+        StatusChange change = ChangeStatus(held, stopped, StopLabel);
+        if (change == StatusChange::Done) {
+            held = stopped;
             break;
         }
-        if (command != Command::Ok) continue;
-        status.running = 0;
-        statusWritten = WriteStoppedStatus();
-        if (!statusWritten) {
+        if (change == StatusChange::StatusNotWritten) {
             ShowMessage("File error writing file CLIENT.TBR");
             break;
         }
-        if (AppendLogRecord(LogRecordFor(status, StopLabel)) == DosError::None) break;
+        // The log failed: the dialog stays, and a further OK tries both files again.
         ShowMessage("Error writing file Client.TBD");
+        if (change == StatusChange::StatusNotPutBack) {
+            held = stopped;
+            ShowMessage("File error writing file CLIENT.TBR");
+        }
     }
     box.dialog.Erase();
     box.dialog.Dispose();
+    status = held;
     ClearToBackdrop();
 }

@@ -9,9 +9,22 @@ constexpr const char* StopLabel = "Stop time";
 // label, and the status record's time and date.
 LogRecord LogRecordFor(const StatusRecord& status, const char* label);
 
+// Two records of the same event: the same name, label, time and date.
+bool SameEvent(const LogRecord& a, const LogRecord& b);
+
+// What became of an append. A close can fail after the record was written, and then the
+// record may or may not be in the file: recorded tells, so that no caller writes it twice.
+struct LogAppend {
+    uint16_t error;   // the DOS error of the first step that failed, 0 when none did
+    bool recorded;    // the record is now the log's last whole record
+};
+
 // Opens "Client.tbd" for update (creating it empty when it does not exist), puts the record
-// after the last whole record, and closes the file. Returns the DOS error of the first step
-// that failed, 0 when all succeeded; after a failure nothing more is written, but a file that
-// was opened is still closed. A partial record at the end, left by an interrupted write, is
-// overwritten.
-uint16_t AppendLogRecord(const LogRecord& record);
+// after the last whole record, and closes the file; a partial record at the end, left by an
+// interrupted write, is overwritten. After a failure nothing more is written, but a file that
+// was opened is still closed.
+//
+// A record of the same event as the log's last whole record is not written again: two equal
+// records in a row are never two events, only one written by an attempt that reported a
+// failure. When the close fails, the log is read back to see whether the record is there.
+LogAppend AppendLogRecord(const LogRecord& record);

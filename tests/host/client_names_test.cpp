@@ -1,4 +1,5 @@
-// The client-name list: counting, loading and sorting, and damaged client-name files.
+// The client-name list: counting, loading and sorting, damaged client-name files, lists
+// bounded by the heap, and looking a client up in the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "platform/runtime.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
+#include "message_recorder.h"
 
 namespace {
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -46,14 +48,18 @@ protected:
 
     std::vector<std::string> Loaded() {
         std::vector<std::string> names;
-        for (int i = 1; i <= ClientCount; ++i) names.push_back(Str(ClientNameAt(list, i)));
+        for (int i = 1; i <= list.count; ++i) names.push_back(Str(ClientNameAt(list, i)));
+        EXPECT_EQ(ClientCount, list.count);
         return names;
     }
 
-    // Writes the file, counts it as a pop-up does, and loads the list.
+    // Writes the file, counts it as a pop-up does, and allocates and loads the list as a
+    // command does.
     std::vector<std::string> Load(const std::vector<uint8_t>& file) {
         HostWriteFile(NamesPath, file);
         EXPECT_EQ(RefreshClientCount(), 0);
+        FreeClientNameList(list);
+        EXPECT_TRUE(AllocateClientNameList(list));
         LoadClientNames(list);
         return Loaded();
     }
@@ -61,15 +67,22 @@ protected:
     ClientNameList list{};
 };
 
+std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) names.push_back("Client " + std::to_string(1000 + i));
+    return names;
+}
+
 TEST_F(ClientNamesTest, NamesSortByCharacterCodesWithPrefixesFirst) {
     std::vector<std::string> loaded = Load(ClientBytes({"alpha", "Zeta", "ACME CO", "ACME", "acme", "Beta"}));
     EXPECT_EQ(loaded, (std::vector<std::string>{"ACME", "ACME CO", "Beta", "Zeta", "acme", "alpha"}));
 }
 
-TEST_F(ClientNamesTest, AFullListOfScrambledNamesComesOutInOrder) {
+// Far more names than the old fixed array of 300 held: every one is loaded, in order.
+TEST_F(ClientNamesTest, ALongListOfScrambledNamesComesOutWholeAndInOrder) {
     std::vector<std::string> names;
     uint32_t seed = 12345;
-    for (int i = 0; i < MaxClients; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         std::string name;
         int length = 1 + int(seed % 25);
         for (int k = 0; k < length; ++k) {
@@ -82,53 +95,86 @@ TEST_F(ClientNamesTest, AFullListOfScrambledNamesComesOutInOrder) {
     std::vector<std::string> expected = names;
     std::sort(expected.begin(), expected.end());   // plain byte order, a prefix first
     EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(list.leftOut, 0);
 }
 
 TEST_F(ClientNamesTest, AMissingFileLeavesTheListAsItWas) {
     SetClientNameAt(list, 1, Name("Keep"));
-    ClientCount = 1;
+    list.count = ClientCount = 1;
     LoadClientNames(list);
     EXPECT_EQ(Str(ClientNameAt(list, 1)), "Keep");
     EXPECT_EQ(ClientCount, 1);
 }
 
-TEST_F(ClientNamesTest, ALengthByteOverTheCapacityIsCut) {
-    std::vector<uint8_t> file = ClientBytes({"ABCDEFGHIJKLMNOPQRSTUVWXY", "Beta"});
-    file[0] = 200;
-    EXPECT_EQ(Load(file), (std::vector<std::string>{"ABCDEFGHIJKLMNOPQRSTUVWXY", "Beta"}));
-    EXPECT_EQ(ClientNameAt(list, 1).length, 25);
+// Damaged client-name files: the names that are whole are loaded, nothing else, and nothing
+// is read past the list.
+TEST_F(ClientNamesTest, DamagedFilesGiveTheirWholeNames) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        int failAt;   // the file operation that fails, 0 for none
+        int countBefore;   // ClientCount as the pop-up left it, -1 to count the file
+        std::vector<std::string> loaded;
+    };
+    std::vector<uint8_t> longLength = ClientBytes({"ABCDEFGHIJKLMNOPQRSTUVWXY", "Beta"});
+    longLength[0] = 200;
+    std::vector<uint8_t> partial = ClientBytes({"Zeta", "Acme", "Tail"});
+    partial.resize(partial.size() - 10);
+    std::vector<uint8_t> lengthOnly = ClientBytes({"Zeta"});
+    lengthOnly.push_back(25);
+    const Case cases[] = {
+        {"a length byte over the capacity is cut", longLength, 0, -1, {"ABCDEFGHIJKLMNOPQRSTUVWXY", "Beta"}},
+        {"a partial last record is no name", partial, 0, -1, {"Acme", "Zeta"}},
+        {"a lone length byte at the end is no name", lengthOnly, 0, -1, {"Zeta"}},
+        {"fewer records than counted", ClientBytes({"Zeta", "Acme", "Beta"}), 0, 5, {"Acme", "Beta", "Zeta"}},
+        {"more records than counted", ClientBytes({"Zeta", "Acme", "Beta"}), 0, 1, {"Acme", "Beta", "Zeta"}},
+        // open, the size (two seeks), read, read: the third read fails
+        {"a read error part way", ClientBytes({"Zeta", "Acme", "Beta"}), 6, -1, {"Acme", "Zeta"}},
+        {"an empty file", {}, 0, -1, {}},
+        {"nothing but zeros", std::vector<uint8_t>(28 * 3, 0), 0, -1, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HostWriteFile(NamesPath, c.file);
+        ASSERT_EQ(RefreshClientCount(), 0) << c.what;
+        if (c.countBefore >= 0) ClientCount = c.countBefore;
+        FreeClientNameList(list);
+        ASSERT_TRUE(AllocateClientNameList(list)) << c.what;
+        if (c.failAt != 0) HostFailFileOperation(c.failAt, DosError::ReadFault);
+        LoadClientNames(list);
+        EXPECT_EQ(Loaded(), c.loaded) << c.what;
+        EXPECT_EQ(list.leftOut, 0) << c.what;
+        for (int i = 1; i <= list.count; ++i) EXPECT_LE(ClientNameAt(list, i).length, 25) << c.what;
+        TearDown();
+    }
 }
 
-TEST_F(ClientNamesTest, APartialLastRecordIsNeitherCountedNorLoaded) {
-    std::vector<uint8_t> file = ClientBytes({"Zeta", "Acme", "Tail"});
-    file.resize(file.size() - 10);
-    EXPECT_EQ(Load(file), (std::vector<std::string>{"Acme", "Zeta"}));
-    EXPECT_EQ(ClientCount, 2);
-}
-
-TEST_F(ClientNamesTest, OnlyTheFirstThreeHundredNamesAreUsed) {
-    std::vector<std::string> names;
-    for (int i = 0; i < MaxClients; ++i) names.push_back("N" + std::to_string(1000 + i));
-    names.push_back("A-last");   // would sort first if it were loaded
-    std::vector<std::string> loaded = Load(ClientBytes(names));
-    EXPECT_EQ(ClientCount, MaxClients);
-    ASSERT_EQ(loaded.size(), size_t(MaxClients));
-    EXPECT_EQ(loaded.front(), "N1000");
-}
-
-TEST_F(ClientNamesTest, FewerRecordsThanCountedLowerTheCount) {
-    HostWriteFile(NamesPath, ClientBytes({"Zeta", "Acme", "Beta"}));
-    ClientCount = 5;   // counted before the file shrank
-    LoadClientNames(list);
-    EXPECT_EQ(Loaded(), (std::vector<std::string>{"Acme", "Beta", "Zeta"}));
-}
-
-TEST_F(ClientNamesTest, AReadErrorPartWayKeepsTheNamesReadSoFar) {
-    HostWriteFile(NamesPath, ClientBytes({"Zeta", "Acme", "Beta"}));
+// When the heap cannot hold every name beside what the dialog needs, the list holds what
+// fits, counts the rest, and the dialog says so.
+TEST_F(ClientNamesTest, AListTheHeapCannotHoldCountsTheNamesLeftOut) {
+    HostWriteFile(NamesPath, ClientBytes(Numbered(350)));
     ASSERT_EQ(RefreshClientCount(), 0);
-    HostFailFileOperation(4, DosError::ReadFault);   // open, read, read, then the third read
+    EXPECT_EQ(ClientCount, 350);
+    FreeClientNameList(list);
+    FarPtr taken = HeapAlloc(HeapLargestFree() - ListHeapReserve - 100 * sizeof(ClientName) - 15);   // blocks are whole paragraphs
+    ASSERT_FALSE(IsNil(taken));
+    ASSERT_TRUE(AllocateClientNameList(list));
+    EXPECT_GE(HeapLargestFree(), ListHeapReserve);
     LoadClientNames(list);
-    EXPECT_EQ(Loaded(), (std::vector<std::string>{"Acme", "Zeta"}));
+    std::vector<std::string> loaded = Loaded();
+    ASSERT_EQ(loaded.size(), 100u);
+    EXPECT_EQ(loaded.front(), "Client 1001");
+    EXPECT_EQ(loaded.back(), "Client 1100");
+    EXPECT_EQ(list.leftOut, 250);
+
+    MessageRecorder messages;
+    messages.Install();
+    ShowNamesLeftOut(list);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory to list every client: 250 names left out"});
+    messages.texts.clear();
+    list.leftOut = 0;
+    ShowNamesLeftOut(list);
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(ClientNamesTest, CountingCreatesAMissingFileEmpty) {
@@ -152,23 +198,46 @@ TEST_F(ClientNamesTest, CountingLeavesAnUnopenableFileAlone) {
     EXPECT_EQ(RefreshClientCount(), DosError::AccessDenied);
 }
 
-TEST_F(ClientNamesTest, FindClientMatchesByClientKeyWithinTheCount) {
-    SetClientNameAt(list, 1, Name("ACME"));
-    SetClientNameAt(list, 2, Name("Beta"));
-    EXPECT_EQ(FindClient(list, 2, Name("  acme ")), 1);
-    EXPECT_EQ(FindClient(list, 2, Name("BETA")), 2);
-    EXPECT_EQ(FindClient(list, 2, Name("ACME CO")), 0);
-    EXPECT_EQ(FindClient(list, 1, Name("Beta")), 0);
+// A client is known by its key wherever it stands in the file, however long the file is.
+TEST_F(ClientNamesTest, AClientIsFoundByItsKeyAnywhereInTheFile) {
+    std::vector<std::string> names = Numbered(350);
+    names[0] = "ACME";
+    names[319] = "Beta";
+    HostWriteFile(NamesPath, ClientBytes(names));
+    const struct {
+        const char* name;
+        bool known;
+    } cases[] = {
+        {"  acme ", true}, {"BETA", true}, {"client 1350", true}, {"ACME CO", false}, {"Client 1351", false},
+    };
+    for (const auto& c : cases) {
+        bool known = !c.known;
+        EXPECT_EQ(FindClientInFile(Name(c.name), known), 0) << c.name;
+        EXPECT_EQ(known, c.known) << c.name;
+    }
+}
+
+TEST_F(ClientNamesTest, LookingUpAClientReportsAFileThatCannotBeRead) {
+    bool known = true;
+    EXPECT_EQ(FindClientInFile(Name("Acme"), known), 0);   // no file yet: no client
+    EXPECT_FALSE(known);
+    HostWriteFile(NamesPath, ClientBytes({"Zeta", "Acme"}));
+    HostFailFileOperation(1, DosError::AccessDenied);
+    EXPECT_EQ(FindClientInFile(Name("Acme"), known), DosError::AccessDenied);
+    EXPECT_FALSE(known);
+    HostFailFileOperation(3, DosError::ReadFault);   // open, read Zeta, then the read of Acme
+    EXPECT_EQ(FindClientInFile(Name("Acme"), known), DosError::ReadFault);
+    EXPECT_FALSE(known);
 }
 
 TEST_F(ClientNamesTest, EntriesOutsideTheListReadEmptyAndAreNotWritten) {
+    int last = list.capacity;
     SetClientNameAt(list, 0, Name("Nowhere"));
-    SetClientNameAt(list, MaxClients + 1, Name("Nowhere"));
-    SetClientNameAt(list, MaxClients, Name("Last"));
+    SetClientNameAt(list, last + 1, Name("Nowhere"));
+    SetClientNameAt(list, last, Name("Last"));
     EXPECT_EQ(Str(ClientNameAt(list, 0)), "");
-    EXPECT_EQ(Str(ClientNameAt(list, MaxClients + 1)), "");
-    EXPECT_EQ(Str(ClientNameAt(list, MaxClients)), "Last");
-    EXPECT_EQ(Str(ClientNameAt(list, 1)), "");   // a new list holds empty names
+    EXPECT_EQ(Str(ClientNameAt(list, last + 1)), "");
+    EXPECT_EQ(Str(ClientNameAt(list, last)), "Last");
 }
 
 TEST_F(ClientNamesTest, NoListWhenTheHeapIsFull) {
@@ -178,5 +247,6 @@ TEST_F(ClientNamesTest, NoListWhenTheHeapIsFull) {
     EXPECT_FALSE(AllocateClientNameList(another));
     EXPECT_TRUE(IsNil(another.names));
     LoadClientNames(another);   // nothing to fill, nothing touched
+    EXPECT_EQ(another.count, 0);
 }
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(DataFilesTest, DataFilesAreReachedWhateverTheCurrentDirectory) {
     BuildFileNames();
     StatusRecord status = {};
     status.clientName.Assign("Acme");
-    ASSERT_EQ(AppendLogRecord(LogRecordFor(status, StartLabel)), 0);
+    ASSERT_EQ(AppendLogRecord(LogRecordFor(status, StartLabel)).error, 0);
     EXPECT_EQ(HostReadFile("C:\\TOOLS\\CLIENT.TBD").size(), sizeof(LogRecord));
     EXPECT_FALSE(HostFileExists("C:\\WORK\\CLIENT.TBD"));
 }

@@ -207,6 +207,20 @@ TEST_F(DateTimeTest, TimeTextsAreReadAndMinutesAndSecondsMayBeSixty) {
     EXPECT_EQ(TimeToClockTime(-1, 0, 0), -1);
 }
 
+// A time typed beside a date belongs to that date: one that would carry into the next day
+// would become 0, the start of the same date, a whole day early.
+TEST_F(DateTimeTest, ATimeOfDayNeverCarriesPastMidnight) {
+    struct Case {
+        const char* text;
+        ClockTime time;
+    } cases[] = {
+        {"23:59:59", 86399}, {"22:60:00", 23 * 3600}, {"12:59:60", 13 * 3600}, {"00:00:00", 0},
+        {"23:59:60", -1},    {"23:60:00", -1},        {"23:60:60", -1},        {"24:00:00", -1},
+        {"12:34:  ", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TextToTimeOfDay(TimePicture, Text(c.text)), c.time) << c.text;
+}
+
 TEST_F(DateTimeTest, CurrentTimeDropsHundredthsAndTodayFollowsMidnight) {
     HostSetClock(2026, 12, 31, 23, 59, 58);
     EXPECT_EQ(CurrentTime(), 86398);

@@ -344,31 +344,55 @@ TEST_F(DeletionFaultTest, AnyOperationFailingLeavesTheOldFilesWholeWithItsMessag
     }
 }
 
-// Deleting the current client adds the status rewrite just before the last rename. Its
-// failures are reported and the deletion goes on; the last rename failing puts the old
-// status back with the old files.
-TEST_F(DeletionFaultTest, TheStatusResetFailingIsReportedAndTheLastRenameFailingPutsItBack) {
-    // The status file is opened for its rewrite, written, cut after the record and closed.
-    const int createStatus = AcmeDeletionSteps, writeStatus = createStatus + 1, cutStatus = createStatus + 2,
-              closeStatus = createStatus + 3, lastRename = createStatus + 4;
-    EXPECT_EQ(DeleteAcmeFailing(createStatus, "Acme"), DeletionResult::Deleted);
-    ExpectDeleted();
-    EXPECT_EQ(HostReadFile(StatusPath), status);
-    EXPECT_TRUE(CurrentStatus.clientName.Equals("Acme"));
-    EXPECT_EQ(messages.texts, Messages{"Error in Client.TBR file"});
-
-    for (int n : {writeStatus, cutStatus, closeStatus}) {
-        EXPECT_EQ(DeleteAcmeFailing(n, "Acme"), DeletionResult::Deleted);
-        ExpectDeleted();
-        EXPECT_TRUE(CurrentStatus.clientName.Equals("None"));
-        EXPECT_EQ(messages.texts, Messages{"Error writing Client.TBR file"});
+// Deleting the current client adds the status rewrite just before the last rename. A status
+// that cannot be reset would go on naming a client that is gone, and a later Pause would log
+// it: the deletion is undone instead, with the old status in place. The last rename failing
+// puts the old status back with the old files.
+TEST_F(DeletionFaultTest, AStatusThatCannotBeResetUndoesTheDeletion) {
+    const int openStatus = AcmeDeletionSteps, writeStatus = openStatus + 1, cutStatus = openStatus + 2,
+              closeStatus = openStatus + 3, lastRename = openStatus + 4;
+    const struct {
+        int operation;
+        Messages messages;
+    } cases[] = {
+        {openStatus, {"Error in Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {writeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {cutStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {closeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
+        {lastRename, {"Client not deleted: can't rename Clientd.del, error: 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        EXPECT_EQ(DeleteAcmeFailing(c.operation, "Acme"), DeletionResult::Unchanged);
+        ExpectUnchanged();
+        EXPECT_EQ(messages.texts, c.messages);
+        const uint8_t* held = reinterpret_cast<const uint8_t*>(&CurrentStatus);
+        EXPECT_EQ(Bytes(held, held + sizeof CurrentStatus), status);
+        EXPECT_EQ(ClientCount, 2);
     }
+}
 
-    EXPECT_EQ(DeleteAcmeFailing(lastRename, "Acme"), DeletionResult::Unchanged);
-    ExpectUnchanged();
-    EXPECT_TRUE(CurrentStatus.clientName.Equals("Acme"));
-    EXPECT_EQ(CurrentStatus.running, 1);
-    EXPECT_EQ(messages.texts, Messages{"Client not deleted: can't rename Clientd.del, error: 5"});
+// When the reset record is written but the file cannot be cut after it, and putting the old
+// record back fails too, the status file holds the reset record: it names no client, so no
+// later Pause logs one, although the deletion was undone.
+TEST_F(DeletionFaultTest, AStatusThatCannotBeResetNorPutBackNamesNoClient) {
+    // The reset: open, write, cut, close; the look: open, read, close; the put-back: open, write.
+    const int cutStatus = AcmeDeletionSteps + 2, putBackWrite = cutStatus + 6;
+    HostReset();
+    KitStartUp();
+    BuildFileNames();
+    messages.Install();
+    WriteTwoClients("Acme");
+    HostFailFileOperation(cutStatus, DosError::AccessDenied);
+    HostFailFileOperation(putBackWrite, DosError::AccessDenied);
+    EXPECT_EQ(DeleteClientNamed(Name("Acme")), DeletionResult::Unchanged);
+    EXPECT_EQ(messages.texts, (Messages{"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}));
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    StatusRecord read = {};
+    ASSERT_TRUE(ReadStatusFile(read));
+    EXPECT_TRUE(read.clientName.Equals("None"));
+    EXPECT_EQ(read.running, 0);
 }
 
 TEST_F(DeletionFaultTest, ARenameAndItsUndoFailingLeavesTheFilesToTheRecovery) {

@@ -260,6 +260,22 @@ TEST_F(DialogFieldTest, ConvertersMarkAFieldEmptyForNoValue) {
     EXPECT_STREQ(ValidateTimeField(field).message, "Invalid time");
 }
 
+// 23:59:60 would read as 00:00:00 of the same date, a day early: the field refuses it.
+TEST_F(DialogFieldTest, ATimeThatCarriesPastMidnightIsInvalid) {
+    for (const char* text : {"23:59:60", "23:60:00"}) {
+        ClockTime time = 5;
+        EntryField field;
+        SetTimeField(field, 1, 1, time);
+        field.SetText(text, 8);
+        FieldCheck check = ValidateTimeField(field);
+        EXPECT_FALSE(check.valid) << text;
+        EXPECT_EQ(check.errorCode, InvalidValueCode) << text;
+        EXPECT_STREQ(check.message, "Invalid time") << text;
+        ConvertTimeField(field, FieldDirection::TextToValue);
+        EXPECT_EQ(time, -1) << text;
+    }
+}
+
 // Which view has the focus, seen on the screen: a focused field is white on cyan, or white on
 // blue where its text is marked; a focused button is white on green.
 std::string FocusedView(const ScreenCopy& s) {

@@ -1,5 +1,5 @@
 // S(tart): the dialog and its places, OK with a known, new, typed or picked client, Cancel,
-// the 300-name limit, every failure of the files it writes, and the bytes it writes.
+// a long client-name file, every failure of the files it writes, and the bytes it writes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -152,7 +152,8 @@ TEST_F(StartCommandTest, ATypedMomentIsRecordedAsTyped) {
     };
     const Case cases[] = {
         {"093000", "061595", 9 * 3600 + 30 * 60, DateToDayNumber(15, 6, 1995)},
-        {"235960", "123126", 0, DateToDayNumber(31, 12, 2026)},
+        {"235959", "123126", 86399, DateToDayNumber(31, 12, 2026)},
+        {"126000", "022896", 13 * 3600, DateToDayNumber(28, 2, 1996)},   // 60 carries within the day
         {"000001", "010203", 1, DateToDayNumber(2, 1, 2003)},
     };
     for (const Case& c : cases) {
@@ -283,70 +284,83 @@ TEST_F(StartCommandTest, ABlankNameWithAnEmptyListKeepsTheDialogOpenAndWritesNot
     EXPECT_FALSE(HostFileExists(LogPath));
 }
 
-TEST_F(StartCommandTest, ThreeHundredNamesLeaveNoRoomForANewOneButTheStartGoesOn) {
+// The list is no longer bounded by a fixed array: a client far down a long file is known, and
+// a new one is added after it.
+TEST_F(StartCommandTest, AClientIsKnownWhereverItStandsInALongFile) {
     std::vector<std::string> names;
-    for (int i = 1; i <= 300; ++i) names.push_back("Client " + std::to_string(i));
+    for (int i = 1; i <= 350; ++i) names.push_back("Client " + std::to_string(i));
     EnterWithAcme(names);
-    ASSERT_EQ(ClientCount, 300);
-    UserScript script;
-    script.Keys({keys::Tab, keys::Tab}).Type("Newcomer").Key(keys::Enter);
-    EXPECT_EQ(Start(script), std::vector<std::string>{"Out of room to store client names in array for picklist"});
-    EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Newcomer", Noon, Dec22nd2026, 1, 0x0102));
+    ASSERT_EQ(ClientCount, 350);
+    UserScript known;
+    known.Keys({keys::Tab, keys::Tab}).Type("client 320").Key(keys::Enter);
+    EXPECT_TRUE(Start(known).empty());
     EXPECT_EQ(HostReadFile(NamesPath), ClientBytes(names));
-    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"NEWCOMER", "Start time", Noon, Dec22nd2026}}));
-    // A known name among the 300 is no new name.
+    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"CLIENT 320", "Start time", Noon, Dec22nd2026}}));
+
     SetUp();
     EnterWithAcme(names);
-    UserScript known;
-    known.Keys({keys::Tab, keys::Tab}).Type("client 300").Key(keys::Enter);
-    EXPECT_TRUE(Start(known).empty());
+    UserScript added;
+    added.Keys({keys::Tab, keys::Tab}).Type("Newcomer").Key(keys::Enter);
+    EXPECT_TRUE(Start(added).empty());
+    names.push_back("Newcomer");
+    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes(names));
+    EXPECT_EQ(ClientCount, 351);
+    EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Newcomer", Noon, Dec22nd2026, 1, 0x0102));
 }
 
-// OK's file operations for a new typed name, counted from the OK: 1 open Client.tbr, 2 write
-// it, 3 cut what lies beyond the record, 4 open Client.tbp, 5 and 6 the seeks that size it,
-// 7 the seek to its end, 8 the write, 9 its close, 10 the close of Client.tbr, 11 the open of
-// Client.tbd.
-TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndStopsWhatDependsOnIt) {
+// OK's file operations for a new typed name, counted from the OK: 1 open Client.tbp to look
+// for the client, 2 to 4 its reads (Beta, ACME, the end), 5 its close; 6 open Client.tbr, 7 write
+// the record in place, 8 cut what follows it, 9 close it; 10 open Client.tbp, 11 and 12 the seeks
+// that size it, 13 the seek to its end, 14 the write, 15 its close; 16 open Client.tbd (which is
+// missing), 17 create it, 18 and 19 size it, 20 the write, 21 the close. After a failure the old
+// status record goes back: open, read and close Client.tbr to look, then open, write, cut,
+// close when it must.
+TEST_F(StartCommandTest, EveryFailureOfTheFilesIsReportedAndLeavesTheStatusAsItWas) {
     struct Case {
         const char* what;
-        int operation;
+        std::vector<int> operations;
         uint16_t error;
-        const char* message;
-        bool statusWritten, nameAdded, logged;
+        std::vector<std::string> messages;
+        bool nameAdded;
+        size_t logged;   // bytes in Client.tbd afterwards, 0 when it is missing or empty
+        bool started;    // the status file says Delta is running
     };
     const Case cases[] = {
-        {"status file not opened", 1, DosError::AccessDenied, "Error in Client.TBR file", false, false, false},
-        {"status record not written", 2, DosError::WriteFault, "Error writing Client.TBR file", false, true, false},
-        {"status file not cut", 3, DosError::WriteFault, "Error writing Client.TBR file", true, true, false},
-        {"client-name file not opened", 4, DosError::AccessDenied, "Error opening Client.TBP file", true, false, false},
-        {"client-name file not sized", 5, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
-        {"client-name file not positioned", 7, DosError::InvalidHandle, "Error opening Client.TBP file", true, false, false},
-        {"client record not written", 8, DosError::WriteFault, "Error writing Client.TBP file", true, false, false},
-        {"client-name file not closed", 9, DosError::InvalidHandle, "Error writing Client.TBP file", true, true, false},
-        {"status file not closed", 10, DosError::InvalidHandle, "Error writing Client.TBR file", true, true, false},
-        {"time log not opened", 11, DosError::AccessDenied, "Error writing Client.TBD file", true, true, false},
+        {"client-name file not read", {1}, DosError::AccessDenied, {"Error opening Client.TBP file"}, false, 0, false},
+        {"client-name file read error", {3}, DosError::ReadFault, {"Error opening Client.TBP file"}, false, 0, false},
+        {"status file not opened", {6}, DosError::AccessDenied, {"Error in Client.TBR file"}, false, 0, false},
+        {"status record not written", {7}, DosError::WriteFault, {"Error writing Client.TBR file"}, false, 0, false},
+        {"status file not cut", {8}, DosError::WriteFault, {"Error writing Client.TBR file"}, false, 0, false},
+        {"status file not closed", {9}, DosError::InvalidHandle, {"Error writing Client.TBR file"}, false, 0, false},
+        {"client-name file not opened", {10}, DosError::AccessDenied, {"Error opening Client.TBP file"}, false, 0, false},
+        {"client-name file not sized", {11}, DosError::InvalidHandle, {"Error opening Client.TBP file"}, false, 0, false},
+        {"client-name file not positioned", {13}, DosError::InvalidHandle, {"Error opening Client.TBP file"}, false, 0, false},
+        {"client record not written", {14}, DosError::WriteFault, {"Error writing Client.TBP file"}, false, 0, false},
+        {"client-name file not closed", {15}, DosError::InvalidHandle, {"Error writing Client.TBP file"}, true, 0, false},
+        {"time log not opened", {16}, DosError::AccessDenied, {"Error writing Client.TBD file"}, true, 0, false},
+        {"log record not written", {20}, DosError::WriteFault, {"Error writing Client.TBD file"}, true, 0, false},
+        {"time log not closed, the record there", {21}, DosError::InvalidHandle, {}, true, 45, true},
+        {"time log and putting back both fail", {16, 20}, DosError::AccessDenied,
+         {"Error writing Client.TBD file", "Error writing Client.TBR file"}, true, 0, true},
     };
     const std::vector<uint8_t> oldStatus = StatusBytes("Acme", 9 * 3600 + 15 * 60, Dec22nd2026 - 1, 0, 0x0102);
+    const std::vector<uint8_t> started = StatusBytes("Delta", 8 * 3600 + 30 * 60, Dec22nd2026, 1, 0x0102);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SetUp();
         EnterWithAcme();
         UserScript script;
         script.Type("083000").Keys({keys::Tab, keys::Tab}).Type("Delta");
-        script.Then([&c] { HostFailFileOperation(c.operation, c.error); }).Key(keys::Enter);
-        EXPECT_EQ(Start(script), std::vector<std::string>{c.message}) << c.what;
+        script.Then([&c] { for (int n : c.operations) HostFailFileOperation(n, c.error); }).Key(keys::Enter);
+        EXPECT_EQ(Start(script), c.messages);
         std::vector<uint8_t> status = HostReadFile(StatusPath);
-        if (c.statusWritten) {
-            EXPECT_EQ(status, StatusBytes("Delta", 8 * 3600 + 30 * 60, Dec22nd2026, 1, 0x0102)) << c.what;
-        } else {
-            EXPECT_EQ(status, oldStatus) << c.what;   // the old record stays until the new one is written
-        }
+        EXPECT_EQ(status, c.started ? started : oldStatus);
+        // The record in memory is the one the status file holds.
+        EXPECT_EQ(RecordBytes(CurrentStatus), status);
         std::vector<std::string> names = {"Beta", "ACME"};
         if (c.nameAdded) names.push_back("Delta");
-        EXPECT_EQ(HostReadFile(NamesPath), ClientBytes(names)) << c.what;
-        EXPECT_EQ(HostFileExists(LogPath), c.logged) << c.what;
-        // The record in memory holds the moment chosen in the dialog in every case.
-        EXPECT_EQ(CurrentStatus.eventTime, 8 * 3600 + 30 * 60) << c.what;
-        EXPECT_EQ(CurrentStatus.eventDate, Dec22nd2026) << c.what;
+        EXPECT_EQ(HostReadFile(NamesPath), ClientBytes(names));
+        EXPECT_EQ(HostReadFile(LogPath).size(), c.logged);
     }
 }
 
@@ -360,6 +374,7 @@ TEST_F(StartCommandTest, AFailedWriteOfAPickedNameLogsNothing) {
         script.Then([operation] { HostFailFileOperation(operation, DosError::WriteFault); }).Key(keys::Enter);
         EXPECT_EQ(Start(script), std::vector<std::string>{"Error writing Client.TBR file"}) << operation;
         EXPECT_FALSE(HostFileExists(LogPath)) << operation;
+        EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme", 9 * 3600 + 15 * 60, Dec22nd2026 - 1, 0, 0x0102)) << operation;
     }
 }
 
@@ -402,13 +417,19 @@ TEST_F(StartCommandTest, WhatCannotBeBuiltEndsTheProgram) {
     };
     const Case cases[] = {
         {"no room for the list", 2000, "Error initializing PickList: 8"},
-        {"no room for the dialog", ClientNameListBytes + 1200, "Error initializing DialogBox: 8"},
+        {"no room for the dialog", 1200, "Error initializing DialogBox: 8"},
     };
+    // A hundred names need more than the 2,000 bytes left; two names need 52.
+    std::vector<std::string> hundred;
+    for (int i = 1; i <= 100; ++i) hundred.push_back("Client " + std::to_string(i));
     for (const Case& c : cases) {
         SetUp();
-        EnterWithAcme();
+        if (c.leftFree == 2000) EnterWithAcme(hundred);
+        else EnterWithAcme();
         std::vector<uint8_t> status = HostReadFile(StatusPath);
-        FarPtr taken = HeapAlloc(HeapLargestFree() - c.leftFree);
+        // Every free block is cut down, so that none holds more than what is left free.
+        while (HeapLargestFree() > c.leftFree)
+            if (IsNil(HeapAlloc(HeapLargestFree() - c.leftFree))) break;
         UserScript script;
         script.Start();
         int code = -1;
@@ -420,7 +441,6 @@ TEST_F(StartCommandTest, WhatCannotBeBuiltEndsTheProgram) {
         EXPECT_EQ(code, 1) << c.what;
         EXPECT_EQ(script.Messages(), std::vector<std::string>{c.message}) << c.what;
         EXPECT_EQ(HostReadFile(StatusPath), status) << c.what;
-        (void)taken;
     }
 }
 }  // namespace

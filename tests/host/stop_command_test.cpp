@@ -107,6 +107,17 @@ TEST_F(StopCommandTest, OkStopsTheTimeAtTheMomentInTheFields) {
     }
 }
 
+// 23:59:60 on the stop date would be taken as the start of that date, a day early.
+TEST_F(StopCommandTest, AStopTimeThatCarriesPastMidnightIsRefused) {
+    EnterRunning();
+    const std::vector<uint8_t> running = HostReadFile(StatusPath);
+    UserScript script;
+    script.Type("235960").Key(keys::Enter).Key(keys::Escape);
+    EXPECT_EQ(Stop(script), std::vector<std::string>{"Invalid time"});
+    EXPECT_EQ(HostReadFile(StatusPath), running);
+    EXPECT_FALSE(HostFileExists(LogPath));
+}
+
 TEST_F(StopCommandTest, AClientNamedNoneOrWithBlanksStopsLikeAnyOther) {
     for (std::string name : {"None", "  acme co "}) {
         SetUp();
@@ -147,8 +158,10 @@ TEST_F(StopCommandTest, CancelLeavesEverythingAsItWas) {
     }
 }
 
-TEST_F(StopCommandTest, AStatusFileThatCannotBeWrittenClosesTheDialogWithoutALogRecord) {
-    // OK's operations: 1 open Client.tbr, 2 write, 3 cut what lies beyond, 4 close.
+TEST_F(StopCommandTest, AStatusFileThatCannotBeWrittenClosesTheDialogWithTheClientRunning) {
+    // OK's operations: 1 open Client.tbr, 2 write the record in place, 3 cut what follows, 4 close;
+    // then open, read, close it to see whether the running record is still there, and open,
+    // write, cut, close to put it back.
     const std::vector<uint8_t> running = StatusBytes("Acme", StartedAt, StartedOn, 1, 0x0304);
     for (int operation : {1, 2, 3, 4}) {
         SetUp();
@@ -157,49 +170,53 @@ TEST_F(StopCommandTest, AStatusFileThatCannotBeWrittenClosesTheDialogWithoutALog
         script.Type("124500").Then([operation] { HostFailFileOperation(operation, DosError::AccessDenied); }).Key(keys::Enter);
         EXPECT_EQ(Stop(script), std::vector<std::string>{"File error writing file CLIENT.TBR"}) << operation;
         EXPECT_FALSE(HostFileExists(LogPath)) << operation;
-        if (operation <= 2) {
-            EXPECT_EQ(HostReadFile(StatusPath), running) << "the old record stays until the new one is written";
-        }
-        // In memory the client is stopped at the stop moment until the next pop-up reads the file.
-        EXPECT_EQ(CurrentStatus.running, 0) << operation;
-        EXPECT_EQ(CurrentStatus.eventTime, 12 * 3600 + 45 * 60) << operation;
-        EXPECT_EQ(CurrentStatus.eventDate, Dec22nd2026) << operation;
+        // The file and the record in memory both still say running since the start moment.
+        EXPECT_EQ(HostReadFile(StatusPath), running) << operation;
+        EXPECT_EQ(RecordBytes(CurrentStatus), running) << operation;
     }
 }
 
-// With a log already there, OK's operations are: 1-4 the status file, 5 open Client.tbd.
+// With a log already there, OK's operations are: 1-4 the status file, 5 open Client.tbd, 6 and
+// 7 size it, 8 seek to its last record, 9 read it, 10 write, 11 close, and after a failed close
+// 12 to 16 to read the last record back.
 TEST_F(StopCommandTest, ALogThatCannotBeWrittenKeepsTheDialogForAnotherTry) {
     const std::vector<uint8_t> earlierLog = LogBytes({{"ACME", "Start time", StartedAt, StartedOn}});
+    const std::vector<uint8_t> running = StatusBytes("Acme", StartedAt, StartedOn, 1, 0x0304);
     struct Case {
         const char* what;
+        std::vector<int> failing;                 // at the first OK
         std::function<void(UserScript&)> after;   // what the user does after the message
-        int32_t time;                             // in the status file afterwards
+        int32_t time;                             // of the stop, when one is recorded
         bool logged;
     };
     const Case cases[] = {
-        {"OK again writes both", [](UserScript& s) { s.Key(keys::Enter); }, Noon, true},
-        {"OK again with a new time", [](UserScript& s) { s.Key(keys::AltT).Type("130500").Key(keys::AltK); },
+        {"OK again writes both", {5}, [](UserScript& s) { s.Key(keys::Enter); }, Noon, true},
+        {"OK again with a new time", {5}, [](UserScript& s) { s.Key(keys::AltT).Type("130500").Key(keys::AltK); },
          13 * 3600 + 5 * 60, true},
-        {"Cancel gives up", [](UserScript& s) { s.Key(keys::Escape); }, Noon, false},
-        {"the close mark gives up", [](UserScript& s) { s.Click(11, 3); }, Noon, false},
+        {"Cancel gives up", {5}, [](UserScript& s) { s.Key(keys::Escape); }, Noon, false},
+        {"the close mark gives up", {5}, [](UserScript& s) { s.Click(11, 3); }, Noon, false},
+        // The record reached the log, but neither the close nor the look after it said so:
+        // the second OK finds it there and does not append it again.
+        {"OK again after a failed close", {11, 12}, [](UserScript& s) { s.Key(keys::Enter); }, Noon, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SetUp();
         EnterRunning();
         HostWriteFile(LogPath, earlierLog);
         UserScript script;
-        script.Then([] { HostFailFileOperation(5, DosError::AccessDenied); }).Key(keys::Enter);
+        script.Then([&c] { for (int n : c.failing) HostFailFileOperation(n, DosError::AccessDenied); }).Key(keys::Enter);
         c.after(script);
-        EXPECT_EQ(Stop(script), std::vector<std::string>{"Error writing file Client.TBD"}) << c.what;
-        EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme", c.time, Dec22nd2026, 0, 0x0304)) << c.what;
+        EXPECT_EQ(Stop(script), std::vector<std::string>{"Error writing file Client.TBD"});
+        EXPECT_EQ(HostReadFile(StatusPath), c.logged ? StatusBytes("Acme", c.time, Dec22nd2026, 0, 0x0304) : running);
         std::vector<uint8_t> log = earlierLog;
         if (c.logged) {
             std::vector<uint8_t> stop = LogBytes({{"ACME", "Stop time", c.time, Dec22nd2026}});
             log.insert(log.end(), stop.begin(), stop.end());
         }
-        EXPECT_EQ(HostReadFile(LogPath), log) << c.what;
+        EXPECT_EQ(HostReadFile(LogPath), log);
         // The record in memory says what the status file says, also after giving up.
-        EXPECT_EQ(RecordBytes(CurrentStatus), HostReadFile(StatusPath)) << c.what;
+        EXPECT_EQ(RecordBytes(CurrentStatus), HostReadFile(StatusPath));
     }
     // A failure on every try: each OK shows the message again, until the user gives up.
     SetUp();
@@ -209,6 +226,7 @@ TEST_F(StopCommandTest, ALogThatCannotBeWrittenKeepsTheDialogForAnotherTry) {
     script.Then([] { HostFailFileOperation(5, DosError::AccessDenied); }).Key(keys::Enter).Key(keys::Escape);
     EXPECT_EQ(Stop(script), (std::vector<std::string>{"Error writing file Client.TBD", "Error writing file Client.TBD"}));
     EXPECT_FALSE(HostFileExists(LogPath));
+    EXPECT_EQ(HostReadFile(StatusPath), running);
 }
 
 TEST_F(StopCommandTest, ADialogThatCannotBeBuiltEndsTheProgram) {
