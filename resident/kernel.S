@@ -33,10 +33,6 @@ KernelManagerBlock:      .space MB_SIZE
     .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
 KernelBusyFlags:         .word 0
-# 1 once the copy is switched off for good: the hot key goes to the program below and no
-# pop-up starts, not even a remote one; /U removes such a copy from outside.
-    .globl KernelSwitchedOff
-KernelSwitchedOff:       .byte 0
 # Previous handlers, in this order: 05h 08h 09h 10h 13h 14h 16h 17h 25h 26h 28h.
 KernelPrevious:
 prev05:                  .long 0
@@ -238,8 +234,6 @@ KernelInt09:
     movb 0x17, %al
     andb $0x0F, %al
     cmpb %cs:hotKeyShift(%bx), %al
-    jne notHotKey
-    cmpb $0, %cs:KernelSwitchedOff
     jne notHotKey
     cli
     cmpb $0, %cs:popupsEnabled
@@ -459,11 +453,9 @@ selectPopup:
 # ---------------------------------------------------------- RemoteEntry ----
     .globl KernelRemoteEntry
 KernelRemoteEntry:
-    cmpb $0, %cs:KernelSwitchedOff
-    jne 2f
     cmpb $0, %cs:remotePopup
     jne 1f
-2:  lretw
+    lretw
 1:  pushfw
     pushal
     pushw %ds
@@ -1072,8 +1064,10 @@ exchangeOut:
 
 # Disk at swap-out: the image goes back over swap file 1, then swap file 2 gives the other
 # program its memory back and goes. Swap file 2 holds the only copy of that memory, so it is
-# only ever read here. An image that cannot be saved switches the copy off; only a memory
-# that cannot be read back stops the PC.
+# only ever read here. An image that cannot be saved switches the copy off for good: with no
+# pop-up on any scan code and no remote pop-up, the keyboard handler passes its hot key on
+# and RemoteEntry returns at once, so the lost image never runs; /U removes the copy from
+# outside. Only a memory that cannot be read back stops the PC.
 diskOut:
     movw $0x3D01, %ax
     movw $swapFile1, %dx
@@ -1084,7 +1078,13 @@ diskOut:
     call transferRegion
     call closeTransfer
     jnc 2f
-1:  movb $1, KernelSwitchedOff
+1:  pushw %cs
+    popw %es
+    movw $hotKeyPopup, %di
+    movw $MB_hotKeyShift - MB_hotKeyPopup, %cx
+    xorb %al, %al
+    rep stosb
+    movb %al, remotePopup
 2:  movw $swapFile2, %dx
     call readBack
     movw $swapFile2, %dx
