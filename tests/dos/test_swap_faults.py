@@ -17,7 +17,7 @@ FATAL = "Fatal error swapping"
 
 
 def no_pop_up(screen):
-    return MENU not in screen and "Swapping" not in screen and FATAL not in screen
+    return MENU not in screen and FATAL not in screen
 
 
 class SwapFaultTest(unittest.TestCase):
@@ -52,7 +52,9 @@ class SwapFaultTest(unittest.TestCase):
     def refused(self, dos, key, code):
         """The hot key beeps and nothing else: the program below gets its next key untouched."""
         dos.chord(HOT_KEY)
+        # "Swapping in..." may show while the refused exchange runs, but not after it.
         dos.expect_steady(no_pop_up, duration=1.5)
+        self.assertNotIn("Swapping", dos.wait_stable())
         dos.type_text(key)
         dos.wait_for(f"Memory intact after key {code}")
 
