@@ -267,6 +267,8 @@ KernelInt09:
     cli
     cmpb $0, %cs:popupsEnabled
     je 1f
+    cmpb $0, %cs:swappingActive         # nothing to pop up before the first image is written
+    je 1f
     cmpw $0, %cs:countdown
     jne 1f
     movb %cs:hotKeyPopup(%bx), %bl
@@ -540,10 +542,13 @@ RunPopup:
     movw $swapFile1, %dx
     int $0x21
     jc 3f
+    movw $swapFile2, %dx                # a swap file 2 left over holds nothing needed now
+    call deleteSwapFile
     call roomForSecondSwapFile
 3:  movw %ax, KernelSwapError
 2:  cmpw $0, KernelSwapError
     je swapIn
+refusePopup:
     movb $0x40, %ah
     movw $1, %bx
     movw $1, %cx
@@ -572,8 +577,11 @@ swapIn:
     call patchMemoryBlock
     call exchangeVectors
     call setBreakAndCriticalHandlers
-    call exchangeImage
-    call restoreStatus
+    call exchangeIn
+    jnc 1f
+    call undoSetUp                      # memory is as it was: only the set-up is undone
+    jmp refusePopup
+1:  call restoreStatus
 
     movl currentStack, %eax             # the pop-up's own stack
     movw currentStack + 2, %ss
@@ -634,21 +642,10 @@ afterProcedure:
     movw $textSwappingOut, %si
     call showStatus
     call setBreakAndCriticalHandlers
-    call exchangeImage
-    call exchangeVectors
-    call unpatchMemoryBlock
-    call serialRestore
-    call restoreStatus
-    movb $0, KernelImageInMemory
+    call exchangeOut
+    call undoSetUp
     testw $FLAG_MOUSE, managerFlags
     jz 1f
-    movw $0x0014, %ax                   # the other program's mouse handler comes back
-    movw savedMouse + 4, %cx
-    movw savedMouse, %dx
-    movw savedMouse + 2, %es
-    int $0x33
-    pushw %ds
-    popw %es
     movw $0x0001, %ax
     int $0x33
 1:  pushw %ds
@@ -672,6 +669,25 @@ restorePsp:
     cmpb $0, %cs:unloadRequested
     je 1f
     call freeResident
+1:  ret
+
+# What the swap-in set up before the exchange, undone in reverse order: the other program's
+# vectors, memory block header, serial ports, status row and mouse handler come back.
+undoSetUp:
+    call exchangeVectors
+    call unpatchMemoryBlock
+    call serialRestore
+    call restoreStatus
+    movb $0, KernelImageInMemory
+    testw $FLAG_MOUSE, managerFlags
+    jz 1f
+    movw $0x0014, %ax
+    movw savedMouse + 4, %cx
+    movw savedMouse, %dx
+    movw savedMouse + 2, %es
+    int $0x33
+    pushw %ds
+    popw %es
 1:  ret
 
 # The exchange writes the second swap file beside the first: without room for it the pop-up
@@ -1044,50 +1060,73 @@ swapRegionStart:
     addw $__kernel_paras, %ax
     ret
 
-exchangeImage:
+# The two exchanges. Swap-in returns carry when it refused: memory is then as it was.
+# Swap-out always returns with the other program's memory back, or stops the PC.
+exchangeIn:
     cmpb $0, emsChosen
-    jne exchangeEms
+    jne emsIn
 
-# Disk: memory goes to swap file 2, swap file 1 comes into memory, then 2 becomes 1.
-exchangeDisk:
-    movw $0, KernelSwapError
+# Disk at swap-in: memory goes to a new swap file 2, then swap file 1 comes into memory. Until
+# swap file 2 holds all of it and swap file 1 is open, no byte of memory has changed. Swap
+# file 1 stays as it is: swap-out writes the image back over it in place, so it needs no new
+# room on the disk, whatever the pop-up writes there meanwhile.
+diskIn:
     movb $0x3C, %ah
     movw swapAttribute, %cx
     movw $swapFile2, %dx
     int $0x21
-    jc diskFailed
+    jc 9f
     movw %ax, transferHandle
     movb $0x40, %bl
     call transferRegion
-    jc diskFailed
     call closeTransfer
-    movw $0x3D00, %ax
+    jc 8f
+    movw $0x3D02, %ax                   # opened for writing too: swap-out must write over it
     movw $swapFile1, %dx
     int $0x21
-    jc diskFailed
+    jc 8f
     movw %ax, transferHandle
     movb $0x3F, %bl
     call transferRegion
-    jc diskFailed
     call closeTransfer
-    movw $swapFile1, %dx
+    jnc 9f
+    movw $swapFile2, %dx                # the image came in only in part: the memory goes back
+    call readBack
+8:  movw $swapFile2, %dx
     call deleteSwapFile
-    movw $0x4301, %ax
-    xorw %cx, %cx
-    movw $swapFile2, %dx
-    int $0x21
-    movb $0x56, %ah
-    movw $swapFile2, %dx
-    movw $swapFile1, %di
-    int $0x21
-    movw $0x4301, %ax
-    movw swapAttribute, %cx
+    stc
+9:  ret
+
+exchangeOut:
+    cmpb $0, emsChosen
+    jne emsOut
+
+# Disk at swap-out: the image goes back over swap file 1, then swap file 2 gives the other
+# program its memory back and goes. Swap file 2 holds the only copy of that memory, so it is
+# only ever read here. An image that cannot be saved switches the copy off for good: with no
+# pop-up on any scan code and no remote pop-up, the keyboard handler passes its hot key on
+# and RemoteEntry returns at once, so the lost image never runs; /U removes the copy from
+# outside. Only a memory that cannot be read back stops the PC.
+diskOut:
+    movw $0x3D01, %ax
     movw $swapFile1, %dx
     int $0x21
-    ret
-diskFailed:
-    movw $5, KernelSwapError
-    jmp fatalSwapStop
+    jc 1f
+    movw %ax, transferHandle
+    movb $0x40, %bl
+    call transferRegion
+    call closeTransfer
+    jnc 2f
+1:  pushw %cs
+    popw %es
+    movw $hotKeyPopup, %di
+    movw $MB_hotKeyShift - MB_hotKeyPopup, %cx
+    xorb %al, %al
+    rep stosb
+    movb %al, remotePopup
+2:  movw $swapFile2, %dx
+    call readBack
+    movw $swapFile2, %dx
 
 # dx = the name of a swap file: its hidden and system attributes go, then the file.
 deleteSwapFile:
@@ -1097,6 +1136,21 @@ deleteSwapFile:
     movb $0x41, %ah
     int $0x21
     ret
+
+# dx = the swap file that holds the other program's memory: it comes back whole, or the PC
+# stops, since nothing may run in a memory that is neither program's.
+readBack:
+    movw $0x3D00, %ax
+    int $0x21
+    jc 1f
+    movw %ax, transferHandle
+    movb $0x3F, %bl
+    call transferRegion
+    call closeTransfer
+    jc 1f
+    ret
+1:  movw $5, KernelSwapError
+    jmp fatalSwapStop
 
 # bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
 transferRegion:
@@ -1131,25 +1185,73 @@ transferRegion:
 3:  stc
     ret
 
+# Closes the transfer file. Carry when the transfer before it (carry on entry) or the close
+# failed: a close can be where DOS finds the disk full.
 closeTransfer:
+    pushf
     movb $0x3E, %ah
     movw transferHandle, %bx
     int $0x21
+    jc 1f
+    popf
+    ret
+1:  popf
+    stc
     ret
 
-# EMS: memory and the pages change places 16 KB at a time through physical page 0.
-exchangeEms:
+# EMS: memory and the pages change places 16 KB at a time through physical page 0. At
+# swap-in a page that cannot be mapped is undone, the pages before it changing back, and the
+# pop-up is refused; at swap-out the other program's memory would stay half in the pages,
+# and the PC stops.
+emsIn:
+    call emsSaveMap
+    jnz 8f
+    movl swapBytes, %ecx
+    call emsExchange
+    jnc 7f
+    movzwl %bx, %ecx
+    shll $14, %ecx
+    call emsExchange
+    jc emsStop
+    call emsRestoreMap
+8:  stc
+    ret
+
+# The map in force is saved around the exchange. When the save fails here nothing is lost:
+# the exchange goes on, and the restore then finds an older save or none.
+emsOut:
+    call emsSaveMap
+    movl swapBytes, %ecx
+    call emsExchange
+    jc emsStop
+7:  call emsRestoreMap
+    clc
+    ret
+emsStop:
+    movw $4, KernelSwapError
+    call emsRestoreMap
+    jmp fatalSwapStop
+
+emsSaveMap:
     movb $0x47, %ah
-    movw emsHandle, %dx
+    jmp 1f
+emsRestoreMap:
+    movb $0x48, %ah
+1:  movw emsHandle, %dx
     int $0x67
     testb %ah, %ah
-    jnz fatalSwapStop
+    ret
+
+# Exchanges the first ecx bytes of the region with the pages. Carry when a page cannot be
+# mapped, with bx = that page: the pages before it are exchanged, the rest are not.
+emsExchange:
+    movl %ecx, bytesLeft
     call swapRegionStart
     movw %ax, unitSegment
-    movl swapBytes, %eax
-    movl %eax, bytesLeft
     xorw %bx, %bx
 1:  movl bytesLeft, %ecx
+    testl %ecx, %ecx
+    jz 9f
     cmpl $EMS_UNIT, %ecx
     jbe 2f
     movl $EMS_UNIT, %ecx
@@ -1162,7 +1264,7 @@ exchangeEms:
     popw %cx
     popw %bx
     testb %ah, %ah
-    jnz emsMapFailed
+    jnz 8f
     pushw %ds
     pushw %es
     movw unitSegment, %es
@@ -1187,19 +1289,9 @@ exchangeEms:
     popw %ds
     incw %bx
     addw $EMS_UNIT / 16, unitSegment
-    cmpl $0, bytesLeft
-    jne 1b
-    movb $0x48, %ah
-    movw emsHandle, %dx
-    int $0x67
-    ret
-# A page that cannot be mapped leaves the image half exchanged: nothing may run from it.
-emsMapFailed:
-    movw $4, KernelSwapError
-    movb $0x48, %ah
-    movw emsHandle, %dx
-    int $0x67
-    jmp fatalSwapStop
+    jmp 1b
+8:  stc
+9:  ret
 
 # ------------------------------------------------------------- unload ----
 freeResident:

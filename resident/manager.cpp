@@ -419,10 +419,14 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
         RestoreSavedVectors();
         swapRequested = true;
         if (ChooseSwapMedium(top, swapName1, swapName2)) {
+            // Until DOS has taken the call the program still runs here: a hot key must not
+            // start a pop-up in between.
+            InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
             Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
             r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
             CallInterrupt(0x21, r);
+            InterruptsOn();
         }
     }
     SetHeapEndSegment(savedHeapEnd);

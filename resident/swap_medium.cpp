@@ -32,6 +32,9 @@ void StoreName(size_t field, const char* name) {
     ExitProgram(1);
 }
 
+// What the disk lacked when it was refused as the medium; bytes 0 when it was not.
+SwapRoomShortfall shortfall;
+
 uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes); }
 
 bool EmsFeasible(int32_t bytes) {
@@ -70,13 +73,22 @@ bool WriteImageToEms(FarPtr region, int32_t bytes) {
     return ok;
 }
 
+void SwapFileName(size_t field, char (&name)[68]) {
+    for (int i = 0; i < 68; ++i) name[i] = char(BlockRead<uint8_t>(field + size_t(i)));
+}
+
+void DeleteSwapFile(const char* name) {
+    FileSetAttributes(name, 0);
+    FileDelete(name);
+}
+
 bool WriteImageToDisk(FarPtr region, int32_t bytes) {
     char name1[68], name2[68];
-    for (int i = 0; i < 68; ++i) {
-        name1[i] = char(BlockRead<uint8_t>(BLOCK(swapFile1) + size_t(i)));
-        name2[i] = char(BlockRead<uint8_t>(BLOCK(swapFile2) + size_t(i)));
-    }
-    FileSetAttributes(name2, 0);
+    SwapFileName(BLOCK(swapFile1), name1);
+    SwapFileName(BLOCK(swapFile2), name2);
+    // No exchange can be under way before the first image: a swap file 2 is left over from
+    // one that was cut short, and an exchange would find it in its way.
+    DeleteSwapFile(name2);
     FileSetAttributes(name1, 0);
     FileHandle file;
     if (FileCreate(name1, BlockRead<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
@@ -88,7 +100,9 @@ bool WriteImageToDisk(FarPtr region, int32_t bytes) {
         bytes -= unit;
         region = FarAdvance(region, unit);
     }
-    return FileClose(file) == 0 && ok;
+    ok = FileClose(file) == 0 && ok;
+    if (!ok) DeleteSwapFile(name1);   // a part image is of no use to anybody
+    return ok;
 }
 }  // namespace
 
@@ -119,7 +133,10 @@ bool InitialSwapOut() {
     return ok;
 }
 
+SwapRoomShortfall DiskRoomShortfall() { return shortfall; }
+
 bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
+    shortfall = SwapRoomShortfall{};
     if (BlockRead<uint16_t>(BLOCK(managerFlags)) & ManagerFlag::SerialGuard) SerialGuardMark();
     int32_t bytes = int32_t(LinearAddress(top)) - int32_t(LinearAddress(SwapRegionStart()));
     bool emsFeasible = bytes > 0 && EmsFeasible(bytes);
@@ -132,8 +149,9 @@ bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
         BlockWrite(BLOCK(swapPages), PagesFor(bytes));
         BlockWrite(BLOCK(emsChosen), uint8_t(1));
         BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SwappingToEms));
-        if (!InitialSwapOut()) CannotSwap();
-        return true;
+        if (InitialSwapOut()) return true;
+        EmsFree(handle);   // DOS never frees EMS pages when a program ends
+        CannotSwap();
     }
     int length1 = NameLength(name1), length2 = NameLength(name2);
     if (length1 == 0 || length2 == 0 || length1 > MaxSwapName || length2 > MaxSwapName) return false;
@@ -142,7 +160,11 @@ bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
     uint8_t drive = 0;  // current drive
     if (name1[1] == ':') drive = uint8_t((name1[0] & ~0x20) - 'A' + 1);
     int32_t freeBytes = FreeBytesOnDrive(drive);
-    if (!(2 * bytes < freeBytes)) return false;
+    if (!(2 * bytes < freeBytes)) {
+        shortfall.bytesNeeded = 2 * bytes + 1;
+        shortfall.drive = char(drive != 0 ? 'A' + drive - 1 : 'A' + GetCurrentDrive());
+        return false;
+    }
     WriteKernel(KernelAddress(KernelSymbol::SwapDrive), drive);
     BlockWrite(BLOCK(diskChosen), uint8_t(1));
     if (!InitialSwapOut()) CannotSwap();

@@ -8,3 +8,11 @@ void SerialGuardMark();
 // program when the image cannot be written after a medium was chosen.
 bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2);
 bool InitialSwapOut();
+
+// After ChooseSwapMedium refused the disk for want of room: the free bytes it needed (0 when
+// room was not the reason) and the drive's letter.
+struct SwapRoomShortfall {
+    int32_t bytesNeeded = 0;
+    char drive = 0;
+};
+SwapRoomShortfall DiskRoomShortfall();

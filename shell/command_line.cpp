@@ -5,6 +5,7 @@
 #include "records/data_files.h"
 #include "resident/manager.h"
 #include "resident/registry.h"
+#include "resident/swap_medium.h"
 #include "shell/hot_key_name.h"
 #include "shell/message_box.h"
 #include "shell/popup.h"
@@ -58,7 +59,17 @@ int Install() {
     announcement.Append(HotKeyName(Start.hotKey));
     ShowMessage(announcement);
     GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2);
-    ShowMessage("Error going resident");
+    String255 failure;
+    failure.Assign("Error going resident");
+    SwapRoomShortfall room = DiskRoomShortfall();
+    if (room.bytesNeeded > 0) {
+        failure.Append(": drive ");
+        failure.Append(room.drive);
+        failure.Append(": needs ");
+        failure.AppendDecimal(room.bytesNeeded);
+        failure.Append(" bytes free");
+    }
+    ShowMessage(failure);
     return 0;
 }
 }  // namespace

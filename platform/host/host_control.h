@@ -93,6 +93,8 @@ std::vector<uint16_t> HostDelays();   // every Delay asked for since the reset
 
 // --- EMS (platform/host/host_ems.cpp) ---
 void HostSetEms(bool present, uint16_t pages = 948);
+// The nth page mapping (EMS function 44h, counted from 1 after this call) fails.
+void HostFailEmsMapping(int nth);
 
 // --- software interrupts (platform/host/host_interrupts.cpp) ---
 // A handler for CallInterrupt on this vector; without one a call changes nothing.

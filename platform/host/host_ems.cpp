@@ -19,6 +19,7 @@ std::map<uint16_t, std::vector<std::vector<uint8_t>>> handles;
 uint16_t nextHandle = 1;
 Mapping mapped;                       // what physical page 0 shows
 std::map<uint16_t, Mapping> savedMaps;
+int mappingsUntilFailure = 0;        // 0: mapping never fails
 
 uint16_t AllocatedPages() {
     uint16_t n = 0;
@@ -49,7 +50,10 @@ void HostResetEms() {
     nextHandle = 1;
     mapped = Mapping{};
     savedMaps.clear();
+    mappingsUntilFailure = 0;
 }
+
+void HostFailEmsMapping(int nth) { mappingsUntilFailure = nth; }
 
 void HostSetEms(bool on, uint16_t pages) {
     HostResetEms();
@@ -80,6 +84,7 @@ uint8_t EmsMapPage(uint8_t physicalPage, uint16_t logicalPage, uint16_t handle) 
     auto found = handles.find(handle);
     if (found == handles.end()) return BadHandle;
     if (physicalPage != 0 || logicalPage >= found->second.size()) return BadLogicalPage;
+    if (mappingsUntilFailure > 0 && --mappingsUntilFailure == 0) return BadLogicalPage;
     Map(Mapping{handle, logicalPage});
     return Ok;
 }

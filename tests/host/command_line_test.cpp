@@ -5,6 +5,7 @@
 #include <string>
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
+#include "platform/interrupt.h"
 #include "platform/kit/kit_mouse.h"
 #include "platform/kit/kit_start.h"
 #include "platform/runtime.h"
@@ -76,6 +77,9 @@ TEST_F(CommandLineTest, OptionsAreReportedOrUnloadAndEndWithZero) {
 }
 
 TEST_F(CommandLineTest, InstallingAnnouncesTheHotKeyFromTheStatusFileOrTheDefault) {
+    HostSetInterruptHandler(0x21, [](Registers& r) {   // a disk with room for the swap files
+        if (r.ah() == 0x36) r.eax = 1, r.ecx = 512, r.ebx = 0xFFFF;
+    });
     EXPECT_EQ(Run({}), 0);
     EXPECT_TRUE(Shown("Going resident, Hotkey <Alt><LtShift><T>"));
     EXPECT_FALSE(HostFileExists("C:\\CLIENT.TBR")) << "installing creates no data file";

@@ -175,7 +175,7 @@ TEST_F(GoingResidentTest, SwapFileNamesLongerThanSixtySevenCharactersAreRefused)
 TEST_F(GoingResidentTest, AFirstImageThatCannotBeWrittenEndsTheProgram) {
     FarPtr top = MakeFar(uint16_t(KernelSegment() + KernelParas() + 0x100), 0);
     DiskWithFreeBytes(1u << 20);
-    HostFailFileOperation(3, 5);   // the two attribute resets pass, creating swap file 1 fails
+    HostFailFileOperation(4, 5);   // swap file 2 goes, swap file 1's attributes go, its creation fails
     try {
         ChooseSwapMedium(top, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
         FAIL() << "the program goes on";
