@@ -23,7 +23,8 @@ uint16_t PopupHotKey(PopupProcedure procedure);
 void EnablePopups();
 void DisablePopups();
 
-void RegisterModule(const ModuleName& name, PopupProcedure command);
+// Registers the copy under its name; its remote entry runs UnloadCommand.
+void RegisterModule(const ModuleName& name);
 void UnlinkModule();
 
 uint16_t MinKeepParas();

@@ -47,12 +47,12 @@ int Install() {
     BuildFileNames();
     ReadStartHotKey();
     // A hot key of 0 (an unreadable status file) is refused here like any invalid one.
-    if (!DefinePopup(Start.hotKey, ChronexPopup)) {
+    if (!DefineChronexPopup(Start.hotKey)) {
         ShowMessage("Error defining popup procedure");
         return 0;
     }
     EnablePopups();
-    RegisterModule(ChronexName(), UnloadCommand);
+    RegisterModule(ChronexName());
     ReserveMouseState();
     String255 announcement;
     announcement.Assign("Going resident, Hotkey ");

@@ -312,3 +312,7 @@ void ChronexPopup() {
     RestoreMouse();
     RestoreScreenAndCursor();
 }
+
+// Start-up code lives in a code segment of its own and cannot take this procedure's address:
+// a pointer made there would not call into this one. It is made here, beside the procedure.
+bool DefineChronexPopup(uint16_t hotKey) { return DefinePopup(hotKey, ChronexPopup); }

@@ -62,7 +62,7 @@ TEST_F(ManagerTest, ChangeHotKeyMovesThePopup) {
 TEST_F(ManagerTest, RegisteringLinksTheRecordAndCutsTheName) {
     ModuleName name;
     name.Assign("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    RegisterModule(name, UnloadCommand);
+    RegisterModule(name);
     ModuleRecord record = ReadKernel<ModuleRecord>(BlockField(offsetof(ManagerBlock, moduleRecord)));
     EXPECT_EQ(record.version, 0x0400);
     EXPECT_TRUE(IsNil(record.previous));
@@ -225,7 +225,7 @@ protected:
         MemoryBlock(Environment, psp);
         ASSERT_TRUE(DefinePopupOnStack(HotKey, Procedure, Stack()));
         EnablePopups();
-        RegisterModule(Name(), UnloadCommand);
+        RegisterModule(Name());
         try {
             GoResident(MinKeepParas(), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
             ADD_FAILURE() << "did not go resident";

@@ -88,7 +88,7 @@ int ProgramMain() {
         return 0;
     }
     EnablePopups();
-    RegisterModule(TestName(), UnloadCommand);
+    RegisterModule(TestName());
     String255 line;
     line.Assign("KERNTEST going resident, kernel ");
     line.AppendDecimal(int32_t(KernelParas()) * 16);

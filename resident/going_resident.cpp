@@ -1,0 +1,200 @@
+// Going resident: the kernel's state and hooks at start, pop-ups and the registry record
+// defined, and the keep-resident call. Runs only before the copy is resident.
+#include "resident/manager.h"
+#include "platform/dos_file.h"
+#include "platform/dos_system.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
+#include "resident/kernel_link.h"
+#include "resident/registry.h"
+#include "resident/swap_medium.h"
+#include "resident/dos_safety.h"
+#include "platform/ems.h"
+#include "platform/mouse.h"
+#include "resident/manager_internal.h"
+
+#define BLOCK(field) offsetof(ManagerBlock, field)
+
+namespace {
+// The hooked vectors: slot number, vector, and the kernel handler for it.
+struct Hook {
+    uint8_t slot;
+    uint8_t vector;
+    KernelSymbol handler;
+};
+constexpr Hook AlwaysHooked[] = {
+    {1, 0x05, KernelSymbol::Int05}, {2, 0x08, KernelSymbol::Int08}, {3, 0x09, KernelSymbol::Int09},
+    {5, 0x13, KernelSymbol::Int13}, {7, 0x16, KernelSymbol::Int16}, {9, 0x25, KernelSymbol::Int25},
+    {10, 0x26, KernelSymbol::Int26}, {11, 0x28, KernelSymbol::Int28},
+};
+constexpr Hook HookedUnderDos10[] = {
+    {4, 0x10, KernelSymbol::Int10}, {6, 0x14, KernelSymbol::Int14}, {8, 0x17, KernelSymbol::Int17},
+};
+
+[[noreturn]] void CannotInstall() {
+    WriteStandardOutput("Unable to install TSR manager\r\n");
+    ExitProgram(1);
+}
+
+void HookSlot(const Hook& hook) {
+    if (hook.slot < 1 || hook.slot > VectorSlotCount) CannotInstall();
+    VectorSlot slot = BlockRead<VectorSlot>(SlotField(hook.slot));
+    if (slot.active) CannotInstall();
+    slot.vector = hook.vector;
+    slot.previousHandler = GetVector(hook.vector);
+    slot.installedHandler = KernelAddress(hook.handler);
+    SetVector(hook.vector, slot.installedHandler);
+    slot.active = 1;
+    BlockWrite(SlotField(hook.slot), slot);
+}
+
+// A foreign timer handler marked "SKBI" needs one conditional jump made unconditional
+// before a swapping program can live beside it.
+void PatchForeignTimer() {
+    FarPtr entry = GetVector(0x08);
+    uint32_t marker = FarRead32(MakeFar(entry.segment, uint16_t(entry.offset - 4)));
+    if (marker != 0x49424B53u || FarRead8(MakeFar(entry.segment, uint16_t(entry.offset - 5))) == 0xCB) return;
+    Manager.timerPatchMissing = true;
+    uint16_t at = entry.offset;
+    for (int step = 0; step < 101; ++step, ++at) {
+        if (FarRead32(MakeFar(entry.segment, at)) != 0xC33BCB8Cu) continue;
+        at = uint16_t(at + 4);
+        uint8_t jump = FarRead8(MakeFar(entry.segment, at));
+        if (jump == 0x74 || jump == 0xEB) {
+            InterruptsOff();
+            FarWrite8(MakeFar(entry.segment, at), 0xEB);
+            InterruptsOn();
+            Manager.timerPatchMissing = false;
+        }
+    }
+}
+}  // namespace
+
+void KernelInit() {
+    BlockWrite(BLOCK(popupWaitTicks), uint16_t(36));
+    BlockWrite(BLOCK(showSwapMessages), uint8_t(1));
+    BlockWrite(BLOCK(statusAttribute), uint8_t(0x70));
+    BlockWrite(BLOCK(statusRow), uint8_t(24));
+    BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
+    BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+    BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
+    WriteKernel(KernelAddress(KernelSymbol::ProgramDs), NearDataSegment());
+
+    WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
+    uint16_t flags = 0;
+    uint16_t buttons;
+    if (MouseReset(buttons)) flags |= ManagerFlag::MousePresent;
+    BlockWrite(BLOCK(managerFlags), flags);
+
+    Registers r = NewRegisters(0x2F00);
+    CallInterrupt(0x21, r);
+    WriteKernel(KernelAddress(KernelSymbol::ProgramDta), MakeFar(r.es, r.bx()));
+    uint16_t psp = ProgramSegmentPrefix();
+    WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
+    BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
+    WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
+
+    // The program's own vectors, in the kernel's order: 34h..3Eh, 02h, 75h.
+    FarPtr vectors = KernelAddress(KernelSymbol::ProgramVectors);
+    for (uint8_t v = 0x34; v <= 0x3E; ++v) WriteKernel(FarAdvance(vectors, uint32_t(v - 0x34) * 4), GetVector(v));
+    WriteKernel(FarAdvance(vectors, 11 * 4), GetVector(0x02));
+    WriteKernel(FarAdvance(vectors, 12 * 4), GetVector(0x75));
+    constexpr uint8_t chained[] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x25, 0x26, 0x28};
+    for (unsigned i = 0; i < sizeof chained; ++i)
+        WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
+
+    uint16_t version = DosVersion();
+    BlockWrite(BLOCK(dosMajor), uint8_t(version >> 8));
+    BlockWrite(BLOCK(dosMinor), uint8_t(version));
+    r = NewRegisters(0x3400);
+    CallInterrupt(0x21, r);
+    FarPtr inDos = MakeFar(r.es, r.bx());
+    BlockWrite(BLOCK(inDosAddress), inDos);
+    FarPtr critical = CriticalErrorFlagAddress(inDos, version);
+    BlockWrite(BLOCK(criticalErrorAddress), critical);
+    WriteKernel(KernelAddress(KernelSymbol::Dos3), uint8_t(version >= 0x0300 ? 1 : 0));
+    WriteKernel(KernelAddress(KernelSymbol::TestCriticalWhenIdle), uint8_t(CriticalFlagTestedWhenIdle(version) ? 1 : 0));
+
+    constexpr KernelSymbol entries[HandlerEntryCount] = {
+        KernelSymbol::Int05, KernelSymbol::Int08, KernelSymbol::Int09, KernelSymbol::Int13,
+        KernelSymbol::Int16, KernelSymbol::Int25, KernelSymbol::Int26, KernelSymbol::Int28,
+        KernelSymbol::Int10, KernelSymbol::Int14, KernelSymbol::Int17, KernelSymbol::IretStub,
+        KernelSymbol::RemoteEntry};
+    for (int i = 0; i < HandlerEntryCount; ++i) BlockWrite(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
+}
+
+void InstallHooks() {
+    if (Manager.hooksInstalled) return;
+    PatchForeignTimer();
+    for (const Hook& hook : AlwaysHooked) HookSlot(hook);
+    if (BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10)
+        for (const Hook& hook : HookedUnderDos10) HookSlot(hook);
+    BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
+    Manager.hooksInstalled = true;
+}
+
+bool DefinePopup(uint16_t hotKey, PopupProcedure procedure) {
+    return DefinePopupOnStack(hotKey, procedure, CurrentStack());
+}
+
+bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack) {
+    int scan = hotKey & 0xFF;
+    if (!ValidScan(scan) || HotKeyPopup(scan) != 0) return false;
+    uint8_t number;
+    if (!BindPopup(hotKey, procedure, stack, number)) return false;
+    BlockWrite(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
+    BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), number);
+    return true;
+}
+
+void RegisterModule(const ModuleName& name) {
+    constexpr size_t record = BLOCK(moduleRecord);
+    if (!BlockRead<uint8_t>(BLOCK(registered))) {
+        FarPtr self = BlockField(record);
+        FarPtr latest = LatestModule();
+        if (!IsNil(latest)) WriteKernel(FarAdvance(latest, offsetof(ModuleRecord, next)), self);
+        BlockWrite(record + offsetof(ModuleRecord, previous), latest);
+        ModuleName stored;
+        stored.Assign(name);
+        BlockWrite(BLOCK(moduleName), stored);
+        BlockWrite(record + offsetof(ModuleRecord, name), BlockField(BLOCK(moduleName)));
+        BlockWrite(record + offsetof(ModuleRecord, next), NilFar());
+        BlockWrite(record + offsetof(ModuleRecord, version), ModuleRecordVersion);
+        BlockWrite(record + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
+        BlockWrite(BLOCK(registered), uint8_t(1));
+    }
+    BlockWrite(record + offsetof(ModuleRecord, remoteEntry), BindRemoteUnload());
+}
+
+uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
+uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
+
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2) {
+    uint16_t savedHeapEnd = HeapEndSegment();
+    uint8_t savedEnabled = BlockRead<uint8_t>(BLOCK(popupsEnabled));
+    DisablePopups();
+    uint16_t psp = ProgramSegmentPrefix();
+    FarPtr top = MakeFar(uint16_t(psp + keepParas), 0);
+    if (!Manager.timerPatchMissing && keepParas >= MinKeepParas() && keepParas <= MaxKeepParas()) {
+        BlockWrite(BLOCK(keptParas), keepParas);
+        SetHeapEndSegment(top.segment);
+        Manager.resident = true;
+        RestoreSavedVectors();
+        Manager.swapRequested = true;
+        if (ChooseSwapMedium(top, swapName1, swapName2)) {
+            // Until DOS has taken the call the program still runs here: a hot key must not
+            // start a pop-up in between.
+            InterruptsOff();
+            BlockWrite(BLOCK(popupsEnabled), savedEnabled);
+            Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
+            r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
+            CallInterrupt(0x21, r);
+            InterruptsOn();
+        }
+    }
+    SetHeapEndSegment(savedHeapEnd);
+    BlockWrite(BLOCK(popupsEnabled), savedEnabled);
+    Manager.resident = false;
+}
+
+#undef BLOCK
