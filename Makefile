@@ -11,21 +11,42 @@ GEN := $(DOS)/gen
 HOST := $(BUILD)/host
 
 DOS_CXX := g++
-DOS_CXXFLAGS := -m16 -march=i386 -Os -std=c++17 -ffreestanding -fno-exceptions -fno-rtti \
+DOS_CXXFLAGS := -m16 -march=i386 -Oz -std=c++17 -ffreestanding -fno-exceptions -fno-rtti \
   -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector \
   -mregparm=3 -fomit-frame-pointer -mpreferred-stack-boundary=2 -malign-data=abi \
   -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns -flto \
   -Wall -Wextra -I.
 # Linked through the compiler so that link-time optimisation sees the whole program: it saves
-# about a tenth of the code, and all C++ code must share one 64 KB segment.
+# about a tenth of the code.
 DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,-u,DosEntry \
   -Wl,-T,platform/dos/chronex.ld
+# The same link to ELF with its relocations kept, for the check that no call crosses between
+# the code segments except through a stub.
+DOS_CHECK_LINK := $(DOS_LINK) -static -no-pie -Wl,--oformat=elf32-i386 -Wl,--emit-relocs -Wl,--build-id=none \
+  -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments
 
-# Everything but the program's entry goes into one archive; the linker takes what it needs.
+# Start-up code runs only before the copy is resident (the entry, the command line, installing,
+# going resident, /U), from a code segment of its own beside the main one. It is compiled to
+# machine code on its own, and its calls into the main segment, and the main segment's calls
+# into it, go through stubs (segment_calls.py). Without jump tables every address of start-up
+# code in data would be a function pointer, which the segment check refuses. Objects without
+# state that never read CS are compiled into both segments, so each calls its own copy.
+ENTRY_CPP := platform/dos/program_start.cpp
+START_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/start_state.cpp records/file_names.cpp \
+  platform/dos/arguments.cpp platform/dos/program_path.cpp resident/going_resident.cpp \
+  resident/copy_removal.cpp resident/registry.cpp resident/swap_medium.cpp resident/dos_safety.cpp
+START_ASM := platform/dos/startup.S
+BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp
+BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)
+ENTRY_OBJ := $(ENTRY_CPP:%.cpp=$(OBJ)/%.o) $(START_ASM:%.S=$(OBJ)/%.o)
+START_OBJ := $(START_CPP:%.cpp=$(OBJ)/%.o) $(START_ASM:%.S=$(OBJ)/%.o)
+START_FLAGS := -fno-jump-tables
+
+# The main segment's objects go into one archive; the linker takes what it needs.
 CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
-CORE_CPP := $(filter-out shell/main.cpp,$(CORE_CPP))
-CORE_ASM := $(wildcard platform/dos/*.S resident/*.S resident/dos/*.S)
+CORE_CPP := $(filter-out shell/main.cpp $(START_CPP),$(CORE_CPP))
+CORE_ASM := $(filter-out $(START_ASM),$(wildcard platform/dos/*.S resident/*.S resident/dos/*.S))
 CORE_OBJ := $(CORE_CPP:%.cpp=$(OBJ)/%.o) $(CORE_ASM:%.S=$(OBJ)/%.o)
 
 # Test-only DOS programs: one folder each under tests/dos/programs, linked like the program.
@@ -41,7 +62,9 @@ dos: $(DOS)/CHRONEX.EXE $(TEST_EXES)
 
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)
-	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) -MMD -MP -c $< -o $@
+	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) $(EXTRA_FLAGS) -MMD -MP -c $< -o $@
+
+$(START_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o: EXTRA_FLAGS := $(START_FLAGS)
 
 $(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@mkdir -p $(dir $@)
@@ -57,16 +80,48 @@ $(DOS)/libcore.a: $(CORE_OBJ)
 	@rm -f $@
 	gcc-ar rcs $@ $^
 
-$(DOS)/CHRONEX.EXE: $(OBJ)/shell/main.o $(DOS)/libcore.a platform/dos/chronex.ld
-	$(DOS_LINK) -Wl,-Map,$(DOS)/CHRONEX.map -o $@ $(OBJ)/shell/main.o $(DOS)/libcore.a
+# A program's start-up segment: its start-up objects as one machine-code object, renamed and
+# given its stubs against the main segment's objects. $(1) names it, $(2) lists its start-up
+# objects, $(3) the main segment's objects it is linked with.
+define start_segment
+$(DOS)/$(1)/start_raw.o: $(2)
+	@mkdir -p $$(dir $$@)
+	$(DOS_CXX) $(DOS_CXXFLAGS) $(START_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$^
 
-# A test program's name is its folder's name in capitals.
-define test_program
-$(DOS)/$(shell echo $(1) | tr a-z A-Z).EXE: $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
-    $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S)) $(DOS)/libcore.a platform/dos/chronex.ld
-	$(DOS_LINK) -Wl,-Map,$$@.map -o $$@ $$(filter %.o,$$^) $(DOS)/libcore.a
+$(DOS)/$(1)/start_segment.o $(DOS)/$(1)/segment_calls.S &: $(DOS)/$(1)/start_raw.o $(3) platform/dos/segment_calls.py
+	python3 platform/dos/segment_calls.py $(DOS)/$(1)/start_raw.o $(DOS)/$(1)/start_segment.o $(DOS)/$(1)/segment_calls.S -- $(3)
+
+$(DOS)/$(1)/segment_calls.o: $(DOS)/$(1)/segment_calls.S
+	$(DOS_CXX) -m16 -c $$< -o $$@
 endef
-$(foreach p,$(TEST_PROGRAMS),$(eval $(call test_program,$(p))))
+
+# Every program is linked twice from the same objects: to ELF with relocations, which the
+# segment check reads, and to the DOS executable. $(1) is the executable, $(2) its objects,
+# $(3) the archive of main-segment objects it takes what it needs from.
+define dos_program
+$(1): $(2) $(3) platform/dos/chronex.ld platform/dos/segment_check.py
+	$(DOS_CHECK_LINK) -o $(1:.EXE=.elf) $(2) $(3)
+	python3 platform/dos/segment_check.py $(1:.EXE=.elf)
+	$(DOS_LINK) -Wl,-Map,$(1:.EXE=.map) -o $(1) $(2) $(3)
+endef
+
+$(eval $(call start_segment,chronex,$(START_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ)))
+$(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(DOS)/chronex/start_segment.o $(DOS)/chronex/segment_calls.o,$(DOS)/libcore.a))
+
+# Test-only programs share one start-up segment that holds only the entry: the rest of the
+# start-up code they use lies in their main segment. A test program's name is its folder's
+# name in capitals.
+TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(START_OBJ))
+$(DOS)/libtests.a: $(TEST_CORE_OBJ)
+	@rm -f $@
+	gcc-ar rcs $@ $^
+
+test_objects = $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
+  $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S))
+ALL_TEST_OBJ := $(foreach p,$(TEST_PROGRAMS),$(call test_objects,$(p)))
+$(eval $(call start_segment,tests,$(ENTRY_OBJ) $(BOTH_OBJ),$(TEST_CORE_OBJ) $(ALL_TEST_OBJ)))
+$(foreach p,$(TEST_PROGRAMS),$(eval $(call dos_program,$(DOS)/$(shell echo $(p) | tr a-z A-Z).EXE,\
+  $(call test_objects,$(p)) $(DOS)/tests/start_segment.o $(DOS)/tests/segment_calls.o,$(DOS)/libtests.a)))
 
 -include $(shell find $(OBJ) -name '*.d' 2>/dev/null)
 

@@ -27,10 +27,11 @@ constexpr int DataFileCount = 7;
 // cut, always leaving room for the closing "\".
 ProgramDirText ProgramDirOf(const char* programPath);
 
-// Builds the table of full names from the program's own path. Before the first call every
-// name is empty.
+// Builds the table of full names from the program's own path, once at start-up. Before the
+// first call every name is empty.
 void BuildFileNames();
 const ProgramDirText& ProgramDir();
+const char* ProgramFile();                     // the program's own path, as BuildFileNames read it
 const char* DataFileName(DataFile file);       // zero-terminated full name
 const char* DataFileBaseName(DataFile file);   // as the program spells it, "Client.tbp"
 

@@ -9,7 +9,7 @@ enum class RecoveryResult : uint8_t {
     Failed,        // a rename or the status reset failed; the files stay for the next attempt
 };
 
-// Called at every pop-up entry after BuildFileNames and before any data file is opened or
+// Called at every pop-up entry, with the file names built at start-up, before any data file is opened or
 // created: a missing "Client.tbp" or "Client.tbd" would otherwise be created empty while the
 // records sit in a work file or a backup. Acts only when "Client.tbp" or "Client.tbd" is
 // missing and a work file is present; work files left beside both data files (a deletion

@@ -40,9 +40,7 @@ bool IsOwnFile(const char* target) {
     if (ResolvesTo(swapName, target)) return true;
     SwapFileName(offsetof(ManagerBlock, swapFile2), swapName);
     if (ResolvesTo(swapName, target)) return true;
-    char program[128];
-    ProgramPath(program);
-    return ResolvesTo(program, target);
+    return ResolvesTo(ProgramFile(), target);
 }
 }  // namespace
 

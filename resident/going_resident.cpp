@@ -70,6 +70,34 @@ void PatchForeignTimer() {
 }
 }  // namespace
 
+bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
+    for (int n = 1; n <= PopupSlotCount; ++n) {
+        if (!IsNil(BlockRead<FarPtr>(BLOCK(popupProcedures) + size_t(n - 1) * 4))) continue;
+        Manager.popupTargets[n - 1] = procedure;
+        BlockWrite(BLOCK(popupProcedures) + size_t(n - 1) * 4, PopupThunkAddress());
+        BlockWrite(BLOCK(popupStacks) + size_t(n - 1) * 4, stack);
+        BlockWrite(BLOCK(pending) + size_t(n - 1), uint8_t(0));
+        (void)hotKey;
+        number = uint8_t(n);
+        return true;
+    }
+    return false;
+}
+
+void EnablePopups() {
+    if (!Manager.int3FSaved) {
+        BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));
+        Manager.int3FSaved = true;
+    }
+    BlockWrite(BLOCK(popupsEnabled), uint8_t(1));
+}
+
+void StartManager() {
+    ArmManagerExitHandler();
+    KernelInit();
+    InstallHooks();
+}
+
 void KernelInit() {
     BlockWrite(BLOCK(popupWaitTicks), uint16_t(36));
     BlockWrite(BLOCK(showSwapMessages), uint8_t(1));

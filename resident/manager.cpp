@@ -31,17 +31,6 @@ void SetVector(uint8_t vector, FarPtr handler) {
     CallInterrupt(0x21, r);
 }
 
-void InterruptsOff() {
-#ifndef CHRONEX_HOST
-    asm volatile("cli" ::: "memory");
-#endif
-}
-void InterruptsOn() {
-#ifndef CHRONEX_HOST
-    asm volatile("sti" ::: "memory");
-#endif
-}
-
 FarPtr CurrentStack() {
 #ifdef CHRONEX_HOST
     return MakeFar(0x2000, 0xFFF0);
@@ -51,24 +40,6 @@ FarPtr CurrentStack() {
     return MakeFar(ss, sp);
 #endif
 }
-
-size_t SlotField(int slot) { return BLOCK(vectorSlots) + size_t(slot - 1) * sizeof(VectorSlot); }
-
-bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
-    for (int n = 1; n <= PopupSlotCount; ++n) {
-        if (!IsNil(BlockRead<FarPtr>(BLOCK(popupProcedures) + size_t(n - 1) * 4))) continue;
-        Manager.popupTargets[n - 1] = procedure;
-        BlockWrite(BLOCK(popupProcedures) + size_t(n - 1) * 4, PopupThunkAddress());
-        BlockWrite(BLOCK(popupStacks) + size_t(n - 1) * 4, stack);
-        BlockWrite(BLOCK(pending) + size_t(n - 1), uint8_t(0));
-        (void)hotKey;
-        number = uint8_t(n);
-        return true;
-    }
-    return false;
-}
-
-bool ValidScan(int scan) { return scan >= 1 && scan <= MaxScanCode; }
 
 namespace {
 void ManagerExitHandler() {
@@ -87,12 +58,6 @@ void ManagerExitHandler() {
     DisablePopups();
     if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
 }
-
-}  // namespace
-
-FarPtr InBlock(FarPtr block, size_t offset) { return MakeFar(block.segment, uint16_t(block.offset + offset)); }
-
-namespace {
 
 FarPtr HandlerInSavedTable(FarPtr block, uint8_t vector) {
     return ReadKernel<FarPtr>(InBlock(block, BLOCK(savedVectors) + size_t(vector) * 4));
@@ -120,7 +85,6 @@ bool SlotsAllowUnload(FarPtr block, FarPtr (*handlerInForce)(FarPtr block, uint8
 
 bool SlotsAllowRemoval(FarPtr block) { return SlotsAllowUnload(block, HandlerInForce); }
 
-
 // Takes a registered copy's record out of the registry: its neighbours close the gap.
 void UnlinkCopy(FarPtr block) {
     FarPtr registered = InBlock(block, BLOCK(registered));
@@ -137,11 +101,9 @@ extern "C" void DispatchPopup() {
     if (slot >= 0 && slot < PopupSlotCount && Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
 }
 
-void StartManager() {
+void ArmManagerExitHandler() {
     Manager.previousExitHandler = SetExitHandler(ManagerExitHandler);
     Manager.exitHandlerArmed = true;
-    KernelInit();
-    InstallHooks();
 }
 
 void RestoreHooks() {
@@ -180,13 +142,6 @@ uint16_t PopupHotKey(PopupProcedure procedure) {
     return 0;
 }
 
-void EnablePopups() {
-    if (!Manager.int3FSaved) {
-        BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));
-        Manager.int3FSaved = true;
-    }
-    BlockWrite(BLOCK(popupsEnabled), uint8_t(1));
-}
 
 void DisablePopups() { BlockWrite(BLOCK(popupsEnabled), uint8_t(0)); }
 

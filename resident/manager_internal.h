@@ -21,14 +21,27 @@ extern ManagerState Manager;
 uint8_t HotKeyPopup(int scan);
 FarPtr GetVector(uint8_t vector);
 void SetVector(uint8_t vector, FarPtr handler);
-void InterruptsOff();
-void InterruptsOn();
 FarPtr CurrentStack();
+
+inline void InterruptsOff() {
+#ifndef CHRONEX_HOST
+    asm volatile("cli" ::: "memory");
+#endif
+}
+inline void InterruptsOn() {
+#ifndef CHRONEX_HOST
+    asm volatile("sti" ::: "memory");
+#endif
+}
+
 // The manager block offset of a vector slot (numbered from 1).
-size_t SlotField(int slot);
-bool ValidScan(int scan);
+inline size_t SlotField(int slot) { return offsetof(ManagerBlock, vectorSlots) + size_t(slot - 1) * sizeof(VectorSlot); }
+inline bool ValidScan(int scan) { return scan >= 1 && scan <= MaxScanCode; }
 // A field of a copy's manager block; the whole block lies in one segment after its offset.
-FarPtr InBlock(FarPtr block, size_t offset);
+inline FarPtr InBlock(FarPtr block, size_t offset) { return MakeFar(block.segment, uint16_t(block.offset + offset)); }
+
+// Sets the manager's exit handler, which ends a pop-up or takes the hooks down at any end.
+void ArmManagerExitHandler();
 // A procedure takes the first free pop-up slot, to run on the given stack.
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number);
 // The remote entry for the registry record, bound to UnloadCommand; nil when no slot is free.

@@ -279,7 +279,6 @@ void MenuLoop() {
 }  // namespace
 
 void ChronexPopup() {
-    BuildFileNames();
     KitDetectVideo();
     // Over another display page than the first the menu would take keys unseen.
     if (!TextModeActive() || !FirstPageShown()) {

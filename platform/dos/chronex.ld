@@ -3,7 +3,9 @@
  *   PSP            256 bytes, made by DOS
  *   kernel         one segment right after the PSP: all that stays in memory when resident
  *   ---- swap region starts here ----
- *   code           one segment for all C++ code (near calls only)
+ *   code           the main code segment: everything the pop-up runs (near calls only)
+ *   start-up code  a code segment for what runs only before going resident: the objects of
+ *                  start_segment.o, and the stubs through which each segment calls the other
  *   data           one segment: read-only data, data, bss, then the stack (DS = SS = ES)
  *   heap           paragraphs above the stack, up to the end of the DOS block
  *
@@ -34,7 +36,7 @@ SECTIONS
         SHORT(__stack_top)              /* SP */
         SHORT(0)                        /* checksum */
         SHORT(DosEntry)                 /* IP */
-        SHORT(__code_segment_rel)       /* CS */
+        SHORT(__start_segment_rel)      /* CS: the entry is start-up code */
         SHORT(0x1C)                     /* relocation table offset */
         SHORT(0)                        /* overlay */
         LONG(0)
@@ -53,14 +55,23 @@ SECTIONS
     .text 0 : AT(HEADER_BYTES + SIZEOF(.kernel))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
-        KEEP(*(.text.entry))
-        *(.text.startup .text.startup.*)
-        *(.text .text.*)
+        EXCLUDE_FILE(*start_segment.o) *(.text.startup .text.startup.*)
+        EXCLUDE_FILE(*start_segment.o) *(.text .text.*)
         . = ALIGN(16);
     }
     __code_bytes = SIZEOF(.text);
 
-    .data 0 : AT(LOADADDR(.text) + SIZEOF(.text))
+    .text2 0 : AT(LOADADDR(.text) + SIZEOF(.text))
+    {
+        LONG(0) LONG(0) LONG(0) LONG(0)
+        KEEP(*start_segment.o(.text.entry))
+        *start_segment.o(.text.startup .text.startup.* .text .text.*)
+        *(.text2 .text2.*)
+        . = ALIGN(16);
+    }
+    __start_code_bytes = SIZEOF(.text2);
+
+    .data 0 : AT(LOADADDR(.text2) + SIZEOF(.text2))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
         *(.rodata .rodata.*)
@@ -87,12 +98,14 @@ SECTIONS
 
     __file_bytes = LOADADDR(.data) + SIZEOF(.data);
     __code_segment_rel = (LOADADDR(.text) - HEADER_BYTES) / 16;
+    __start_segment_rel = (LOADADDR(.text2) - HEADER_BYTES) / 16;
     __data_segment_rel = (LOADADDR(.data) - HEADER_BYTES) / 16;
     __heap_segment_rel = __data_segment_rel + (__stack_top + 15) / 16;
     __min_alloc_paras = (__stack_top - SIZEOF(.data) + 15) / 16 + HEAP_RESERVE_PARAS;
 
     ASSERT(__stack_top <= 0xFFF0, "the data segment is over 64 KB")
     ASSERT(__code_bytes <= 0xFFF0, "the code segment is over 64 KB")
+    ASSERT(__start_code_bytes <= 0xFFF0, "the start-up code segment is over 64 KB")
 
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
 }

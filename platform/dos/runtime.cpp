@@ -1,43 +1,12 @@
-// The DOS run-time: start-up after the assembly entry, saved vectors, the end of the program.
+// The DOS run-time: the program's PSP and the end of the program.
 #include "platform/runtime.h"
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 
 // Written by the entry code before any C++ runs.
-extern "C" {
-uint16_t DosPspSegment;
-uint16_t DosLoadSegment;
-extern char __heap_segment_rel[];
-}
-
-namespace {
-FarPtr savedVectors[SavedVectorCount];
-
-FarPtr ReadVector(uint8_t number) {
-    return MakeFar(FarRead16(MakeFar(0, uint16_t(number * 4 + 2))), FarRead16(MakeFar(0, uint16_t(number * 4))));
-}
-}  // namespace
+extern "C" uint16_t DosPspSegment;
 
 uint16_t ProgramSegmentPrefix() { return DosPspSegment; }
-
-extern "C" void DosProgramStart() {
-    for (int i = 0; i < SavedVectorCount; ++i) savedVectors[i] = ReadVector(SavedVectorNumbers[i]);
-    uint16_t heapStart = uint16_t(DosLoadSegment + uint16_t(reinterpret_cast<uintptr_t>(__heap_segment_rel)));
-    uint16_t memoryTop = FarRead16(MakeFar(DosPspSegment, 2));
-    HeapInit(heapStart, memoryTop);
-    ExitProgram(uint8_t(ProgramMain()));
-}
-
-FarPtr SavedVector(int index) { return savedVectors[index]; }
-
-void RestoreSavedVectors() {
-    for (int i = 0; i < SavedVectorCount; ++i) {
-        Registers r = NewRegisters(uint16_t(0x2500 | SavedVectorNumbers[i]));
-        r.ds = savedVectors[i].segment;
-        r.edx = savedVectors[i].offset;
-        CallInterrupt(0x21, r);
-    }
-}
 
 void ExitProgram(uint8_t exitCode) {
     RunExitHandlers();

@@ -5,8 +5,8 @@
 DosEntry:
     cli
     movw %es, %ax                   # DOS enters with ES = DS = PSP
-    movw %cs, %bx
-    subw $__code_segment_rel, %bx   # load segment = PSP + 10h
+    movw %cs, %bx                   # the entry runs in the start-up code segment
+    subw $__start_segment_rel, %bx  # load segment = PSP + 10h
     movw %bx, %dx
     addw $__data_segment_rel, %bx
     movw %bx, %ds
@@ -24,6 +24,12 @@ DosEntry:
     popw %ax
     movw %ax, DosPspSegment
     movw %dx, DosLoadSegment
+    movw %dx, %bx                   # each code segment's far-call entry, now the segments are known
+    addw $__code_segment_rel, %bx
+    movw %bx, FarIntoMain + 2
+    movw %dx, %bx
+    addw $__start_segment_rel, %bx
+    movw %bx, FarIntoStart + 2
     movl $__init_array_start, %esi
 1:  cmpl $__init_array_end, %esi
     jae 2f

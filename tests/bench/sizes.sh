@@ -18,7 +18,7 @@ printf 'code segment           %6d bytes (budget %d, %d%% used)\n' "$code" "$cod
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
 printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
-proof=$dos/LAYPROOF.EXE.map
+proof=$dos/LAYPROOF.map
 if [ -f "$proof" ]; then
   proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))
   printf 'layout proof kept      %6d bytes (%d paragraphs: PSP + kernel)\n' $((proof_paras * 16)) "$proof_paras"

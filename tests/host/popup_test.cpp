@@ -17,8 +17,17 @@
 #include "records/status_file.h"
 #include "resident/manager.h"
 #include "screen_test_support.h"
+#include "records/data_files.h"
 #include "shell/popup.h"
 #include "shell/start_state.h"
+
+namespace {
+// Start-up builds the file names once; every pop-up here comes after such a start.
+void PopUpAfterStart() {
+    BuildFileNames();
+    ChronexPopup();
+}
+}  // namespace
 
 namespace {
 constexpr uint16_t Enter = 0x1C0D;
@@ -89,7 +98,7 @@ protected:
     }
     void Run(const std::string& keys) {
         for (char key : keys) HostPushKey(key == '\r' ? Enter : uint16_t(uint8_t(key)));
-        ChronexPopup();
+        PopUpAfterStart();
     }
 };
 
@@ -206,7 +215,7 @@ TEST_F(PopupTest, MouseClicksOnTheMenuLineChooseByColumn) {
             HostPushMouseEvent(1, column - 1, 0);
             HostPushMouseEvent(0, column - 1, 0);
         });
-        ChronexPopup();
+        PopUpAfterStart();
         EXPECT_EQ(menuWaits, 2) << "the menu came back after the click";
         std::set<std::string> expected;
         if (c.chosen != nullptr) expected.insert(c.chosen);
@@ -217,7 +226,7 @@ TEST_F(PopupTest, MouseClicksOnTheMenuLineChooseByColumn) {
 TEST_F(PopupTest, AGraphicsScreenOnlyGetsABeep) {
     HostSetVideoMode(0x12, 80, 30);
     ScreenCopy before = CaptureScreen();
-    ChronexPopup();
+    PopUpAfterStart();
     ASSERT_EQ(HostBeeps().size(), 1u);
     EXPECT_EQ(HostBeeps()[0].hertz, 700);
     EXPECT_EQ(HostBeeps()[0].milliseconds, 100);
@@ -262,7 +271,7 @@ TEST_F(PopupTest, TheStartPlaceIsUsedAndTheEntryPlaceComesBack) {
 // The exit code of a pop-up that ends the program; -1 when it returns instead.
 int ExitCodeOfPopup() {
     try {
-        ChronexPopup();
+        PopUpAfterStart();
     } catch (const HostProgramExit& exit) {
         return exit.code;
     }
@@ -404,13 +413,13 @@ TEST_F(PopupTest, AMissingOrShortStatusFileIsWrittenWholeWithTheKeyInForce) {
             }
             if (screen.Text(1, 1, 7) == "S(tart)") HostPushKey('q');
         });
-        ChronexPopup();
+        PopUpAfterStart();
         EXPECT_EQ(HostReadFile("C:\\CLIENT.TBR"), BytesOf(c.after));
         EXPECT_EQ(reports, c.reported ? 1 : 0);
         EXPECT_TRUE(panelShown) << c.panel;
         // The next pop-up finds the whole record and has nothing to report.
         reports = 0;
-        ChronexPopup();
+        PopUpAfterStart();
         EXPECT_EQ(reports, 0);
         EXPECT_EQ(HostReadFile("C:\\CLIENT.TBR"), BytesOf(c.after));
     }
@@ -423,7 +432,7 @@ TEST_F(PopupTest, AfterTheDefaultRecordTheHotKeyCanStillBeChanged) {
     HostPushKey('h');
     HostPushKey(0x6800);   // Alt+F1
     HostPushKey('q');
-    ChronexPopup();
+    PopUpAfterStart();
     EXPECT_TRUE(HostBeeps().empty()) << "the new key is taken at once";
     std::vector<uint8_t> status = HostReadFile("C:\\CLIENT.TBR");
     ASSERT_EQ(status.size(), 39u);

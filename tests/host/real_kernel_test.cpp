@@ -27,6 +27,14 @@
 #include "shell/start_state.h"
 
 namespace {
+// Start-up builds the file names once; every pop-up here comes after such a start.
+void PopUpAfterStart() {
+    BuildFileNames();
+    ChronexPopup();
+}
+}  // namespace
+
+namespace {
 const char* const OldNamesPath = "C:\\OLDCLNT.TBP";
 const char* const OldLogPath = "C:\\OLDCLNT.TBD";
 const std::string MenuLine = "S(tart) E(nd) P(ause time) R(eport)";
@@ -102,7 +110,7 @@ PopupRun RunPopup(const std::function<void(UserScript&)>& command) {
     script.Key('q');
     script.Start();
     try {
-        ChronexPopup();
+        PopUpAfterStart();
     } catch (const HostProgramExit& exit) {
         run.exitCode = exit.code;
     } catch (const HostKeysExhausted&) {

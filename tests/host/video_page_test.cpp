@@ -6,8 +6,17 @@
 #include "platform/kit/kit_start.h"
 #include "platform/video.h"
 #include "screen_test_support.h"
+#include "records/data_files.h"
 #include "shell/popup.h"
 #include "shell/start_state.h"
+
+namespace {
+// Start-up builds the file names once; every pop-up here comes after such a start.
+void PopUpAfterStart() {
+    BuildFileNames();
+    ChronexPopup();
+}
+}  // namespace
 
 namespace {
 class VideoPageTest : public ::testing::Test {
@@ -29,7 +38,7 @@ TEST_F(VideoPageTest, AnotherPageShownOnlyGetsTheGraphicsBeepAndKeepsItsKeys) {
         HostSetVideoPage(c.page);
         ScreenCopy before = CaptureScreen();
         HostPushKey('q');
-        ChronexPopup();
+        PopUpAfterStart();
         ASSERT_EQ(HostBeeps().size(), 1u) << int(c.page);
         EXPECT_EQ(HostBeeps()[0].hertz, 700);
         EXPECT_EQ(HostBeeps()[0].milliseconds, 100);
@@ -45,7 +54,7 @@ TEST_F(VideoPageTest, BackOnTheFirstPageTheMenuRuns) {
     HostSetVideoPage(1);
     HostSetVideoPage(0);
     HostPushKey('q');
-    ChronexPopup();
+    PopUpAfterStart();
     EXPECT_TRUE(HostBeeps().empty());
     EXPECT_FALSE(KeyAvailable()) << "the menu took its key";
     EXPECT_TRUE(HostFileExists("C:\\CLIENT.TBR"));
