@@ -22,7 +22,7 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -Wl,-m,elf_i386 -Wl,--gc-sectio
   -Wl,-T,platform/dos/chronex.ld
 
 # Everything but the program's entry goes into one archive; the linker takes what it needs.
-CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
+CORE_CPP := $(wildcard shell/*.cpp commands/*.cpp boxes/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
 CORE_CPP := $(filter-out shell/main.cpp,$(CORE_CPP))
 CORE_ASM := $(wildcard platform/dos/*.S resident/*.S resident/dos/*.S)

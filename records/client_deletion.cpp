@@ -7,7 +7,7 @@
 #include "records/date_time.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 namespace {
 constexpr const char* LogMessage = "Error reading Client.TBD file";

@@ -5,7 +5,7 @@
 #include "platform/runtime.h"
 #include "records/client_key.h"
 #include "records/data_files.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 int ClientCount;
 

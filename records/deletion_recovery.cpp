@@ -29,7 +29,7 @@
 #include "records/client_key.h"
 #include "records/data_files.h"
 #include "records/status_file.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 namespace {
 // Whether the file is there. Any answer but "not found" that is not a yes leaves the question

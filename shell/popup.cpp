@@ -13,17 +13,17 @@
 #include "platform/kit/text_output.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
-#include "records/delete_command.h"
+#include "commands/delete_command.h"
 #include "records/deletion_recovery.h"
-#include "records/pause_command.h"
-#include "records/start_command.h"
-#include "records/stop_command.h"
+#include "commands/pause_command.h"
+#include "commands/start_command.h"
+#include "commands/stop_command.h"
 #include "records/status_file.h"
 #include "resident/manager.h"
-#include "shell/client_panel.h"
-#include "shell/message_box.h"
+#include "commands/client_panel.h"
+#include "boxes/message_box.h"
 #include "reports/report_dialog.h"
-#include "shell/hot_key_capture.h"
+#include "commands/hot_key_capture.h"
 #include "shell/start_state.h"
 
 namespace {
@@ -259,7 +259,7 @@ void RunCommand(char letter) {
         else ShowMessage("No client to delete");
         break;
     case 'H':
-        CaptureHotKey(CurrentStatus);
+        CaptureHotKey(CurrentStatus, ChronexPopup);
         break;
     }
 }

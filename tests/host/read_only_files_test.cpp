@@ -16,10 +16,10 @@
 #include "records/client_deletion.h"
 #include "records/data_files.h"
 #include "records/deletion_recovery.h"
-#include "records/pause_command.h"
-#include "records/start_command.h"
+#include "commands/pause_command.h"
+#include "commands/start_command.h"
 #include "records/status_file.h"
-#include "records/stop_command.h"
+#include "commands/stop_command.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
