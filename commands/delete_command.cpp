@@ -2,7 +2,8 @@
 #include "commands/delete_command.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/pick_list_dialog.h"
-#include "records/client_deletion.h"
+#include "commands/deletion_messages.h"
+#include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "boxes/program_dialog.h"
 #include "boxes/dialog_colours.h"
@@ -37,6 +38,6 @@ void DeleteClient() {
     box.Close();
     ClearToBackdrop();
     // A name of nothing but blanks counts as Cancel inside the deletion itself.
-    if (command == Command::Ok && chosen > 0) DeleteClientNamed(ClientNameAt(names, chosen));
+    if (command == Command::Ok && chosen > 0) DeleteClientWithMessages(ClientNameAt(names, chosen));
     FreeClientNameList(names);
 }

@@ -8,6 +8,7 @@
 #include "platform/kit/pick_list.h"
 #include "platform/kit/text_output.h"
 #include "platform/runtime.h"
+#include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "boxes/date_fields.h"

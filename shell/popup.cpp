@@ -14,7 +14,7 @@
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "commands/delete_command.h"
-#include "records/deletion_recovery.h"
+#include "commands/deletion_messages.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
 #include "commands/stop_command.h"
@@ -301,7 +301,7 @@ void ChronexPopup() {
     ClearTextWindow();
     // While an interrupted deletion cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverInterruptedDeletion() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
+    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
 
     // Back to the entry places first. When that fails the program ends, and its exit handler
     // still puts back what it can: the other places, mouse, screen and cursor.

@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
 #include "platform/runtime.h"
+#include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "message_recorder.h"
