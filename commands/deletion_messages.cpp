@@ -22,35 +22,44 @@ void ShowNotDeleted(const char* action, DataFile file, uint16_t error) {
 void ShowRecoveryError(const char* action, const char* what, uint16_t error) {
     ShowFileError("Interrupted deletion: can't ", action, what, error);
 }
+
+// By DeletionFault: the whole message, or for the faults that name a file and a DOS error,
+// the action that failed ("Client not deleted: can't rename Client.tbd, error: 5").
+struct FaultText {
+    const char* message;
+    const char* action;
+};
+constexpr FaultText DeletionFaultTexts[] = {
+    {nullptr, nullptr},                                                      // None
+    {"Error reading Client.TBD file", nullptr},                              // ReadLog
+    {"Error reading Client.TBP file", nullptr},                              // ReadNames
+    {"Error reading Client.DEL file", nullptr},                              // WorkFile
+    {nullptr, "replace "},                                                   // ReplaceBackup
+    {nullptr, "rename "},                                                    // Rename
+    {nullptr, "reset "},                                                     // ResetStatus
+    {"Deletion stopped: files are put right at the next pop-up", nullptr},   // Stopped
+};
+static_assert(sizeof DeletionFaultTexts / sizeof DeletionFaultTexts[0] == int(DeletionFault::Stopped) + 1,
+              "one text for every fault");
+
 }  // namespace
 
 DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
     const DeletionOutcome outcome = DeleteClientNamed(chosen);
-    if (outcome.statusFault == StatusFault::Create) ShowMessage("Error in Client.TBR file");
-    if (outcome.statusFault == StatusFault::Write) ShowMessage("Error writing Client.TBR file");
-    switch (outcome.fault) {
-    case DeletionFault::None: break;
-    case DeletionFault::ReadLog: ShowMessage("Error reading Client.TBD file"); break;
-    case DeletionFault::ReadNames: ShowMessage("Error reading Client.TBP file"); break;
-    case DeletionFault::WorkFile: ShowMessage("Error reading Client.DEL file"); break;
-    case DeletionFault::ReplaceBackup: ShowNotDeleted("replace ", outcome.file, outcome.error); break;
-    case DeletionFault::Rename: ShowNotDeleted("rename ", outcome.file, outcome.error); break;
-    case DeletionFault::ResetStatus: ShowNotDeleted("reset ", outcome.file, outcome.error); break;
-    case DeletionFault::Stopped: ShowMessage("Deletion stopped: files are put right at the next pop-up"); break;
-    }
+    if (outcome.statusFault != StatusFault::None)
+        ShowMessage(outcome.statusFault == StatusFault::Create ? "Error in Client.TBR file" : "Error writing Client.TBR file");
+    const FaultText& text = DeletionFaultTexts[int(outcome.fault)];
+    if (text.action != nullptr) ShowNotDeleted(text.action, outcome.file, outcome.error);
+    else if (text.message != nullptr) ShowMessage(text.message);
     return outcome.result;
 }
 
 RecoveryResult RecoverDeletionWithMessages() {
     const RecoveryOutcome outcome = RecoverInterruptedDeletion();
-    switch (outcome.fault) {
-    case RecoveryFault::None: break;
-    case RecoveryFault::LookForFiles: ShowRecoveryError("look for ", "the data files", outcome.error); break;
-    case RecoveryFault::ResetStatus:
-        ShowRecoveryError("reset ", DataFileBaseName(outcome.file), outcome.error);
-        break;
-    case RecoveryFault::Rename: ShowRecoveryError("rename ", DataFileBaseName(outcome.file), outcome.error); break;
-    }
+    if (outcome.fault == RecoveryFault::LookForFiles) ShowRecoveryError("look for ", "the data files", outcome.error);
+    else if (outcome.fault != RecoveryFault::None)
+        ShowRecoveryError(outcome.fault == RecoveryFault::Rename ? "rename " : "reset ", DataFileBaseName(outcome.file),
+                          outcome.error);
     if (outcome.result == RecoveryResult::Finished) ShowMessage("Interrupted deletion completed: the client was deleted");
     if (outcome.result == RecoveryResult::Undone) ShowMessage("Interrupted deletion undone: the client was not deleted");
     return outcome.result;
