@@ -39,6 +39,15 @@ all: dos
 
 dos: $(DOS)/CHRONEX.EXE $(TEST_EXES)
 
+# Every include must point down the layers (tests/tools/check_layers.py); the check runs
+# before anything compiles, and again whenever a source changes.
+LAYER_SOURCES := $(shell find shell commands reports boxes records resident platform \
+                   -name '*.cpp' -o -name '*.h' -o -name '*.S')
+LAYER_STAMP := $(BUILD)/layers.checked
+$(LAYER_STAMP): tests/tools/check_layers.py $(LAYER_SOURCES)
+	@echo "  LAYERS"; python3 tests/tools/check_layers.py --stamp $@
+$(CORE_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
+
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)
 	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) -MMD -MP -c $< -o $@
