@@ -41,7 +41,6 @@ constexpr FaultText DeletionFaultTexts[] = {
 };
 static_assert(sizeof DeletionFaultTexts / sizeof DeletionFaultTexts[0] == int(DeletionFault::Stopped) + 1,
               "one text for every fault");
-
 }  // namespace
 
 DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
