@@ -41,6 +41,16 @@ constexpr FaultText DeletionFaultTexts[] = {
 };
 static_assert(sizeof DeletionFaultTexts / sizeof DeletionFaultTexts[0] == int(DeletionFault::Stopped) + 1,
               "one text for every fault");
+
+// By RecoveryResult: what a recovery that did its work says.
+constexpr const char* RecoveryDoneTexts[] = {
+    nullptr,                                                    // NothingToDo
+    "Interrupted deletion undone: the client was not deleted",  // Undone
+    "Interrupted deletion completed: the client was deleted",   // Finished
+    nullptr,                                                    // Failed
+};
+static_assert(sizeof RecoveryDoneTexts / sizeof RecoveryDoneTexts[0] == int(RecoveryResult::Failed) + 1,
+              "one text for every result");
 }  // namespace
 
 DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
@@ -59,7 +69,6 @@ RecoveryResult RecoverDeletionWithMessages() {
     else if (outcome.fault != RecoveryFault::None)
         ShowRecoveryError(outcome.fault == RecoveryFault::Rename ? "rename " : "reset ", DataFileBaseName(outcome.file),
                           outcome.error);
-    if (outcome.result == RecoveryResult::Finished) ShowMessage("Interrupted deletion completed: the client was deleted");
-    if (outcome.result == RecoveryResult::Undone) ShowMessage("Interrupted deletion undone: the client was not deleted");
+    if (const char* done = RecoveryDoneTexts[int(outcome.result)]) ShowMessage(done);
     return outcome.result;
 }
