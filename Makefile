@@ -43,7 +43,8 @@ START_OBJ := $(START_CPP:%.cpp=$(OBJ)/%.o) $(START_ASM:%.S=$(OBJ)/%.o)
 START_FLAGS := -fno-jump-tables
 
 # The main segment's objects go into one archive; the linker takes what it needs.
-CORE_CPP := $(wildcard shell/*.cpp records/*.cpp reports/*.cpp resident/*.cpp resident/dos/*.cpp \
+CORE_CPP := $(wildcard shell/*.cpp commands/*.cpp boxes/*.cpp records/*.cpp reports/*.cpp resident/*.cpp \
+              resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
 CORE_CPP := $(filter-out shell/main.cpp $(START_CPP),$(CORE_CPP))
 CORE_ASM := $(filter-out $(START_ASM),$(wildcard platform/dos/*.S resident/*.S resident/dos/*.S))
@@ -59,6 +60,15 @@ PACKAGES := g++ g++-multilib binutils make cmake libgtest-dev python3 dosbox xvf
 all: dos
 
 dos: $(DOS)/CHRONEX.EXE $(TEST_EXES)
+
+# Every include must point down the layers (tests/tools/check_layers.py); the check runs
+# before anything compiles, and again whenever a source changes.
+LAYER_SOURCES := $(shell find shell commands reports boxes records resident platform \
+                   -name '*.cpp' -o -name '*.h' -o -name '*.S')
+LAYER_STAMP := $(BUILD)/layers.checked
+$(LAYER_STAMP): tests/tools/check_layers.py $(LAYER_SOURCES)
+	@echo "  LAYERS"; python3 tests/tools/check_layers.py --stamp $@
+$(CORE_OBJ) $(START_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
 
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)

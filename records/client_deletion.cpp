@@ -7,16 +7,8 @@
 #include "records/date_time.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
-#include "shell/message_box.h"
 
 namespace {
-constexpr const char* LogMessage = "Error reading Client.TBD file";
-constexpr const char* NamesMessage = "Error reading Client.TBP file";
-constexpr const char* WorkFileMessage = "Error reading Client.DEL file";
-constexpr const char* StatusCreateMessage = "Error in Client.TBR file";
-constexpr const char* StatusWriteMessage = "Error writing Client.TBR file";
-constexpr const char* StoppedMessage = "Deletion stopped: files are put right at the next pop-up";
-
 enum class CopyFault : uint8_t { None, OpenSource, CreateCopy, Source, Copy };
 
 // Both record layouts start with the client's name, so one buffer serves either file.
@@ -93,36 +85,31 @@ uint16_t RenameBack(int step) {
     return FileRename(DataFileName(PutInPlace[step].to), DataFileName(PutInPlace[step].from));
 }
 
-void ShowNotDeleted(const char* action, DataFile file, uint16_t error) {
-    String255 message;
-    message.Assign("Client not deleted: can't ");
-    message.Append(action);
-    message.Append(DataFileBaseName(file));
-    message.Append(", error: ");
-    message.AppendDecimal(error);
-    ShowMessage(message);
+DeletionOutcome Outcome(DeletionResult result, DeletionFault fault, DataFile file = DataFile::TimeLog,
+                        uint16_t error = DosError::None) {
+    return DeletionOutcome{result, fault, StatusFault::None, file, error};
 }
 
 enum class StatusReset : uint8_t { NotCurrent, Reset, Failed };
 
-// Resets the status when the deleted client is current. The message, if any, is shown by
-// the caller once the renames are over, so that no box waits while a data file is missing.
-StatusReset ResetStatusIfDeleted(const ClientName& deleteKey, const char*& message, uint16_t& error) {
-    message = nullptr;
+// Resets the status when the deleted client is current. What failed is told by the caller
+// once the renames are over, so that no box waits while a data file is missing.
+StatusReset ResetStatusIfDeleted(const ClientName& deleteKey, StatusFault& fault, uint16_t& error) {
+    fault = StatusFault::None;
     if (!(ClientKey(CurrentStatus.clientName) == deleteKey)) return StatusReset::NotCurrent;
     StatusRecord reset = CurrentStatus;
     ResetToNoClient(reset);
     FileHandle file;
     error = CreateStatusFile(file);
     if (error != DosError::None) {
-        message = StatusCreateMessage;
+        fault = StatusFault::Create;
         return StatusReset::Failed;
     }
     error = WriteStatusRecord(file, reset);
     uint16_t closeError = FileClose(file);
     if (error == DosError::None) error = closeError;
     if (error != DosError::None) {
-        message = StatusWriteMessage;
+        fault = StatusFault::Write;
         return StatusReset::Failed;
     }
     CurrentStatus = reset;
@@ -138,32 +125,31 @@ void ResetToNoClient(StatusRecord& status) {
     status.eventDate = Today();
 }
 
-DeletionResult DeleteClientNamed(const ClientName& chosen) {
+DeletionOutcome DeleteClientNamed(const ClientName& chosen) {
     ClientName deleteKey = ClientKey(chosen);
-    if (deleteKey.Length() == 0) return DeletionResult::Unchanged;
+    if (deleteKey.Length() == 0) return Outcome(DeletionResult::Unchanged, DeletionFault::None);
 
     uint32_t logKept = 0, namesKept = 0;
     CopyFault fault = CopyOtherClients(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), deleteKey, logKept);
     if (fault == CopyFault::OpenSource) {
         // Nothing is made yet, and nothing may be removed: the log can be missing because a
         // deletion was cut short and its recovery failed, and then "Clientd.del" is needed.
-        ShowMessage(LogMessage);
-        return DeletionResult::Unchanged;
+        return Outcome(DeletionResult::Unchanged, DeletionFault::ReadLog);
     }
-    const char* copyMessage = nullptr;
+    DeletionFault copyFault = DeletionFault::None;
     if (fault == CopyFault::Source) {
-        copyMessage = LogMessage;
+        copyFault = DeletionFault::ReadLog;
     } else if (fault != CopyFault::None) {
-        copyMessage = WorkFileMessage;
+        copyFault = DeletionFault::WorkFile;
     } else {
         fault = CopyOtherClients(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), deleteKey,
                                  namesKept);
-        if (fault != CopyFault::None) copyMessage = fault == CopyFault::OpenSource ? NamesMessage : WorkFileMessage;
+        if (fault != CopyFault::None)
+            copyFault = fault == CopyFault::OpenSource ? DeletionFault::ReadNames : DeletionFault::WorkFile;
     }
-    if (copyMessage != nullptr) {
+    if (copyFault != DeletionFault::None) {
         RemoveWorkFiles();
-        ShowMessage(copyMessage);
-        return DeletionResult::Unchanged;
+        return Outcome(DeletionResult::Unchanged, copyFault);
     }
 
     // The backups of an earlier deletion give way: DOS renames onto no existing name.
@@ -172,21 +158,20 @@ DeletionResult DeleteClientNamed(const ClientName& chosen) {
         uint16_t error = FileDelete(DataFileName(backup));
         if (error != DosError::None && error != DosError::FileNotFound) {
             RemoveWorkFiles();
-            ShowNotDeleted("replace ", backup, error);
-            return DeletionResult::Unchanged;
+            return Outcome(DeletionResult::Unchanged, DeletionFault::ReplaceBackup, backup, error);
         }
     }
 
     StatusRecord statusBefore = CurrentStatus;
     StatusReset reset = StatusReset::NotCurrent;
-    const char* statusMessage = nullptr;
+    StatusFault statusFault = StatusFault::None;
     int done = 0;
     uint16_t error = DosError::None;
     for (; done < RenameCount; ++done) {
         // A status that still names the deleted client would let a later Pause log a client
         // that no longer exists: without the reset the deletion is undone.
         if (done == StatusResetStep) {
-            reset = ResetStatusIfDeleted(deleteKey, statusMessage, error);
+            reset = ResetStatusIfDeleted(deleteKey, statusFault, error);
             if (reset == StatusReset::Failed) break;
         }
         error = RenameForward(done);
@@ -194,7 +179,7 @@ DeletionResult DeleteClientNamed(const ClientName& chosen) {
     }
     if (done == RenameCount) {
         ClientCount = int(namesKept);
-        return DeletionResult::Deleted;
+        return Outcome(DeletionResult::Deleted, DeletionFault::None);
     }
 
     // Undo in reverse, the status first: until "Client.tbp" is the old file again the
@@ -203,20 +188,21 @@ DeletionResult DeleteClientNamed(const ClientName& chosen) {
     bool statusFailed = reset == StatusReset::Failed;
     if (reset == StatusReset::Reset) {
         CurrentStatus = statusBefore;
-        statusMessage = WriteStatus(statusBefore) != DosError::None ? StatusWriteMessage : nullptr;
+        statusFault = WriteStatus(statusBefore) != DosError::None ? StatusFault::Write : StatusFault::None;
     } else if (statusFailed && !PutBackStatus(statusBefore)) {
         // The old record could not go back either: the next pop-up finds no status record
         // and starts from "None", which names no deleted client.
-        statusMessage = StatusWriteMessage;
+        statusFault = StatusFault::Write;
     }
     while (done > 0 && RenameBack(done - 1) == DosError::None) --done;
-    if (statusMessage != nullptr) ShowMessage(statusMessage);
+    DeletionOutcome outcome;
     if (done > 0) {
-        ShowMessage(StoppedMessage);
+        outcome = Outcome(DeletionResult::Interrupted, DeletionFault::Stopped);
     } else {
         RemoveWorkFiles();
-        if (statusFailed) ShowNotDeleted("reset ", DataFile::Status, error);
-        else ShowNotDeleted("rename ", PutInPlace[failed].from, error);
+        if (statusFailed) outcome = Outcome(DeletionResult::Unchanged, DeletionFault::ResetStatus, DataFile::Status, error);
+        else outcome = Outcome(DeletionResult::Unchanged, DeletionFault::Rename, PutInPlace[failed].from, error);
     }
-    return done > 0 ? DeletionResult::Interrupted : DeletionResult::Unchanged;
+    outcome.statusFault = statusFault;
+    return outcome;
 }

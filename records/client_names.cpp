@@ -5,7 +5,6 @@
 #include "platform/runtime.h"
 #include "records/client_key.h"
 #include "records/data_files.h"
-#include "shell/message_box.h"
 
 int ClientCount;
 
@@ -130,15 +129,6 @@ void LoadClientNames(ClientNameList& list) {
     list.leftOut = loaded == list.capacity && records > uint32_t(loaded) ? int(records - uint32_t(loaded)) : 0;
     ClientCount = loaded;
     SortClientNames(list);
-}
-
-void ShowNamesLeftOut(const ClientNameList& list) {
-    if (list.leftOut <= 0) return;
-    String255 message;
-    message.Assign("Not enough memory to list every client: ");
-    message.AppendDecimal(list.leftOut);
-    message.Append(list.leftOut == 1 ? " name left out" : " names left out");
-    ShowMessage(message);
 }
 
 uint16_t FindClientInFile(const ClientName& name, bool& known) {

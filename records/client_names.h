@@ -48,10 +48,6 @@ uint16_t RefreshClientCount();
 // part way keeps the names read so far. ClientCount becomes the number of names loaded.
 void LoadClientNames(ClientNameList& list);
 
-// When names were left out, says how many in a message box; the command's dialog calls it as
-// it opens, since a client missing from the list cannot be picked there.
-void ShowNamesLeftOut(const ClientNameList& list);
-
 // Looks for a record of "Client.tbp" with the name's client key, through the whole file. The
 // DOS error of a file that cannot be read through; a missing file holds no client.
 uint16_t FindClientInFile(const ClientName& name, bool& known);

@@ -29,7 +29,6 @@
 #include "records/client_key.h"
 #include "records/data_files.h"
 #include "records/status_file.h"
-#include "shell/message_box.h"
 
 namespace {
 // Whether the file is there. Any answer but "not found" that is not a yes leaves the question
@@ -42,21 +41,17 @@ bool Present(DataFile file, uint16_t& lookError) {
     return error == DosError::None && (attributes & (FileAttribute::Directory | FileAttribute::VolumeLabel)) == 0;
 }
 
-void ShowRecoveryError(const char* action, const char* what, uint16_t error) {
-    String255 message;
-    message.Assign("Interrupted deletion: can't ");
-    message.Append(action);
-    message.Append(what);
-    message.Append(", error: ");
-    message.AppendDecimal(error);
-    ShowMessage(message);
+RecoveryOutcome Outcome(RecoveryResult result) {
+    return RecoveryOutcome{result, RecoveryFault::None, DataFile::TimeLog, DosError::None};
 }
 
-// False, with a message, when the rename fails.
-bool Rename(DataFile from, DataFile to) {
-    uint16_t error = FileRename(DataFileName(from), DataFileName(to));
-    if (error != DosError::None) ShowRecoveryError("rename ", DataFileBaseName(from), error);
-    return error == DosError::None;
+RecoveryOutcome Failure(RecoveryFault fault, DataFile file, uint16_t error) {
+    return RecoveryOutcome{RecoveryResult::Failed, fault, file, error};
+}
+
+// DosError::None, or the error of the rename that failed.
+uint16_t Rename(DataFile from, DataFile to) {
+    return FileRename(DataFileName(from), DataFileName(to));
 }
 
 // 1 when the client-name file holds a name with this client key, 0 when it does not (or does
@@ -96,34 +91,28 @@ uint16_t ResetStatusOfDeletedClient() {
 }
 }  // namespace
 
-RecoveryResult RecoverInterruptedDeletion() {
+RecoveryOutcome RecoverInterruptedDeletion() {
     uint16_t lookError = DosError::None;
     bool names = Present(DataFile::ClientNames, lookError), log = Present(DataFile::TimeLog, lookError);
     if (lookError == DosError::None && names && log) {
         FileDelete(DataFileName(DataFile::NewClientNames));
         FileDelete(DataFileName(DataFile::NewTimeLog));
-        return RecoveryResult::NothingToDo;
+        return Outcome(RecoveryResult::NothingToDo);
     }
     bool newNames = Present(DataFile::NewClientNames, lookError), newLog = Present(DataFile::NewTimeLog, lookError);
     bool oldNames = Present(DataFile::OldClientNames, lookError), oldLog = Present(DataFile::OldTimeLog, lookError);
-    if (lookError != DosError::None) {
-        ShowRecoveryError("look for ", "the data files", lookError);
-        return RecoveryResult::Failed;
-    }
-    if (!newNames && !newLog) return RecoveryResult::NothingToDo;
+    if (lookError != DosError::None) return Failure(RecoveryFault::LookForFiles, DataFile::TimeLog, lookError);
+    if (!newNames && !newLog) return Outcome(RecoveryResult::NothingToDo);
 
     if (names && !newNames) {
         // The status first: a cut between the two still finds the log missing and comes back.
         // Finished with the status still naming the deleted client, a later Pause would log a
         // client that is gone: the deletion waits, with the log missing, until it can be reset.
         uint16_t error = ResetStatusOfDeletedClient();
-        if (error != DosError::None) {
-            ShowRecoveryError("reset ", DataFileBaseName(DataFile::Status), error);
-            return RecoveryResult::Failed;
-        }
-        if (!Rename(DataFile::NewTimeLog, DataFile::TimeLog)) return RecoveryResult::Failed;
-        ShowMessage("Interrupted deletion completed: the client was deleted");
-        return RecoveryResult::Finished;
+        if (error != DosError::None) return Failure(RecoveryFault::ResetStatus, DataFile::Status, error);
+        error = Rename(DataFile::NewTimeLog, DataFile::TimeLog);
+        if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::NewTimeLog, error);
+        return Outcome(RecoveryResult::Finished);
     }
 
     // Undone in the reverse order of the deletion's renames, so that a cut part way leaves a
@@ -131,17 +120,17 @@ RecoveryResult RecoverInterruptedDeletion() {
     bool undone = false;
     if (!names) {
         if (!log && oldLog) {
-            if (!Rename(DataFile::OldTimeLog, DataFile::TimeLog)) return RecoveryResult::Failed;
+            uint16_t error = Rename(DataFile::OldTimeLog, DataFile::TimeLog);
+            if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::OldTimeLog, error);
             log = undone = true;
         }
         if (oldNames) {
-            if (!Rename(DataFile::OldClientNames, DataFile::ClientNames)) return RecoveryResult::Failed;
+            uint16_t error = Rename(DataFile::OldClientNames, DataFile::ClientNames);
+            if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::OldClientNames, error);
             names = undone = true;
         }
     }
     if (names) FileDelete(DataFileName(DataFile::NewClientNames));
     if (log) FileDelete(DataFileName(DataFile::NewTimeLog));
-    if (!undone) return RecoveryResult::NothingToDo;
-    ShowMessage("Interrupted deletion undone: the client was not deleted");
-    return RecoveryResult::Undone;
+    return Outcome(undone ? RecoveryResult::Undone : RecoveryResult::NothingToDo);
 }

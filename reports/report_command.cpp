@@ -4,7 +4,7 @@
 #include "reports/report_collect.h"
 #include "reports/report_output.h"
 #include "reports/report_print.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 namespace {
 void ShowWithNumber(const char* text, uint32_t number) {

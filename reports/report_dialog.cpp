@@ -6,8 +6,8 @@
 #include "platform/kit/pick_list.h"
 #include "platform/kit/screen.h"
 #include "records/client_names.h"
-#include "records/date_fields.h"
-#include "shell/program_dialog.h"
+#include "boxes/date_fields.h"
+#include "boxes/program_dialog.h"
 #include "reports/report_command.h"
 #include "reports/report_target.h"
 

@@ -6,8 +6,8 @@
 #include "resident/manager.h"
 #include "resident/registry.h"
 #include "resident/swap_medium.h"
-#include "shell/hot_key_name.h"
-#include "shell/message_box.h"
+#include "commands/hot_key_name.h"
+#include "boxes/message_box.h"
 #include "shell/popup.h"
 #include "shell/start_state.h"
 

@@ -13,17 +13,17 @@
 #include "platform/kit/text_output.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
-#include "records/delete_command.h"
-#include "records/deletion_recovery.h"
-#include "records/pause_command.h"
-#include "records/start_command.h"
-#include "records/stop_command.h"
+#include "commands/delete_command.h"
+#include "commands/deletion_messages.h"
+#include "commands/pause_command.h"
+#include "commands/start_command.h"
+#include "commands/stop_command.h"
 #include "records/status_file.h"
 #include "resident/manager.h"
-#include "shell/client_panel.h"
-#include "shell/message_box.h"
+#include "commands/client_panel.h"
+#include "boxes/message_box.h"
 #include "reports/report_dialog.h"
-#include "shell/hot_key_capture.h"
+#include "commands/hot_key_capture.h"
 #include "shell/start_state.h"
 
 namespace {
@@ -259,7 +259,7 @@ void RunCommand(char letter) {
         else ShowMessage("No client to delete");
         break;
     case 'H':
-        CaptureHotKey(CurrentStatus);
+        CaptureHotKey(CurrentStatus, ChronexPopup);
         break;
     }
 }
@@ -300,7 +300,7 @@ void ChronexPopup() {
     ClearTextWindow();
     // While an interrupted deletion cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverInterruptedDeletion() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
+    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
 
     // Back to the entry places first. When that fails the program ends, and its exit handler
     // still puts back what it can: the other places, mouse, screen and cursor.

@@ -8,8 +8,8 @@
 #include "records/data_files.h"
 #include "records/status_file.h"
 #include "resident/manager_block.h"
-#include "shell/hot_key_name.h"
-#include "shell/message_box.h"
+#include "commands/hot_key_name.h"
+#include "boxes/message_box.h"
 
 StartState Start;
 

@@ -14,7 +14,7 @@
 #include "platform/runtime.h"
 #include "records/date_time.h"
 #include "screen_test_support.h"
-#include "shell/client_panel.h"
+#include "commands/client_panel.h"
 
 namespace {
 // Interior columns 20-60 and rows 5-12; interior row r is screen row r + 4, column c is c + 19.

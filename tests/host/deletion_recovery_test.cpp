@@ -13,6 +13,7 @@
 #include "platform/host/host_control.h"
 #include "platform/keyboard.h"
 #include "platform/kit/kit_start.h"
+#include "commands/deletion_messages.h"
 #include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
@@ -256,11 +257,11 @@ TEST_F(DeletionRecoveryTest, EachStateACutCanLeaveIsUndoneOrFinished) {
         SCOPED_TRACE(c.what);
         Reboot();
         Write(c.before);
-        EXPECT_EQ(RecoverInterruptedDeletion(), c.result);
+        EXPECT_EQ(RecoverDeletionWithMessages(), c.result);
         Expect(c.after);
         EXPECT_EQ(messages.texts, c.messages);
         EXPECT_FALSE(HostFileExists(StatusPath));   // nothing is created
-        EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::NothingToDo);
+        EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::NothingToDo);
         Expect(c.after);
     }
 }
@@ -277,7 +278,7 @@ TEST_F(DeletionRecoveryTest, FinishingResetsTheStatusOnlyWhenItNamesTheDeletedCl
         Write({{&namesAfter, nullptr, nullptr, &logAfter, &names, &log}});
         Bytes before = StatusBytes(c.current, 1);
         HostWriteFile(StatusPath, before);
-        EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Finished);
+        EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
         Bytes after = HostReadFile(StatusPath);
         if (!c.reset) {
             EXPECT_EQ(after, before);
@@ -298,12 +299,12 @@ TEST_F(DeletionRecoveryTest, ARenameThatFailsLeavesEverythingForTheNextPopUp) {
     Write(cut);
     // Six existence checks, then the log's backup goes back first.
     HostFailFileOperation(7, DosError::AccessDenied);
-    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Failed);
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Failed);
     Expect(cut);
     EXPECT_EQ(messages.texts, Messages{"Interrupted deletion: can't rename Oldclnt.tbd, error: 5"});
 
     messages.texts.clear();
-    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Undone);
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Undone);
     Expect({{&names, &log, nullptr, nullptr, nullptr, nullptr}});
 }
 
@@ -313,7 +314,7 @@ TEST_F(DeletionRecoveryTest, ARenameThatFailsLeavesEverythingForTheNextPopUp) {
 TEST_F(DeletionRecoveryTest, APowerCutAtAnyOperationLosesNoRecord) {
     WriteAcmeAndBeta();
     int before = HostFileOperationCount();
-    ASSERT_EQ(DeleteClientNamed(Name("Acme")), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
     const int operations = HostFileOperationCount() - before;
     // The status rewrite: create, write, close, just before the last rename.
     const int writeStatus = operations - 2;
@@ -324,7 +325,7 @@ TEST_F(DeletionRecoveryTest, APowerCutAtAnyOperationLosesNoRecord) {
         WriteAcmeAndBeta();
         {
             PowerCut cut(n);
-            DeleteClientNamed(Name("Acme"));
+            DeleteClientWithMessages(Name("Acme"));
         }   // power back
         Disk afterCut = Snapshot();
 
@@ -333,7 +334,7 @@ TEST_F(DeletionRecoveryTest, APowerCutAtAnyOperationLosesNoRecord) {
         Restore(afterCut);
         ForgetMemory();
         int start = HostFileOperationCount();
-        RecoveryResult result = RecoverInterruptedDeletion();
+        RecoveryResult result = RecoverDeletionWithMessages();
         int recoveryOperations = HostFileOperationCount() - start;
         ExpectOldOrNew(n == writeStatus);
         bool old = HostReadFile(Paths[0]) == names;
@@ -344,7 +345,7 @@ TEST_F(DeletionRecoveryTest, APowerCutAtAnyOperationLosesNoRecord) {
             EXPECT_TRUE(old);
         }
         EXPECT_NE(result, RecoveryResult::Failed);
-        EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::NothingToDo);
+        EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::NothingToDo);
 
         for (int m = 1; m <= recoveryOperations; ++m) {
             SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
@@ -353,12 +354,12 @@ TEST_F(DeletionRecoveryTest, APowerCutAtAnyOperationLosesNoRecord) {
             ForgetMemory();
             try {
                 PowerCut cut(m);
-                RecoverInterruptedDeletion();
+                RecoverDeletionWithMessages();
             } catch (const HostProgramExit&) {
                 // A status file that cannot be read ends the program: as good as the cut.
             }
             ForgetMemory();
-            RecoverInterruptedDeletion();
+            RecoverDeletionWithMessages();
             // The recovery may have been cut while it rewrote the status.
             ExpectOldOrNew(true);
         }
@@ -373,13 +374,13 @@ TEST_F(DeletionRecoveryTest, ADeletionAfterARecoveryReplacesTheBackups) {
         if (undo) Write({{nullptr, nullptr, &namesAfter, &logAfter, &names, &log}});
         else Write({{&namesAfter, nullptr, nullptr, &logAfter, &names, &log}});
         HostWriteFile(StatusPath, StatusBytes("Beta", 0));
-        RecoverInterruptedDeletion();
+        RecoverDeletionWithMessages();
         CurrentStatus = StatusRecord{};
         ASSERT_TRUE(ReadStatusFile(CurrentStatus));
         ASSERT_EQ(RefreshClientCount(), 0);
         const Bytes& namesBefore = undo ? names : namesAfter;
         const Bytes& logBefore = undo ? log : logAfter;
-        EXPECT_EQ(DeleteClientNamed(Name("beta")), DeletionResult::Deleted);
+        EXPECT_EQ(DeleteClientWithMessages(Name("beta")), DeletionResult::Deleted);
         Bytes onlyAcmeNames = undo ? NameRecord("Acme") : Bytes{};
         Bytes onlyAcmeLog = undo ? LogEntry("ACME", "Start time", 1, 2) + LogEntry(" ACME", "Stop time", 5, 6) +
                                        LogEntry("ACME", "Start time", 7, 8)

@@ -12,10 +12,10 @@
 #include "platform/kit/kit_mouse.h"
 #include "platform/kit/kit_start.h"
 #include "platform/kit/push_button.h"
-#include "records/date_fields.h"
+#include "boxes/date_fields.h"
 #include "screen_test_support.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 // The Stop dialog's frame: interior columns 9-70, rows 4-20; the frame's top on row 3 from

@@ -13,11 +13,11 @@
 #include "platform/kit/kit_start.h"
 #include "platform/kit/label.h"
 #include "platform/kit/push_button.h"
-#include "records/date_fields.h"
+#include "boxes/date_fields.h"
 #include "records/date_time.h"
 #include "screen_test_support.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 // Interior columns 9-70, rows 4-20: interior column c is screen column 8 + c, row r is 3 + r.

@@ -21,8 +21,8 @@
 #include "platform/runtime.h"
 #include "records/data_records.h"
 #include "screen_test_support.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 // The Start dialog's places: interior columns 9-70, rows 4-20; the list at interior column 19,

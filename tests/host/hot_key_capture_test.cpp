@@ -15,8 +15,8 @@
 #include "records/data_files.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
-#include "shell/hot_key_capture.h"
-#include "shell/hot_key_name.h"
+#include "commands/hot_key_capture.h"
+#include "commands/hot_key_name.h"
 #include "shell/popup.h"
 
 namespace {
@@ -289,7 +289,7 @@ TEST_F(CaptureHotKeyTest, AnAcceptedKeyMovesThePopupAndRewritesTheStatusFile) {
     std::vector<uint8_t> old(2 * sizeof(StatusRecord), 0x55);
     HostWriteFile(StatusPath, old);
     Script({{0x6800, 0x08}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
 
     EXPECT_EQ(status.hotKey, 0x083B);
     EXPECT_EQ(PopupOn(0x14), 0);
@@ -305,7 +305,7 @@ TEST_F(CaptureHotKeyTest, AnAcceptedKeyMovesThePopupAndRewritesTheStatusFile) {
 
 TEST_F(CaptureHotKeyTest, TheCancelKeyChangesNothingEvenWithCtrlDown) {
     Script({{0x0300, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(status.hotKey, 0x0A14);
     EXPECT_EQ(PopupOn(0x14), 1);
     EXPECT_EQ(ShiftOn(0x14), 0x0A);
@@ -315,7 +315,7 @@ TEST_F(CaptureHotKeyTest, TheCancelKeyChangesNothingEvenWithCtrlDown) {
 
 TEST_F(CaptureHotKeyTest, AKeyWithoutShiftIsIgnoredSilentlyAndTheNextTaken) {
     Script({{0x1E61, 0x00}, {0x1E61, 0x40}, {0x1E01, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(status.hotKey, 0x041E);
     EXPECT_EQ(PopupOn(0x1E), 1);
     EXPECT_TRUE(HostBeeps().empty());
@@ -329,7 +329,7 @@ TEST_F(CaptureHotKeyTest, RefusedKeysBeepAndTheCaptureGoesOn) {
         {0x2500, 0x08},   // Alt+K: the other pop-up's scan code
         {0x8B00, 0x08},   // Alt+F11
     });
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(status.hotKey, 0x0857);
     EXPECT_EQ(PopupOn(0x57), 1);
     EXPECT_EQ(PopupOn(0x25), 2) << "the other pop-up keeps its key";
@@ -361,7 +361,7 @@ TEST_F(CaptureHotKeyTest, TheChangeStartsFromTheKeyInForceNotFromTheStatusRecord
         ASSERT_TRUE(DefinePopupOnStack(0x0810, OtherPopup, MakeFar(0x2000, 0x4000)));
         status.hotKey = c.stored;
         Script({{0x8C00, 0x08}});
-        CaptureHotKey(status);
+        CaptureHotKey(status, ChronexPopup);
 
         // The box stays up after the capture; the menu redraws the screen.
         EXPECT_EQ(HostScreenRow(6).substr(6, 13 + std::strlen(c.oldName)), std::string("Old hot key: ") + c.oldName)
@@ -386,21 +386,21 @@ TEST_F(CaptureHotKeyTest, TheWaitIssuesTheIdleInterruptUntilAKeyComes) {
             HostPushKey(0x6800);
         }
     });
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(idleCalls, 3);
     EXPECT_EQ(status.hotKey, 0x083B);
 }
 
 TEST_F(CaptureHotKeyTest, GreyKeysOfTheEnhancedKeyboardCountAsTheirKeypadTwins) {
     Script({{0x48E0, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(status.hotKey, 0x0448);
 }
 
 TEST_F(CaptureHotKeyTest, TheCaptureBoxOnAColourScreen) {
     FillArea(WholeScreen(), 'x', 0x47);   // whatever the menu left
     Script({{0x0300, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
 
     auto repeat = [](int n, char c) { return std::string(size_t(n), c); };
     const std::string side(4, ' ');
@@ -426,7 +426,7 @@ TEST_F(CaptureHotKeyTest, TheCaptureBoxOnAColourScreen) {
 TEST_F(CaptureHotKeyTest, TheCaptureBoxOnAMonochromeScreen) {
     SetMode(7, 80);
     Script({{0x0300, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(HostScreenChar(4, 5), '\xD5');
     EXPECT_EQ(HostScreenAttribute(4, 5), 0x07);
     EXPECT_EQ(HostScreenAttribute(10, 6), 0x07) << "interior";
@@ -439,7 +439,7 @@ TEST_F(CaptureHotKeyTest, TheCaptureBoxOnAMonochromeScreen) {
 TEST_F(CaptureHotKeyTest, OnFortyColumnsNothingIsDrawnButTheKeyIsStillTaken) {
     SetMode(1, 40);
     Script({{0x1C0A, 0x04}});
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 40; ++column) {
             ASSERT_EQ(HostScreenChar(column, row), ' ') << column << "," << row;
@@ -465,7 +465,7 @@ TEST_F(CaptureHotKeyTest, AStatusFileThatCannotBeCreatedIsReportedAndTheKeyStill
         }
     });
     HostFailFileOperation(1, DosError::AccessDenied);
-    CaptureHotKey(status);
+    CaptureHotKey(status, ChronexPopup);
 
     EXPECT_TRUE(messageShown);
     EXPECT_EQ(status.hotKey, 0x020C);
@@ -482,7 +482,7 @@ TEST_F(CaptureHotKeyTest, AFailingWriteEndsTheProgramThroughTheIoErrorStop) {
     Script({{0x6800, 0x08}});
     HostFailFileOperation(3, DosError::WriteFault);
     try {
-        CaptureHotKey(status);
+        CaptureHotKey(status, ChronexPopup);
         FAIL() << "the capture returned";
     } catch (const HostProgramExit& exit) {
         EXPECT_EQ(exit.code, DosError::WriteFault);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/hot_key_name.h"
+#include "commands/hot_key_name.h"
 
 namespace {
 std::string NameOf(HotKey key) {

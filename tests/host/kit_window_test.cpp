@@ -16,7 +16,7 @@
 #include "platform/runtime.h"
 #include "platform/sound.h"
 #include "screen_test_support.h"
-#include "shell/dialog_colours.h"
+#include "boxes/dialog_colours.h"
 
 namespace {
 const WindowColours TestColours = {{0x1E, 0x70}, {0x1C, 0x07}, {0x1F, 0x0F}, {0x08, 0x00}};

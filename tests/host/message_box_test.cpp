@@ -10,7 +10,7 @@
 #include "platform/kit/text_output.h"
 #include "platform/runtime.h"
 #include "screen_test_support.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 namespace {
 constexpr uint16_t EnterKey = 0x1C0D;

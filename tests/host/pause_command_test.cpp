@@ -5,7 +5,7 @@
 #include "platform/host/host_control.h"
 #include "platform/kit/kit_start.h"
 #include "records/data_files.h"
-#include "records/pause_command.h"
+#include "commands/pause_command.h"
 #include "records/status_file.h"
 #include "command_test_support.h"
 #include "message_recorder.h"

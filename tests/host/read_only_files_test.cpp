@@ -13,13 +13,14 @@
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
 #include "platform/kit/kit_start.h"
+#include "commands/deletion_messages.h"
 #include "records/client_deletion.h"
 #include "records/data_files.h"
 #include "records/deletion_recovery.h"
-#include "records/pause_command.h"
-#include "records/start_command.h"
+#include "commands/pause_command.h"
+#include "commands/start_command.h"
 #include "records/status_file.h"
-#include "records/stop_command.h"
+#include "commands/stop_command.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -95,7 +96,7 @@ protected:
             break;
         case Action::Delete:
             recorder.Install();
-            DeleteClientNamed(CurrentStatus.clientName);
+            DeleteClientWithMessages(CurrentStatus.clientName);
             break;
         }
         HostSetKeyPollHook(nullptr);
@@ -182,7 +183,7 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedDeletionWaitsForTheStatusToBeReset) {
     ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::ReadOnly), 0);
     MessageRecorder recorder;
     recorder.Install();
-    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Failed);
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Failed);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion: can't reset Client.tbr, error: 5"});
     EXPECT_EQ(HostReadFile(StatusPath), status);
     EXPECT_FALSE(HostFileExists(LogPath));
@@ -190,7 +191,7 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedDeletionWaitsForTheStatusToBeReset) {
 
     ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::Archive), 0);
     recorder.texts.clear();
-    EXPECT_EQ(RecoverInterruptedDeletion(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion completed: the client was deleted"});
     EXPECT_EQ(HostReadFile(LogPath), newLog);
     StatusRecord reset = {};

@@ -17,7 +17,7 @@
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
-#include "records/start_command.h"
+#include "commands/start_command.h"
 #include "records/status_file.h"
 #include "screen_test_support.h"
 

@@ -16,7 +16,7 @@
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
-#include "records/stop_command.h"
+#include "commands/stop_command.h"
 #include "screen_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The message box: one message, one Ok button, centred on the screen, waiting for the user.
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 #include "platform/dos_system.h"
 #include "platform/kit/dialog.h"
@@ -9,7 +9,7 @@
 #include "platform/kit/static_text.h"
 #include "platform/kit/text_output.h"
 #include "platform/runtime.h"
-#include "shell/dialog_colours.h"
+#include "boxes/dialog_colours.h"
 
 namespace {
 constexpr int MessageRow = 3;

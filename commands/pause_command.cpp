@@ -1,10 +1,10 @@
 // Pause: a running client stops and a stopped one starts again, now, with one log record.
-#include "records/pause_command.h"
+#include "commands/pause_command.h"
 #include "records/date_time.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 void PauseClient() {
     StatusRecord before = CurrentStatus;

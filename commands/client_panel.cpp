@@ -1,5 +1,5 @@
 // The current client panel: name, last start or stop, running or stopped, and a live clock.
-#include "shell/client_panel.h"
+#include "commands/client_panel.h"
 
 #include "platform/kit/cursor.h"
 #include "platform/kit/keys.h"

@@ -1,5 +1,5 @@
 // The colour pairs of the program's dialogs: first the colour attribute, then the monochrome one.
-#include "shell/dialog_colours.h"
+#include "boxes/dialog_colours.h"
 
 const DialogColourScheme ProgramDialogColours = {
     // Window: text, kit element, frame, header, shadow, then the kit's other elements.

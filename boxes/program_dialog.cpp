@@ -1,11 +1,11 @@
 // The program's dialogs: one place, one backdrop, one colour scheme, one pair of buttons.
-#include "shell/program_dialog.h"
+#include "boxes/program_dialog.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/screen.h"
 #include "platform/kit/text_output.h"
 #include "platform/runtime.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 constexpr uint8_t BackdropAttribute = 0x07;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "resident/manager.h"
 
 // Scan codes of the US keyboard's keys by the character they produce; for control
 // characters, the key that gives the character together with Ctrl.
@@ -36,7 +37,7 @@ uint8_t CapturedScanCode(uint16_t keyWord);
 // right after the key; the lock and insert bits are dropped.
 CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags);
 
-// Shows the hot key in force for Chronex's pop-up (on an 80-column screen), waits for a new
-// one that the manager accepts in its place or for the cancel key, and stores an accepted key
-// in status and in "Client.tbr".
-void CaptureHotKey(StatusRecord& status);
+// Shows the hot key in force for the pop-up procedure popup (Chronex's own, passed in by the
+// pop-up) on an 80-column screen, waits for a new one that the manager accepts in its place or
+// for the cancel key, and stores an accepted key in status and in "Client.tbr".
+void CaptureHotKey(StatusRecord& status, PopupProcedure popup);

@@ -1,6 +1,6 @@
 // Start: the dialog of time, date, name and client list, and the files its OK writes.
-#include "records/start_command.h"
-#include "shell/program_dialog.h"
+#include "commands/start_command.h"
+#include "boxes/program_dialog.h"
 #include "platform/dos_file.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
@@ -8,15 +8,16 @@
 #include "platform/kit/pick_list.h"
 #include "platform/kit/text_output.h"
 #include "platform/runtime.h"
+#include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
-#include "records/date_fields.h"
+#include "boxes/date_fields.h"
 #include "records/date_time.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The key and shift names of the US PC keyboard, and a hot key's name built from them.
-#include "shell/hot_key_name.h"
+#include "commands/hot_key_name.h"
 
 namespace {
 constexpr int LastNamedScan = 0x58;

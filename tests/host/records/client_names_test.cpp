@@ -12,7 +12,6 @@
 #include "platform/runtime.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
-#include "message_recorder.h"
 
 namespace {
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -150,7 +149,7 @@ TEST_F(ClientNamesTest, DamagedFilesGiveTheirWholeNames) {
 }
 
 // When the heap cannot hold every name beside what the dialog needs, the list holds what
-// fits, counts the rest, and the dialog says so.
+// fits and counts the rest for the dialog to tell (names_left_out_test.cpp).
 TEST_F(ClientNamesTest, AListTheHeapCannotHoldCountsTheNamesLeftOut) {
     HostWriteFile(NamesPath, ClientBytes(Numbered(350)));
     ASSERT_EQ(RefreshClientCount(), 0);
@@ -166,15 +165,6 @@ TEST_F(ClientNamesTest, AListTheHeapCannotHoldCountsTheNamesLeftOut) {
     EXPECT_EQ(loaded.front(), "Client 1001");
     EXPECT_EQ(loaded.back(), "Client 1100");
     EXPECT_EQ(list.leftOut, 250);
-
-    MessageRecorder messages;
-    messages.Install();
-    ShowNamesLeftOut(list);
-    EXPECT_EQ(messages.texts, std::vector<std::string>{"Not enough memory to list every client: 250 names left out"});
-    messages.texts.clear();
-    list.leftOut = 0;
-    ShowNamesLeftOut(list);
-    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(ClientNamesTest, CountingCreatesAMissingFileEmpty) {

@@ -1,6 +1,6 @@
 // Capturing a new hot key: the translation of key words to scan codes, the capture box, the
 // wait for a key, and the change in the manager and the status file.
-#include "shell/hot_key_capture.h"
+#include "commands/hot_key_capture.h"
 #include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/kit/colours.h"
@@ -11,9 +11,8 @@
 #include "platform/sound.h"
 #include "records/status_file.h"
 #include "resident/manager.h"
-#include "shell/hot_key_name.h"
-#include "shell/message_box.h"
-#include "shell/popup.h"
+#include "commands/hot_key_name.h"
+#include "boxes/message_box.h"
 
 const uint8_t CharScanTable[CharScanTableSize] = {
     0x03, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18,  // 00h
@@ -128,10 +127,10 @@ CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags) {
     return CapturedKey{CaptureAction::Offer, HotKey(shift << 8 | CapturedScanCode(keyWord))};
 }
 
-void CaptureHotKey(StatusRecord& status) {
+void CaptureHotKey(StatusRecord& status, PopupProcedure popup) {
     // The record holds only what the file said, which start-up may have refused or another
     // program may have changed since; the manager's table says which key leads here.
-    const HotKey inForce = PopupHotKey(ChronexPopup);
+    const HotKey inForce = PopupHotKey(popup);
     if (ScreenColumns() == CaptureBoxColumns) DrawCaptureBox(inForce);
     for (;;) {
         const uint16_t keyWord = WaitForKeyWord();

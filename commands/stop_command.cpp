@@ -1,15 +1,15 @@
 // Stop: the dialog with the start moment and the proposed stop moment, and what its OK writes.
-#include "records/stop_command.h"
+#include "commands/stop_command.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/label.h"
-#include "records/date_fields.h"
+#include "boxes/date_fields.h"
 #include "records/date_time.h"
-#include "shell/program_dialog.h"
+#include "boxes/program_dialog.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
-#include "shell/message_box.h"
+#include "boxes/message_box.h"
 
 namespace {
 constexpr uint8_t CloseMarkAttribute = 0x7A;

@@ -1,12 +1,13 @@
 // Delete: the list of clients to choose from, and the deletion of the chosen one.
-#include "records/delete_command.h"
+#include "commands/delete_command.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/pick_list_dialog.h"
-#include "records/client_deletion.h"
+#include "commands/deletion_messages.h"
+#include "commands/names_left_out.h"
 #include "records/client_names.h"
-#include "shell/program_dialog.h"
-#include "shell/dialog_colours.h"
-#include "shell/message_box.h"
+#include "boxes/program_dialog.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
 
 namespace {
 const PickListDialogLayout DeleteLayout = {
@@ -37,6 +38,6 @@ void DeleteClient() {
     box.Close();
     ClearToBackdrop();
     // A name of nothing but blanks counts as Cancel inside the deletion itself.
-    if (command == Command::Ok && chosen > 0) DeleteClientNamed(ClientNameAt(names, chosen));
+    if (command == Command::Ok && chosen > 0) DeleteClientWithMessages(ClientNameAt(names, chosen));
     FreeClientNameList(names);
 }

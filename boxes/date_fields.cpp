@@ -1,5 +1,5 @@
 // Date and time entry fields: text and value through the pictures, and their checks.
-#include "records/date_fields.h"
+#include "boxes/date_fields.h"
 #include "records/date_time.h"
 
 namespace {
