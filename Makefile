@@ -17,13 +17,13 @@ DOS_CXXFLAGS := -m16 -march=i386 -Oz -std=c++17 -ffreestanding -fno-exceptions -
   -ffunction-sections -fdata-sections -fno-tree-loop-distribute-patterns -flto \
   -Wall -Wextra -I.
 # Linked through the compiler so that link-time optimisation sees the whole program: it saves
-# about a tenth of the code.
-DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -Wl,-m,elf_i386 -Wl,--gc-sections -Wl,-u,DosEntry \
-  -Wl,-T,platform/dos/chronex.ld
-# The same link to ELF with its relocations kept, for the check that no call crosses between
-# the code segments except through a stub.
-DOS_CHECK_LINK := $(DOS_LINK) -static -no-pie -Wl,--oformat=elf32-i386 -Wl,--emit-relocs -Wl,--build-id=none \
-  -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments
+# about a tenth of the code. The link makes an ELF file with its relocations kept, which the
+# segment check reads; the executable is its loaded sections as they lie, header first. (A
+# link straight to a flat binary would keep every section: ld collects unused sections only
+# when it writes ELF.)
+DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386 -Wl,--gc-sections \
+  -Wl,-u,DosEntry -Wl,-T,platform/dos/chronex.ld -Wl,--emit-relocs -Wl,--build-id=none \
+  -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments -Wl,--no-warn-execstack
 
 # Start-up code runs only before the copy is resident (the entry, the command line, installing,
 # going resident, /U), from a code segment of its own beside the main one. It is compiled to
@@ -105,14 +105,14 @@ $(DOS)/$(1)/segment_calls.o: $(DOS)/$(1)/segment_calls.S
 	$(DOS_CXX) -m16 -c $$< -o $$@
 endef
 
-# Every program is linked twice from the same objects: to ELF with relocations, which the
-# segment check reads, and to the DOS executable. $(1) is the executable, $(2) its objects,
-# $(3) the archive of main-segment objects it takes what it needs from.
+# Every program is linked to ELF, checked, and copied out as the DOS executable. $(1) is the
+# executable, $(2) its objects, $(3) the archive of main-segment objects it takes what it
+# needs from.
 define dos_program
 $(1): $(2) $(3) platform/dos/chronex.ld platform/dos/segment_check.py
-	$(DOS_CHECK_LINK) -o $(1:.EXE=.elf) $(2) $(3)
+	$(DOS_LINK) -Wl,-Map,$(1:.EXE=.map) -o $(1:.EXE=.elf) $(2) $(3)
 	python3 platform/dos/segment_check.py $(1:.EXE=.elf)
-	$(DOS_LINK) -Wl,-Map,$(1:.EXE=.map) -o $(1) $(2) $(3)
+	objcopy -O binary $(1:.EXE=.elf) $(1)
 endef
 
 $(eval $(call start_segment,chronex,$(START_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ)))

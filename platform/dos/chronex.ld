@@ -1,4 +1,5 @@
-/* Lays a DOS program out as an MZ executable without relocations.
+/* Lays a DOS program out as an MZ executable without relocations: the ELF file the link
+ * makes holds it section by section at its load addresses, and objcopy copies it out.
  *
  *   PSP            256 bytes, made by DOS
  *   kernel         one segment right after the PSP: all that stays in memory when resident
@@ -13,7 +14,7 @@
  * left unused so that no function or object sits at offset 0, where it would equal nullptr.
  * The header's CS and SS are relative to the load segment (PSP + 10h), which DOS adds itself.
  */
-OUTPUT_FORMAT(binary)
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(DosEntry)
 
@@ -106,6 +107,9 @@ SECTIONS
     ASSERT(__stack_top <= 0xFFF0, "the data segment is over 64 KB")
     ASSERT(__code_bytes <= 0xFFF0, "the code segment is over 64 KB")
     ASSERT(__start_code_bytes <= 0xFFF0, "the start-up code segment is over 64 KB")
+    /* The entry runs no constructors: it lies in the start-up segment and could not call
+       into the main one near. Global objects are constant- or zero-initialised. */
+    ASSERT(__init_array_end == __init_array_start, "a global object needs a constructor, which the entry does not run")
 
     /DISCARD/ : { *(.comment) *(.note*) *(.eh_frame*) *(.gnu*) *(.fini_array*) *(.dtors*) }
 }

@@ -1,4 +1,6 @@
-# Program entry: sets up the data segment and stack, clears bss, runs constructors, calls C++.
+# Program entry: sets up the data segment and stack, clears bss, fills in the far-call entries'
+# segments, calls C++. No global object has a constructor (the linker script makes sure), so
+# none is run.
     .code16
     .section .text.entry, "ax"
     .globl DosEntry
@@ -30,14 +32,6 @@ DosEntry:
     movw %dx, %bx
     addw $__start_segment_rel, %bx
     movw %bx, FarIntoStart + 2
-    movl $__init_array_start, %esi
-1:  cmpl $__init_array_end, %esi
-    jae 2f
-    pushl %esi
-    calll *(%si)
-    popl %esi
-    addl $4, %esi
-    jmp 1b
-2:  calll DosProgramStart
+    calll DosProgramStart
     movw $0x4C00, %ax               # not reached: the program ends through ExitProgram
     int $0x21

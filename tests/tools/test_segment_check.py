@@ -1,0 +1,136 @@
+"""The segment check against small programs of two code segments, one reference each.
+
+Each case assembles a few lines into the start-up segment (.text2), the main segment (.text)
+or data, links them as the program is linked (each code segment at offset 0, relocations
+kept) and expects the check to pass or to name the reference. Needs the DOS toolchain
+(g++ -m16 and ld), which the build installs."""
+
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+CHECK = ROOT / "platform" / "dos" / "segment_check.py"
+
+LINKER_SCRIPT = """
+SECTIONS {
+    .text 0 : AT(0x1000) { *(.text .text.*) }
+    .text2 0 : AT(0x3000) { *(.text2 .text2.*) }
+    .data 0 : AT(0x5000) { *(.data .data.*) }
+    /DISCARD/ : { *(.note*) }
+}
+"""
+
+# A main-segment function, a start-up function, and the two stubs the build would generate.
+COMMON = """
+    .code16
+    .section .text.main_work, "ax"
+    .globl MainWork
+    .type MainWork, @function
+MainWork:
+    retl
+    .size MainWork, . - MainWork
+
+    .section .text2.start_work, "ax"
+    .globl StartWork
+    .type StartWork, @function
+StartWork:
+    retl
+    .size StartWork, . - StartWork
+
+    .section .text2.ToMain.MainWork, "ax"
+    .type "ToMain.MainWork", @function
+"ToMain.MainWork":
+    movw $MainWork, FarCallTarget
+    lcallw *FarIntoMain
+    retl
+    .size "ToMain.MainWork", . - "ToMain.MainWork"
+
+    .section .text.ToStart.StartWork, "ax"
+    .type "ToStart.StartWork", @function
+"ToStart.StartWork":
+    movw $StartWork, FarCallTarget
+    lcallw *FarIntoStart
+    retl
+    .size "ToStart.StartWork", . - "ToStart.StartWork"
+
+    .data
+FarCallTarget: .long 0
+FarIntoMain: .word 0, 0
+FarIntoStart: .word 0, 0
+"""
+
+
+def case_source(section, lines):
+    return f"""
+    .section {section}, "ax"
+    .type Caller, @function
+Caller:
+{lines}
+    retl
+    .size Caller, . - Caller
+"""
+
+
+CASES = [
+    # (what, section of the reference, its instructions, the fault the check names or None)
+    ("start-up code calls the main segment through its stub", ".text2.caller",
+     '    calll "ToMain.MainWork"', None),
+    ("the main segment calls start-up code through its stub", ".text.caller",
+     '    calll "ToStart.StartWork"', None),
+    ("start-up code calls within its own segment", ".text2.caller",
+     "    calll StartWork", None),
+    ("start-up code calls the main segment directly", ".text2.caller",
+     "    calll MainWork", "reaches MainWork in the main code segment without a stub"),
+    ("the main segment calls start-up code directly", ".text.caller",
+     "    calll StartWork", "reaches StartWork in the start-up code segment without a stub"),
+    ("start-up code takes the address of a main-segment function", ".text2.caller",
+     "    movw $MainWork, %ax", "reaches MainWork in the main code segment without a stub"),
+    ("start-up code takes the address of its own function", ".text2.caller",
+     "    movw $StartWork, %ax", "takes the address of StartWork"),
+    ("start-up code takes the address of a stub", ".text2.caller",
+     '    movw $"ToMain.MainWork", %ax', 'takes the address of ToMain.MainWork'),
+]
+
+DATA_CASES = [
+    ("data holds the address of start-up code", "    .word StartWork",
+     "holds the address of StartWork"),
+    ("data holds the address of a main-segment function", "    .word MainWork", None),
+]
+
+
+class SegmentCheckTest(unittest.TestCase):
+    def check(self, extra):
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            (folder / "program.S").write_text(COMMON + extra)
+            (folder / "program.ld").write_text(LINKER_SCRIPT)
+            subprocess.run(["g++", "-m16", "-c", str(folder / "program.S"), "-o", str(folder / "program.o")],
+                           check=True)
+            subprocess.run(["ld", "-m", "elf_i386", "--emit-relocs", "-T", str(folder / "program.ld"),
+                            str(folder / "program.o"), "-o", str(folder / "program.elf")], check=True)
+            return subprocess.run([sys.executable, str(CHECK), str(folder / "program.elf")],
+                                  capture_output=True, text=True)
+
+    def expect(self, result, fault):
+        if fault is None:
+            self.assertEqual(result.returncode, 0, result.stderr)
+        else:
+            self.assertNotEqual(result.returncode, 0, "the check let it through")
+            self.assertIn(fault, result.stderr)
+
+    def test_code_references(self):
+        for what, section, lines, fault in CASES:
+            with self.subTest(what):
+                self.expect(self.check(case_source(section, lines)), fault)
+
+    def test_data_references(self):
+        for what, line, fault in DATA_CASES:
+            with self.subTest(what):
+                self.expect(self.check(f"\n    .section .data.table, \"aw\"\n{line}\n"), fault)
+
+
+if __name__ == "__main__":
+    unittest.main()
