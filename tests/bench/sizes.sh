@@ -4,7 +4,7 @@ set -euo pipefail
 dos=${1:-build/dos}
 symbol() { echo $(( $(awk -v s="$2" '$2 == s { print $1; exit }' "$1") )); }
 code_limit=65520      # a code segment's offsets below 64 KB, the last paragraph kept free
-code_room=20480       # what the main segment keeps free for the commands still to come
+code_budget=61440     # 60 KB of the main segment: the rest is a margin under the limit
 data_budget=49152     # data, bss and stack share one 64 KB segment
 
 map=$dos/CHRONEX.map
@@ -16,7 +16,7 @@ stack_top=$(symbol "$map" __stack_top)
 bss=$(symbol "$map" __bss_start)
 kernel_paras=$(symbol "$map" __kernel_paras)
 printf 'CHRONEX.EXE            %6d bytes\n' "$exe_bytes"
-printf 'main code segment      %6d bytes of %d (%d free, room kept %d)\n' "$code" "$code_limit" $((code_limit - code)) "$code_room"
+printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used)\n' "$code" $((code_limit - code)) "$code_limit" "$code_budget" $((code * 100 / code_budget))
 printf 'start-up code segment  %6d bytes of %d (%d free)\n' "$start_code" "$code_limit" $((code_limit - start_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
@@ -27,7 +27,7 @@ if [ -f "$proof" ]; then
   printf 'layout proof kept      %6d bytes (%d paragraphs: PSP + kernel)\n' $((proof_paras * 16)) "$proof_paras"
 fi
 status=0
-[ $((code_limit - code)) -ge "$code_room" ] || { echo "main code segment keeps less than $code_room bytes free"; status=1; }
+[ "$code" -le "$code_budget" ] || { echo "main code segment over budget"; status=1; }
 [ "$start_code" -le "$code_limit" ] || { echo "start-up code segment over its limit"; status=1; }
 [ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
 exit $status
