@@ -1,5 +1,6 @@
-// The command line: "/U" unloads the resident copy, "/S" writes the state on standard output,
-// any other argument is an unknown option, and none installs Chronex.
+// The command line: "/U" unloads the resident copy, "/S" writes the state and "/E" exports the
+// periods (both on standard output), any other argument is an unknown option, and none
+// installs Chronex.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
@@ -9,6 +10,7 @@
 #include "commands/hot_key_name.h"
 #include "boxes/message_box.h"
 #include "shell/popup.h"
+#include "shell/export_option.h"
 #include "shell/start_state.h"
 #include "shell/status_option.h"
 
@@ -85,6 +87,10 @@ int RunCommandLine() {
     if (argument[0] == '/' && argument[1] == 'S' && argument[2] == 0) {
         BuildFileNames();
         return ShowStatusLines();
+    }
+    if (argument[0] == '/' && argument[1] == 'E' && argument[2] == 0) {
+        BuildFileNames();
+        return ExportFromCommandLine();
     }
     // Shown as far as a box holds it: a longer message could not be shown at all.
     PString<LongestMessage> fitting;
