@@ -16,23 +16,14 @@ uint32_t SecondsBetween(DayNumber startDate, ClockTime startTime, DayNumber endD
 }
 
 LengthText LengthToText(uint32_t seconds) {
-    uint32_t hours = seconds / 3600;
-    uint32_t minutes = seconds / 60 % 60;
-    seconds %= 60;
-    char digits[10];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + hours % 10);
-        hours /= 10;
-    } while (hours != 0);
     LengthText text;
     text.Clear();
-    while (count > 0) text.Append(digits[--count]);
-    text.Append(':');
-    text.Append(char('0' + minutes / 10));
-    text.Append(char('0' + minutes % 10));
-    text.Append(':');
-    text.Append(char('0' + seconds / 10));
-    text.Append(char('0' + seconds % 10));
+    text.AppendDecimal(int32_t(seconds / 3600));
+    const uint32_t parts[2] = {seconds / 60 % 60, seconds % 60};
+    for (uint32_t part : parts) {
+        text.Append(':');
+        text.Append(char('0' + part / 10));
+        text.Append(char('0' + part % 10));
+    }
     return text;
 }
