@@ -146,11 +146,11 @@ class ExportOption(unittest.TestCase):
         dos.wait_for_message_box("Chronex successfully unloaded")
         dos.press("Return")
 
-    def test_a_long_log_spills_the_store_and_stays_exact(self):
+    def test_a_log_of_65534_records_spills_the_store_and_stays_exact(self):
         rng = random.Random(7)
         listed = ["Acme", "Bravo", "Charlie"]
         events, moment = [], datetime.datetime(2020, 1, 1, 8, 0, 0)
-        for i in range(30000):
+        for i in range(65534):   # the most records a store holds
             moment += datetime.timedelta(seconds=rng.randint(1, 3000))   # no two moments alike
             label = "Start time" if (i % 2 == 0) == (rng.random() > 0.02) else "Stop time"
             events.append((rng.choice(["ACME", "BRAVO", "CHARLIE"]), label, moment))

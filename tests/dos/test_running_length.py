@@ -44,7 +44,8 @@ class RunningLength(unittest.TestCase):
             self.assertEqual(screen.text(STATUS_ROW, 20, 60).rstrip(), "Time running")
             shown = seconds_shown(screen.text(LENGTH_ROW, 20, 60))
             self.assertIsNotNone(shown, screen.dump())
-            self.assertTrue(30 * 3600 + 120 <= shown <= 30 * 3600 + 180, screen.text(LENGTH_ROW))
+            # DOSBox's clock may lag the host's by a few seconds.
+            self.assertTrue(30 * 3600 + 110 <= shown <= 30 * 3600 + 180, screen.text(LENGTH_ROW))
             # The length moves on with the clock.
             later = dos.wait_for(lambda s: seconds_shown(s.text(LENGTH_ROW, 20, 60)) not in (None, shown))
             self.assertGreater(seconds_shown(later.text(LENGTH_ROW, 20, 60)), shown)

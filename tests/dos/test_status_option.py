@@ -60,7 +60,8 @@ class StatusOption(unittest.TestCase):
             self.assertIsNotNone(found, out)
             self.assertEqual(found.group(1), when)
             length = int(found.group(2)) * 3600 + int(found.group(3)) * 60 + int(found.group(4))
-            self.assertTrue(3 * 3600 + 5 * 60 <= length <= 3 * 3600 + 5 * 60 + 60, out[2])
+            # DOSBox's clock may lag the host's by a few seconds.
+            self.assertTrue(3 * 3600 + 5 * 60 - 10 <= length <= 3 * 3600 + 5 * 60 + 60, out[2])
             self.assertEqual(dos.read_exit_code("STOPPED.EXT"), 1)
             self.assertEqual(lines(dos.read_file("STOPPED.TXT")),
                              ["Chronex is not resident", "Client: Bob's Bikes", f"Time stopped since {when}", ""])
