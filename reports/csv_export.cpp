@@ -203,14 +203,16 @@ void CloseExport(ExportRun& run, const char* fileName, bool written) {
     if (run.logOpen) FileClose(run.log);
 }
 
-ExportRun run;   // out of the small stack
+ExportRun exportRun;   // out of the small stack
 }  // namespace
 
 ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber toDate) {
+    ExportRun& run = exportRun;
     run = ExportRun{};
     bool opened = OpenExport(run, fileName);
     if (opened) {
         bool whole = true;
+        // Two stored spellings of one client export its periods once.
         for (int i = 1; whole && i <= run.names.count; ++i)
             if (!KnownKey(run, ClientNameAt(run.keys, i), i))
                 whole = ExportClient(run, ClientNameAt(run.names, i), fromDate, toDate);

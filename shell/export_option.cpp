@@ -6,18 +6,13 @@
 #include "reports/csv_export.h"
 #include "reports/report_request.h"
 #include "reports/report_target.h"
+#include "shell/output_line.h"
 
 namespace {
 constexpr const char* Usage = "Use CHRONEX /E file [from [to]], dates as mm/dd/yy";
 
 int Say(const String255& line, int exitCode) {
-    char text[String255::capacity + 3];
-    int n = line.Length();
-    for (int i = 0; i < n; ++i) text[i] = line.text[i];
-    text[n] = '\r';
-    text[n + 1] = '\n';
-    text[n + 2] = 0;
-    WriteStandardOutput(text);
+    WriteOutputLine(line);
     return exitCode;
 }
 
@@ -75,7 +70,7 @@ int ExportFromCommandLine() {
     case ExportFailure::LogUnreadable: return SayError("Error reading ", "Client.TBD file", outcome.error);
     case ExportFailure::NoMemory: return Say("Not enough memory for the client names", "", ExportExit::Failed);
     case ExportFailure::StoreFailed: return SayError("Export store failed for ", name, outcome.error);
-    case ExportFailure::StoreFull: return Say("Too many entries for one client in ", name, ExportExit::Failed);
+    case ExportFailure::StoreFull: return Say("Too many entries for one client, nothing written to ", name, ExportExit::Failed);
     case ExportFailure::OutputFailed: return SayError("Error writing ", name, outcome.error);
     }
     String255 line;

@@ -1,26 +1,18 @@
 // "/S" from the DOS prompt: the resident copy as its manager block describes it, then the
 // status file as it stands, each as a line a batch file can redirect.
 #include "shell/status_option.h"
-#include "platform/dos_system.h"
 #include "commands/hot_key_name.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/elapsed_time.h"
 #include "records/status_file.h"
 #include "resident/registry.h"
+#include "shell/output_line.h"
 
 namespace {
 constexpr const char* StatusFileText = "Client.TBR";
 
-void WriteLine(const String255& line) {
-    char text[String255::capacity + 3];
-    int n = line.Length();
-    for (int i = 0; i < n; ++i) text[i] = line.text[i];
-    text[n] = '\r';
-    text[n + 1] = '\n';
-    text[n + 2] = 0;
-    WriteStandardOutput(text);
-}
+void WriteLine(const String255& line) { WriteOutputLine(line); }
 
 void WriteLine(const char* text) {
     String255 line;

@@ -184,6 +184,19 @@ TEST_F(ExportTest, BadArgumentsAndFailingWritesGiveALineAndExitTwoAndLeaveNoFile
     }
 }
 
+TEST_F(ExportTest, AClientWithMoreEntriesThanTheStoreHoldsLeavesNoFile) {
+    WriteClients({"Acme"});
+    std::vector<LogRecord> log;
+    for (int i = 0; i < 65535; ++i)
+        log.push_back(LogEvent("ACME", i % 2 == 0 ? StartLabel : StopLabel, Date(2020, 1, 1) + i / 40, Time(0, 0, 0) + i % 40 * 60));
+    WriteTimeLog(log);
+    EXPECT_EQ(Run({"OUT.CSV"}), 2);
+    EXPECT_EQ(HostStandardOutput(), "Too many entries for one client, nothing written to OUT.CSV\r\n");
+    EXPECT_FALSE(HostFileExists("C:\\OUT.CSV"));
+    EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+    EXPECT_EQ(FreeHandles(), 15);
+}
+
 // The total of an export's lengths for each client, in seconds.
 std::map<std::string, uint32_t> ExportTotals(const std::string& csv) {
     std::map<std::string, uint32_t> totals;
