@@ -55,5 +55,12 @@ ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
         uint8_t shift = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyShift) + scan));
         facts.hotKey = uint16_t(shift << 8 | scan);
     }
+    // The kernel follows its PSP directly; the memory control block before the PSP holds the
+    // type byte, the owner's PSP and the size in paragraphs.
+    uint16_t psp = uint16_t(r.managerBlock.segment - 0x10);
+    FarPtr header = MakeFar(uint16_t(psp - 1), 0);
+    uint8_t type = FarRead8(header);
+    if ((type == 'M' || type == 'Z') && FarRead16(FarAdvance(header, 1)) == psp)
+        facts.residentParas = FarRead16(FarAdvance(header, 3));
     return facts;
 }

@@ -33,8 +33,8 @@ void WriteResidentLine() {
     line.Assign("Chronex is resident, hot key ");
     line.Append(HotKeyName(facts.hotKey));
     line.Append(", ");
-    line.AppendDecimal(int32_t(uint32_t(facts.keptParas) * 16));
-    line.Append(" bytes kept");
+    line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
+    line.Append(" bytes in memory");
     WriteLine(line);
 }
 

@@ -70,7 +70,7 @@ class StatusOption(unittest.TestCase):
                              ["Chronex is not resident", "Client.TBR is damaged: shorter than one record", ""])
             self.assertEqual(dos.read_file("CLIENT.TBR"), running[:30], "/S never writes the status file")
 
-    def test_a_resident_copy_is_named_with_its_hot_key_and_kept_bytes(self):
+    def test_a_resident_copy_is_named_with_its_hot_key_and_its_memory(self):
         with DosSession() as dos:
             dos.copy_in(harness.build_dir() / "CHRONEX.EXE")
             dos.write_file("CLIENT.TBR", status_record("Acme Ltd", 0, datetime.datetime(2026, 3, 11, 9, 15, 30)))
@@ -79,10 +79,10 @@ class StatusOption(unittest.TestCase):
             dos.press("Return")
             self.assertEqual(dos.read_exit_code(), 1)
             out = lines(dos.read_file("RESIDENT.TXT"))
-            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes kept", out[0])
+            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes in memory", out[0])
             self.assertIsNotNone(found, out)
-            # The kernel and the pop-up's heap of 4000 paragraphs stay in memory.
-            self.assertGreater(int(found.group(1)), 4000 * 16)
+            # With EMS only the PSP and the kernel stay in DOS memory, a little over 6 KB.
+            self.assertTrue(5000 < int(found.group(1)) < 7000, out[0])
             self.assertEqual(int(found.group(1)) % 16, 0)
             self.assertEqual(out[1:], ["Client: Acme Ltd", "Time stopped since 03/11/26 09:15:30", ""])
             dos.wait_for_message_box("Chronex successfully unloaded")

@@ -25,8 +25,9 @@ std::vector<uint8_t> StatusBytes(const char* name, uint8_t running, ClockTime ti
     return std::vector<uint8_t>(bytes, bytes + sizeof status);
 }
 
-// A registered copy whose manager block answers Ctrl+Alt+F10 and keeps 1234h paragraphs.
-void PlaceResidentCopy() {
+// A registered copy whose manager block answers Ctrl+Alt+F10 and keeps 1234h paragraphs; with
+// a memory control block before its PSP (5000h - 10h) owned by it, 180h paragraphs.
+void PlaceResidentCopy(bool withMemoryBlock) {
     const uint16_t segment = 0x5000;
     FarPtr block = MakeFar(segment, 0);
     FarFill(block, 0, sizeof(ManagerBlock));
@@ -43,6 +44,13 @@ void PlaceResidentCopy() {
     FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyPopup) + 0x44), 1);
     FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyShift) + 0x44), 0x0C);
     FarWrite16(FarAdvance(block, offsetof(ManagerBlock, keptParas)), 0x1234);
+    FarPtr header = MakeFar(0x4FEF, 0);
+    FarFill(header, 0, 16);
+    if (withMemoryBlock) {
+        FarWrite8(header, 'M');
+        FarWrite16(FarAdvance(header, 1), 0x4FF0);
+        FarWrite16(FarAdvance(header, 3), 0x0180);
+    }
     HostSetInterruptHandler(0x16, [record](Registers& regs) {
         if (regs.ax() != 0xF0F0) return;
         regs.eax = 0x0F0F;
@@ -115,11 +123,17 @@ TEST_F(StatusOptionTest, AFileThatCannotBeOpenedOrReadGivesItsErrorAndExitTwo) {
     EXPECT_EQ(HostStandardOutput(), NotResident + "Error reading Client.TBR file, error: 30\r\n");
 }
 
-TEST_F(StatusOptionTest, AResidentCopyIsNamedWithItsHotKeyAndTheBytesItKeeps) {
-    PlaceResidentCopy();
-    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", 0));
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(HostStandardOutput(), "Chronex is resident, hot key <Ctrl><Alt><F10>, 74560 bytes kept\r\n"
-                                    "Client: Acme\r\nTime stopped since 11/03/26 09:15:30\r\n");
+TEST_F(StatusOptionTest, AResidentCopyIsNamedWithItsHotKeyAndItsMemoryBlock) {
+    struct Case { bool withMemoryBlock; std::string line; } cases[] = {
+        {true, "Chronex is resident, hot key <Ctrl><Alt><F10>, 6144 bytes in memory\r\n"},
+        {false, "Chronex is resident, hot key <Ctrl><Alt><F10>, 74560 bytes in memory\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        PlaceResidentCopy(c.withMemoryBlock);
+        HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", 0));
+        EXPECT_EQ(Run(), 1);
+        EXPECT_EQ(HostStandardOutput(), c.line + "Client: Acme\r\nTime stopped since 11/03/26 09:15:30\r\n");
+    }
 }
 }  // namespace
