@@ -1,4 +1,5 @@
-// The current client panel: name, last start or stop, running or stopped, and a live clock.
+// The current client panel: name, last start or stop, running or stopped, a live clock, and
+// for a running client the period's length with a warning when it looks forgotten.
 #include "commands/client_panel.h"
 
 #include "platform/kit/cursor.h"
@@ -7,6 +8,7 @@
 #include "platform/kit/text_output.h"
 #include "platform/kit/window.h"
 #include "records/date_time.h"
+#include "records/elapsed_time.h"
 
 namespace {
 constexpr ScreenRect PanelInterior = {20, 5, 60, 12};
@@ -20,6 +22,13 @@ constexpr int NameRow = 3;
 constexpr int StoredRow = 5;
 constexpr int StatusRow = 8;
 constexpr int ClockRow = 5;
+// Written after the scroll, so at the rows they are seen on.
+constexpr int LengthRow = 6;
+constexpr int LengthColumn = 13;
+constexpr int WarningRow = 8;
+// A period longer than this, or one begun on an earlier day, has most likely been forgotten.
+constexpr uint32_t ForgottenSeconds = 10 * 3600;
+constexpr const char* ForgottenText = "Still running? End it or use M(odify)";
 // The menu line's span on row 1.
 constexpr int MenuRow = 1;
 constexpr int MenuLastColumn = 70;
@@ -54,8 +63,22 @@ bool MenuClicked() {
     return mouse.buttons != 0 && mouse.row == MenuRow && mouse.column >= 1 && mouse.column <= MenuLastColumn;
 }
 
-// Polls without pause; the clock is rewritten whenever its text changes.
-char WaitForChoice(bool running) {
+// The length since the start, padded so that a shorter one (the clock set back) leaves no
+// digits behind, and the warning once the period looks forgotten.
+void ShowRunningLength(DayNumber startDate, ClockTime startTime, DayNumber today, ClockTime now) {
+    uint32_t seconds = SecondsBetween(startDate, startTime, today, now);
+    LengthText length = LengthToText(seconds);
+    GoToXY(LengthColumn, LengthRow);
+    WriteText(length.text, length.Length());
+    WriteText("  ", 2);
+    if (startDate < today || seconds > ForgottenSeconds) {
+        GoToXY(1, WarningRow);
+        WriteText(ForgottenText);
+    }
+}
+
+// Polls without pause; the clock and the length are rewritten whenever the time's text changes.
+char WaitForChoice(bool running, DayNumber startDate, ClockTime startTime) {
     char key = 0;
     DateText shownTime, shownDate;
     shownTime.Clear();
@@ -63,8 +86,10 @@ char WaitForChoice(bool running) {
     for (;;) {
         if (KitKeyPressed()) key = KitReadKey();
         if (running) {
-            DateText time = TimeToText(TimePicture, CurrentTime());
+            ClockTime now = CurrentTime();
+            DateText time = TimeToText(TimePicture, now);
             if (!(time == shownTime)) {
+                ShowRunningLength(startDate, startTime, Today(), now);
                 WriteAt(TimeColumn, ClockRow, time);
                 WriteLineEnd();
                 shownTime = time;
@@ -103,9 +128,13 @@ char ShowCurrentClient(const StatusRecord& status) {
     const char* state = running ? "Time running" : "Time stopped";
     WritePadded(state, 12);
     WriteLineEnd();
+    if (running) {
+        GoToXY(1, LengthRow);
+        WriteText("Running for");
+    }
 
     HideCursor();
-    char key = WaitForChoice(running);
+    char key = WaitForChoice(running, eventDate, eventTime);
     NormalCursor();
     panel.Erase();
     panel.Dispose();

@@ -62,10 +62,11 @@ bool ReadClientRecord(FileHandle file, ClientRecord& record, uint16_t& error) {
 }
 }  // namespace
 
-bool AllocateClientNameList(ClientNameList& list) {
+bool AllocateClientNameList(ClientNameList& list, int extraEntries) {
     list = ClientNameList{};
     uint32_t wanted = 0;
     if (CountRecords(wanted) != DosError::None) wanted = ClientCount > 0 ? uint32_t(ClientCount) : 0;
+    wanted += uint32_t(extraEntries);
     if (wanted < 1) wanted = 1;
     if (wanted > uint32_t(MaxListNames)) wanted = MaxListNames;
     uint32_t largest = HeapLargestFree();

@@ -24,8 +24,9 @@ constexpr int MaxListNames = 0xFFF0 / int(sizeof(ClientName));
 // Makes room for every name that "Client.tbp" holds (at least one), or, when the heap cannot
 // give that and keep ListHeapReserve free, for as many as it can beside the reserve; a heap
 // smaller than the reserve gives room only for all of them. False when not even one name
-// fits. A new list holds empty names and counts none.
-bool AllocateClientNameList(ClientNameList& list);
+// fits. A new list holds empty names and counts none. extraEntries more are wanted for
+// entries of the caller's own after the names.
+bool AllocateClientNameList(ClientNameList& list, int extraEntries = 0);
 void FreeClientNameList(ClientNameList& list);
 // An index outside 1 to the capacity reads as an empty name and is not written.
 ClientName ClientNameAt(const ClientNameList& list, int index);

@@ -3,7 +3,9 @@
 #include "platform/runtime.h"
 #include "reports/report_collect.h"
 #include "reports/report_output.h"
+#include "reports/period_pairing.h"
 #include "reports/report_print.h"
+#include "reports/summary_print.h"
 #include "boxes/message_box.h"
 
 namespace {
@@ -63,6 +65,38 @@ bool OpenReport(ReportRun& run) {
     return true;
 }
 
+namespace {
+// The printer or the file of the request, ready for the first byte; false with the run closed
+// and any failure shown.
+bool OpenOutput(ReportRun& run, const ReportRequest& request, ReportOutput& output) {
+    char name[OutputFileCapacity + 1];
+    request.outputFile.CopyTo(name);
+    uint16_t error = OpenReportOutput(output, name);
+    if (error != DosError::None) {
+        CloseReport(run);
+        ShowWithNumber("Failed to init printer. Status : ", error);
+        return false;
+    }
+    while (!OutputReady(output)) {
+        if (!ShowRetryMessage("Printer is not ready")) {
+            CloseReportOutput(output);
+            CloseReport(run);
+            return false;
+        }
+    }
+    return true;
+}
+
+void FinishOutput(ReportRun& run, ReportOutput& output) {
+    uint16_t error = CloseReportOutput(output);
+    uint16_t storeError = run.entries.error;
+    CloseReport(run);
+    // Shown after the close, so that nothing is left open while the user reads it.
+    if (error != DosError::None) ShowWithNumber("Error writing the report, error: ", error);
+    else if (storeError != 0) ShowWithNumber("Report store error: ", storeError);
+}
+}  // namespace
+
 void CloseReport(ReportRun& run) {
     if (run.logOpen) FileClose(run.log);
     run.logOpen = false;
@@ -96,29 +130,44 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
         return;
     }
 
-    char name[OutputFileCapacity + 1];
-    request.outputFile.CopyTo(name);
     ReportOutput output;
-    uint16_t error = OpenReportOutput(output, name);
-    if (error != DosError::None) {
-        CloseReport(run);
-        ShowWithNumber("Failed to init printer. Status : ", error);
-        return;
-    }
-    while (!OutputReady(output)) {
-        if (!ShowRetryMessage("Printer is not ready")) {
+    if (!OpenOutput(run, request, output)) return;
+    PrintReport(output, run.entries, entryCount, selection.damagedRecords, request.clientName);
+    FinishOutput(run, output);
+}
+
+void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names) {
+    ReportOutput output;
+    if (!OpenOutput(run, request, output)) return;
+    SummaryPage summary = BeginSummary(output);
+    uint32_t damagedRecords = 0;
+    for (int i = 1; i <= names.count && output.error == 0 && run.entries.error == 0; ++i) {
+        ReportRequest one = request;
+        one.clientName = ClientNameAt(names, i);
+        uint32_t position = 0;
+        Selection selection;
+        CollectResult collected = CollectResult::ReadFailed;
+        if (FileSeek(run.log, SeekFrom::Start, 0, position) == DosError::None)
+            collected = CollectEntries(run.log, run.logRecords, one, run.entries, selection);
+        if (collected == CollectResult::ReadFailed) {
             CloseReportOutput(output);
             CloseReport(run);
+            ShowMessage(LogUnreadable);
             return;
         }
+        if (collected == CollectResult::StoreFull)
+            ShowWithNumber("Too many entries, the report stops after entry ", selection.entryCount);
+        if (collected != CollectResult::StoreFailed) SortEntries(run.entries, selection.entryCount);
+        damagedRecords += selection.damagedRecords;
+        uint32_t seconds = 0;
+        PeriodWalk walk = BeginPeriods(selection.entryCount);
+        Period period;
+        while (run.entries.error == 0 && NextPeriod(walk, run.entries, period))
+            if (period.kind == PeriodKind::Interval) seconds += IntervalSeconds(period);
+        PrintSummaryLine(summary, one.clientName, seconds);
     }
-    PrintReport(output, run.entries, entryCount, selection.damagedRecords, request.clientName);
-    error = CloseReportOutput(output);
-    uint16_t storeError = run.entries.error;
-    CloseReport(run);
-    // Shown after the close, so that nothing is left open while the user reads it.
-    if (error != DosError::None) ShowWithNumber("Error writing the report, error: ", error);
-    else if (storeError != 0) ShowWithNumber("Report store error: ", storeError);
+    EndSummary(summary, damagedRecords);
+    FinishOutput(run, output);
 }
 
 void RunReport(const ReportRequest& request) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/dos_file.h"
+#include "records/client_names.h"
 #include "reports/report_request.h"
 #include "reports/report_store.h"
 
@@ -25,6 +26,11 @@ void CloseReport(ReportRun& run);
 // them, showing any failure in a message; the run is closed on every way out. A client
 // name of blanks only counts as a cancelled request.
 void ProduceReport(ReportRun& run, const ReportRequest& request);
+
+// After a successful OpenReport: every client of the list with its total over the request's
+// dates, collected, sorted and paired as the report does it, then the grand total; failures
+// shown as in ProduceReport, the run closed on every way out.
+void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names);
 
 // The whole report for an accepted request: open, produce, close.
 void RunReport(const ReportRequest& request);

@@ -1,4 +1,5 @@
-// The report request dialog: output file, client list, date range, OK and Cancel.
+// The report request dialog: output file, client list (with the summary of all clients as its
+// last item), date range, OK and Cancel.
 #include "reports/report_dialog.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
@@ -65,13 +66,32 @@ int BuildReportDialog(ReportRequest& request) {
 void ClearInterior() {
     FillArea(box.dialog.Interior(), ' ', box.dialog.WindowAttribute(WindowColour::Text));
 }
+
+// The list's last item asks for the summary of every client; it is known by its place
+// after the names, since a client may be called anything.
+constexpr const char* AllClientsItem = "(All clients)";
+
+// Puts the summary's item after the names and returns the list's length. A list cut short by
+// the heap gives its last name's place to it.
+int AddAllClientsItem(ClientNameList& names) {
+    if (names.count == 0) return 0;
+    if (names.count == names.capacity) {
+        names.count -= 1;
+        names.leftOut += 1;
+    }
+    ClientName item;
+    item.Assign(AllClientsItem);
+    SetClientNameAt(names, names.count + 1, item);
+    return names.count + 1;
+}
 }  // namespace
 
 void ReportCommand() {
     ClientNameList names;
-    if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
+    if (!AllocateClientNameList(names, 1)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);
-    int result = box.list.Build(19, 9, ClientNameCapacity, 9, names.names, sizeof(ClientName), ClientCount);
+    int items = AddAllClientsItem(names);
+    int result = box.list.Build(19, 9, ClientNameCapacity, 9, names.names, sizeof(ClientName), items);
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
     ReportRequest request = DefaultReportRequest();
     result = BuildReportDialog(request);
@@ -88,7 +108,10 @@ void ReportCommand() {
     Command command = box.dialog.Run();
     // With no clients the list has no current item: that is a cancelled request.
     int chosen = box.list.Current();
-    if (command == Command::Ok && chosen > 0) {
+    if (command == Command::Ok && chosen > names.count) {
+        ClearInterior();
+        ProduceSummary(run, request, names);
+    } else if (command == Command::Ok && chosen > 0) {
         request.clientName = ClientNameAt(names, chosen);
         ClearInterior();
         ProduceReport(run, request);

@@ -1,5 +1,6 @@
-// The command line: "/U" unloads the resident copy, any other argument is an unknown option,
-// and none installs Chronex.
+// The command line: "/U" unloads the resident copy, "/S" writes the state and "/E" exports the
+// periods (both on standard output), any other argument is an unknown option, and none
+// installs Chronex.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
@@ -9,7 +10,9 @@
 #include "commands/hot_key_name.h"
 #include "boxes/message_box.h"
 #include "shell/popup.h"
+#include "shell/export_option.h"
 #include "shell/start_state.h"
+#include "shell/status_option.h"
 
 namespace {
 // Only a to z: the argument is an option, not a name typed in the user's language.
@@ -81,6 +84,14 @@ int RunCommandLine() {
     Argument(1, argument, sizeof argument);
     ToCapitals(argument);
     if (argument[0] == '/' && argument[1] == 'U' && argument[2] == 0) return Unload();
+    if (argument[0] == '/' && argument[1] == 'S' && argument[2] == 0) {
+        BuildFileNames();
+        return ShowStatusLines();
+    }
+    if (argument[0] == '/' && argument[1] == 'E' && argument[2] == 0) {
+        BuildFileNames();
+        return ExportFromCommandLine();
+    }
     // Shown as far as a box holds it: a longer message could not be shown at all.
     PString<LongestMessage> fitting;
     fitting.Assign("Unknown option ");

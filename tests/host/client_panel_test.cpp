@@ -124,9 +124,61 @@ TEST_F(ClientPanelTest, ARunningClientShowsTheClockBelowTheStoredMoment) {
     EXPECT_EQ(InteriorRow(s, 2), Padded("ACME", 41));
     EXPECT_EQ(InteriorRow(s, 4), Padded(std::string(9, ' ') + "09:15:30" + std::string(7, ' ') + "11/03/26", 41));
     EXPECT_EQ(InteriorRow(s, 5), Padded(std::string(9, ' ') + "12:00:00" + std::string(7, ' ') + "12/22/26", 41));
-    EXPECT_EQ(InteriorRow(s, 6), std::string(41, ' '));
+    EXPECT_EQ(InteriorRow(s, 6), Padded("Running for 1178:44:30", 41));
     EXPECT_EQ(InteriorRow(s, 7), Padded("Time running", 41));
-    EXPECT_EQ(InteriorRow(s, 8), std::string(41, ' '));
+    EXPECT_EQ(InteriorRow(s, 8), Padded("Still running? End it or use M(odify)", 41));
+}
+
+// The clock stands at 12/22/26 12:00:00: a period warns when it began on an earlier day or has
+// run longer than ten hours.
+TEST_F(ClientPanelTest, TheRunningLengthWarnsOfAPeriodPastMidnightOrLongerThanTenHours) {
+    const std::string warning = Padded("Still running? End it or use M(odify)", 41);
+    struct Case {
+        int day, hours, minutes, seconds;   // the start, in December 2026
+        std::string length;
+        bool warns;
+    } cases[] = {
+        {22, 11, 59, 59, "0:00:01", false},
+        {22, 2, 0, 0, "10:00:00", false},
+        {22, 1, 59, 59, "10:00:01", true},
+        {21, 23, 59, 59, "12:00:01", true},
+        {22, 12, 0, 0, "0:00:00", false},
+        {22, 13, 0, 0, "0:00:00", false},   // a start after the clock: the clock was set back
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        StatusRecord status = Status("ACME", true);
+        status.eventDate = DateToDayNumber(c.day, 12, 2026);
+        status.eventTime = TimeToClockTime(c.hours, c.minutes, c.seconds);
+        ScreenCopy s = PanelWhileWaiting(status);
+        EXPECT_EQ(InteriorRow(s, 6), Padded("Running for " + c.length, 41)) << c.length;
+        EXPECT_EQ(InteriorRow(s, 8), c.warns ? warning : std::string(41, ' ')) << c.length;
+        EXPECT_EQ(InteriorRow(s, 7), Padded("Time running", 41));
+    }
+}
+
+TEST_F(ClientPanelTest, TheRunningLengthFollowsTheClockAndTheWarningComesWhenItIsDue) {
+    StatusRecord status = Status("ACME", true);
+    status.eventDate = DateToDayNumber(22, 12, 2026);
+    status.eventTime = TimeToClockTime(2, 0, 5);
+    int polls = 0;
+    std::vector<std::string> lengthRows, warningRows;
+    HostSetKeyPollHook([&] {
+        ++polls;
+        ScreenCopy s = CaptureScreen();
+        lengthRows.push_back(InteriorRow(s, 6));
+        warningRows.push_back(InteriorRow(s, 8));
+        if (polls == 2) HostAdvanceClock(6000);
+        if (polls == 3) HostSetClock(2026, 12, 22, 11, 59, 0);   // set back: no digits left behind
+        if (polls == 4) HostPushKey(0x1071);
+    });
+    EXPECT_EQ(ShowCurrentClient(status), 'q');
+    ASSERT_EQ(lengthRows.size(), 4u);
+    EXPECT_EQ(lengthRows[1], Padded("Running for 9:59:55", 41));
+    EXPECT_EQ(warningRows[1], std::string(41, ' '));
+    EXPECT_EQ(lengthRows[2], Padded("Running for 10:00:01", 41));
+    EXPECT_EQ(warningRows[2], Padded("Still running? End it or use M(odify)", 41));
+    EXPECT_EQ(lengthRows[3], Padded("Running for 9:58:55", 41));
 }
 
 TEST_F(ClientPanelTest, ALongNameIsShownInFull) {

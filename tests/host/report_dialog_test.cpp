@@ -81,7 +81,8 @@ TEST_F(ReportDialogTest, TheDialogShowsItsDefaultsAndTheSortedClients) {
     EXPECT_EQ(shown.Text(11, 36, 41), "Client");
     EXPECT_EQ(shown.Text(ListTop, ListColumn, ListColumn + 3), "Acme");
     EXPECT_EQ(shown.Text(ListTop + 1, ListColumn, ListColumn + 3), "Beta");
-    EXPECT_EQ(shown.Text(ListTop + 2, ListColumn, ListColumn + 3), "    ");
+    EXPECT_EQ(shown.Text(ListTop + 2, ListColumn, ListColumn + 12), "(All clients)") << "the summary, last";
+    EXPECT_EQ(shown.Text(ListTop + 3, ListColumn, ListColumn + 3), "    ");
     EXPECT_NE(shown.Attr(ListColumn, ListTop), shown.Attr(ListColumn, ListTop + 1)) << "item 1 is current";
     EXPECT_EQ(shown.Text(ButtonRow, OkColumn, OkColumn + 7), "   OK   ");
     EXPECT_EQ(shown.Text(ButtonRow, CancelColumn, CancelColumn + 7), " Cancel ");
@@ -162,5 +163,62 @@ TEST_F(ReportDialogTest, CancelTheQuitKeyOrNoClientsPrintNothing) {
         EXPECT_FALSE(HostFileExists("C:\\OUT")) << c.what;
         EXPECT_EQ(report_test::FreeHandles(), 15) << c.what;
     }
+}
+// The summary's layout: the report's page header with its own title and columns, one line per
+// client with its total, the grand total on the report's total line. A page's text ends with its
+// last line, before the move to the next.
+std::string SummaryPageText(int page, const std::vector<std::pair<std::string, std::string>>& lines) {
+    std::string text = "\r\n\r\n\r\n" + std::string(29, ' ') + "All Clients Summary\r\n\r\n" + std::string(9, ' ') +
+                       "Page " + std::to_string(page);
+    text += std::string(64 - 14 - std::to_string(page).size(), ' ') + "12/22/2026\r\n\r\n";
+    text += std::string(14, ' ') + "Client" + std::string(34, ' ') + "Elapsed\r\n" + std::string(54, ' ') + "Time\r\n";
+    for (const auto& line : lines)
+        text += "\r\n" + std::string(14, ' ') + line.first + std::string(40 - line.first.size(), ' ') + line.second;
+    return text;
+}
+
+TEST_F(ReportDialogTest, TheLastItemPrintsEveryClientsTotalAndTheGrandTotal) {
+    // A client with a name like the item's own is still a client: the item is known by its place.
+    HostWriteFile(NamesPath, ClientBytes({"Beta", "Acme", "(All clients)"}));
+    RefreshClientCount();
+    report_test::WriteTimeLog({
+        LogEvent("ACME", StartLabel, Date(2026, 12, 1), Time(9, 0, 0)),
+        LogEvent("BETA", StartLabel, Date(2026, 12, 3), Time(14, 0, 0)),
+        LogEvent("ACME", StopLabel, Date(2026, 12, 1), Time(10, 30, 0)),
+        LogEvent("BETA", StopLabel, Date(2026, 12, 3), Time(14, 45, 0)),
+        LogEvent("ACME", StartLabel, Date(2026, 12, 1), Time(23, 0, 0)),
+        LogEvent("ACME", StopLabel, Date(2026, 12, 2), Time(0, 59, 59)),
+        LogEvent("BETA", StartLabel, Date(2026, 12, 5), Time(8, 0, 0)),   // still running: bills nothing
+        LogEvent("BETA", StartLabel, -3, Time(8, 0, 0)),                   // damaged
+    });
+    UserScript script;
+    script.Type("SUM.TXT").Key(keys::Tab).Key(keys::End).Key(keys::Enter);
+    EXPECT_TRUE(Report(script).empty());
+    EXPECT_EQ(FileText("C:\\SUM.TXT"),
+              SummaryPageText(1, {{"(All clients)", "0:00:00"}, {"Acme", "3:29:59"}, {"Beta", "0:45:00"}}) + "\r\n" +
+                  std::string(39, ' ') + "Elapsed Time:  4:14:59\r\n" + std::string(26, ' ') +
+                  "Records skipped (damaged):  1\f");
+    EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+    EXPECT_EQ(report_test::FreeHandles(), 15);
+}
+
+TEST_F(ReportDialogTest, TheSummaryTurnsThePageAfterFortyFiveClients) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 46; ++i) names.push_back("Client " + std::string(1, char('A' + i / 10)) + std::to_string(i % 10));
+    HostWriteFile(NamesPath, ClientBytes(names));
+    RefreshClientCount();
+    report_test::WriteTimeLog({
+        LogEvent("CLIENT A0", StartLabel, Date(2026, 12, 1), Time(9, 0, 0)),
+        LogEvent("CLIENT A0", StopLabel, Date(2026, 12, 1), Time(9, 0, 30)),
+        LogEvent("CLIENT E5", StartLabel, Date(2026, 12, 1), Time(9, 0, 0)),
+        LogEvent("CLIENT E5", StopLabel, Date(2026, 12, 3), Time(9, 0, 0)),
+    });
+    UserScript script;
+    script.Key(keys::Tab).Key(keys::End).Key(keys::Enter);
+    EXPECT_TRUE(Report(script).empty());
+    std::vector<std::pair<std::string, std::string>> first, second;
+    for (int i = 0; i < 46; ++i) (i < 45 ? first : second).push_back({names[size_t(i)], i == 0 ? "0:00:30" : i == 45 ? "48:00:00" : "0:00:00"});
+    EXPECT_EQ(HostPrinterOutput(), SummaryPageText(1, first) + "\f" + SummaryPageText(2, second) + "\r\n" + std::string(39, ' ') +
+                                       "Elapsed Time:  48:00:30\f");
 }
 }  // namespace

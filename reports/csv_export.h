@@ -1,0 +1,40 @@
+// Every client's periods between two dates as comma-separated values, for a spreadsheet.
+#pragma once
+#include <cstdint>
+#include "records/data_records.h"
+#include "reports/period_pairing.h"
+#include "reports/report_output.h"
+
+// The first line of the file.
+constexpr const char* CsvHeader =
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
+
+// One line of a period, CR LF at its end: the client in quotes (a quote inside doubled), dates
+// as YYYY-MM-DD, times as hh:mm:ss; an interval's length in hours with two decimals and as
+// h:mm:ss; a period that bills nothing leaves the side it lacks and both lengths empty and
+// says in its note what it is.
+using CsvLine = PString<128>;
+CsvLine CsvPeriodLine(const ClientName& client, const Period& period);
+
+enum class ExportFailure : uint8_t {
+    None,
+    LogUnreadable,   // the time log cannot be opened or read through; error says why
+    NoMemory,        // not even the client names fit the heap
+    StoreFailed,     // the entry store could not be created or its medium failed; error says how
+    StoreFull,       // one client has more entries in the range than the store holds
+    OutputFailed,    // the file could not be created or written; error is the DOS error
+};
+
+struct ExportOutcome {
+    ExportFailure failure;
+    uint16_t error;
+    uint32_t periods;          // the lines written after the header
+    uint32_t damagedRecords;   // records left out for a date or time no clock gives
+};
+
+// Writes the file: the header, then for every client of "Client.tbp" (sorted by name, spelled
+// as stored) and then every other client of the log (in its capitals) the periods dated from
+// fromDate to toDate, collected, sorted and paired as the report does it. An existing file is
+// replaced; after a failure the file is deleted, so that no half is left looking whole. A
+// missing time log holds no periods.
+ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber toDate);

@@ -1,0 +1,271 @@
+// The export: its lines for each kind of period, the file for a log of several clients, what a
+// bad argument or a failing disk gives, and totals that agree with the report's.
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kit/kit_start.h"
+#include "reports/csv_export.h"
+#include "reports/report_command.h"
+#include "report_test_support.h"
+#include "shell/command_line.h"
+
+namespace {
+using namespace report_test;
+
+Period MakePeriod(PeriodKind kind, DayNumber startDate, ClockTime startTime, DayNumber stopDate, ClockTime stopTime) {
+    Period period{};
+    period.kind = kind;
+    period.start = LogEvent("ACME", StartLabel, startDate, startTime);
+    period.stop = LogEvent("ACME", StopLabel, stopDate, stopTime);
+    return period;
+}
+
+ClientName Name(const char* text) {
+    ClientName name;
+    name.Assign(text);
+    return name;
+}
+
+std::string Text(const CsvLine& line) { return std::string(line.text, size_t(line.Length())); }
+
+TEST(CsvPeriodLine, EachKindOfPeriodHasItsFieldsAndTheNameIsQuoted) {
+    const DayNumber d = Date(2026, 11, 3), next = Date(2026, 11, 4);
+    struct Case {
+        const char* name;
+        Period period;
+        std::string line;
+    } cases[] = {
+        {"Acme", MakePeriod(PeriodKind::Interval, d, Time(9, 15, 30), d, Time(10, 0, 0)),
+         "\"Acme\",2026-11-03,09:15:30,2026-11-03,10:00:00,0.74,0:44:30,\r\n"},
+        {"Night \"Owl\" Ltd", MakePeriod(PeriodKind::Interval, d, Time(23, 30, 0), next, Time(1, 0, 0)),
+         "\"Night \"\"Owl\"\" Ltd\",2026-11-03,23:30:00,2026-11-04,01:00:00,1.50,1:30:00,\r\n"},
+        {"A,B", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), Date(2026, 11, 6), Time(9, 0, 0)),
+         "\"A,B\",2026-11-03,08:00:00,2026-11-06,09:00:00,73.00,73:00:00,\r\n"},
+        {"\"", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 17)),
+         "\"\"\"\",2026-11-03,08:00:00,2026-11-03,08:00:17,0.00,0:00:17,\r\n"},
+        {"Round", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 18)),
+         "\"Round\",2026-11-03,08:00:00,2026-11-03,08:00:18,0.01,0:00:18,\r\n"},
+        {"Carry", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(9, 59, 42)),
+         "\"Carry\",2026-11-03,08:00:00,2026-11-03,09:59:42,2.00,1:59:42,\r\n"},
+        {"Zero", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 0)),
+         "\"Zero\",2026-11-03,08:00:00,2026-11-03,08:00:00,0.00,0:00:00,\r\n"},
+        {"Acme", MakePeriod(PeriodKind::StartWithoutStop, d, Time(9, 0, 0), 0, 0),
+         "\"Acme\",2026-11-03,09:00:00,,,,,\"Start time with no stop\"\r\n"},
+        {"Acme", MakePeriod(PeriodKind::StopWithoutStart, 0, 0, next, Time(17, 5, 9)),
+         "\"Acme\",,,2026-11-04,17:05:09,,,\"Stop time with no start\"\r\n"},
+        {"Acme", MakePeriod(PeriodKind::Running, Date(1999, 12, 31), Time(23, 59, 59), 0, 0),
+         "\"Acme\",1999-12-31,23:59:59,,,,,\"Running\"\r\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Text(CsvPeriodLine(Name(c.name), c.period)), c.line) << c.line;
+}
+
+std::string FileText(const char* path) {
+    std::vector<uint8_t> bytes = HostReadFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteClients(const std::vector<std::string>& names) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& name : names) {
+        ClientRecord record{};
+        record.clientName.Assign(name.c_str());
+        record.entryFlag = 1;
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(&record);
+        bytes.insert(bytes.end(), at, at + sizeof record);
+    }
+    HostWriteFile("C:\\CLIENT.TBP", bytes);
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();
+        KitStartUp();
+    }
+    int Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "/e");
+        HostSetArguments(arguments);
+        return RunCommandLine();
+    }
+};
+
+const std::string Header =
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
+
+// Two listed clients in stored spelling and one the names file lacks; an out-of-order log,
+// a leading stop, a start after a start, a damaged date, and a period still running.
+void WriteFixture() {
+    const DayNumber d1 = Date(2026, 3, 2), d2 = Date(2026, 3, 3);
+    WriteClients({"beta Works", "Acme"});
+    WriteTimeLog({
+        LogEvent("ACME", StopLabel, d1, Time(7, 0, 0)),    // before any start: left out
+        LogEvent("BETA WORKS", StartLabel, d1, Time(8, 0, 0)),
+        LogEvent("ACME", StartLabel, d1, Time(9, 0, 0)),
+        LogEvent("BETA WORKS", StopLabel, d1, Time(9, 30, 0)),
+        LogEvent("ACME", StopLabel, d1, Time(10, 30, 15)),
+        LogEvent("GONE", StartLabel, d1, Time(11, 0, 0)),
+        LogEvent("ACME", StartLabel, d2, Time(0, 15, 0)),    // logged out of order
+        LogEvent("ACME", StartLabel, d1, Time(23, 30, 0)),
+        LogEvent("GONE", StopLabel, d1, Time(12, 0, 0)),
+        LogEvent("ACME", StopLabel, d2, Time(1, 0, 0)),
+        LogEvent("BETA WORKS", StartLabel, -7, Time(1, 0, 0)),   // damaged: left out
+        LogEvent("BETA WORKS", StartLabel, d2, Time(8, 0, 0)),
+    });
+}
+
+TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
+    WriteFixture();
+    EXPECT_EQ(Run({"out.csv"}), 0);
+    EXPECT_EQ(FileText("C:\\OUT.CSV"),
+              Header +
+              "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,\r\n"
+              "\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\"\r\n"
+              "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
+              "\"beta Works\",2026-03-02,08:00:00,2026-03-02,09:30:00,1.50,1:30:00,\r\n"
+              "\"beta Works\",2026-03-03,08:00:00,,,,,\"Running\"\r\n"
+              "\"GONE\",2026-03-02,11:00:00,2026-03-02,12:00:00,1.00,1:00:00,\r\n");
+    EXPECT_EQ(HostStandardOutput(), "6 periods written to out.csv, records skipped (damaged): 1\r\n");
+    EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+    EXPECT_EQ(FreeHandles(), 15) << "every file is closed";
+}
+
+TEST_F(ExportTest, TheDatesLimitThePeriodsAndAnExistingFileIsReplaced) {
+    WriteFixture();
+    HostWriteFile("C:\\OUT.CSV", std::vector<uint8_t>(5000, 'x'));
+    EXPECT_EQ(Run({"OUT.CSV", "03/03/26"}), 0);
+    EXPECT_EQ(FileText("C:\\OUT.CSV"),
+              Header + "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
+                       "\"beta Works\",2026-03-03,08:00:00,,,,,\"Running\"\r\n");
+    SetUp();
+    WriteFixture();
+    EXPECT_EQ(Run({"OUT.CSV", "01/01/80", "03/02/26"}), 0);
+    std::string text = FileText("C:\\OUT.CSV");
+    EXPECT_EQ(text.find("2026-03-03"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"GONE\",2026-03-02,11:00:00"), std::string::npos) << text;
+    // No log and no names: the header alone.
+    SetUp();
+    EXPECT_EQ(Run({"EMPTY.CSV"}), 0);
+    EXPECT_EQ(FileText("C:\\EMPTY.CSV"), Header);
+    EXPECT_EQ(HostStandardOutput(), "0 periods written to EMPTY.CSV\r\n");
+    EXPECT_FALSE(HostFileExists("C:\\CLIENT.TBP")) << "the export creates no data file";
+}
+
+TEST_F(ExportTest, BadArgumentsAndFailingWritesGiveALineAndExitTwoAndLeaveNoFile) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;
+        std::function<void()> before;
+    } cases[] = {
+        {{}, "No file name given. Use CHRONEX /E file [from [to]], dates as mm/dd/yy", nullptr},
+        {{"OUT.CSV", "1/1/26", "2/2/26", "x"}, "Too many arguments. Use CHRONEX /E file [from [to]], dates as mm/dd/yy", nullptr},
+        {{"OUT.CSV", "13/01/26"}, "Not a date (mm/dd/yy): 13/01/26", nullptr},
+        {{"OUT.CSV", "01/01/26", "02/30/26"}, "Not a date (mm/dd/yy): 02/30/26", nullptr},
+        {{"OUT.CSV", "01/01/2026x"}, "Not a date (mm/dd/yy): 01/01/2026x", nullptr},
+        {{"OUT.CSV", "02/01/26", "01/01/26"}, "The to date comes before the from date", nullptr},
+        {{"client.tbd"}, "Can't write the export over Chronex's file CLIENT.TBD", nullptr},
+        {{".\\Client.TBR"}, "Can't write the export over Chronex's file CLIENT.TBR", nullptr},
+        {{"OUT.CSV"}, "Error writing OUT.CSV, error: 5", [] { HostFailFileNamed("C:\\OUT.CSV", 5); }},
+        {{"OUT.CSV"}, "Error writing OUT.CSV, error: 29", [] { HostSetKernel(HostKernel::Real); HostSetFreeBytes(0); }},
+        {{"OUT.CSV"}, "Error reading Client.TBD file, error: 5", [] { HostFailFileNamed(LogPath, 5); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteFixture();
+        std::vector<uint8_t> log = HostReadFile(LogPath);
+        if (c.before) c.before();
+        EXPECT_EQ(Run(c.arguments), 2) << c.line;
+        EXPECT_EQ(HostStandardOutput(), c.line + "\r\n");
+        EXPECT_FALSE(HostFileExists("C:\\OUT.CSV")) << c.line;
+        EXPECT_EQ(HostReadFile(LogPath), log) << c.line;
+        EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR")) << c.line;
+    }
+}
+
+TEST_F(ExportTest, AClientWithMoreEntriesThanTheStoreHoldsLeavesNoFile) {
+    WriteClients({"Acme"});
+    std::vector<LogRecord> log;
+    for (int i = 0; i < 65535; ++i)
+        log.push_back(LogEvent("ACME", i % 2 == 0 ? StartLabel : StopLabel, Date(2020, 1, 1) + i / 40, Time(0, 0, 0) + i % 40 * 60));
+    WriteTimeLog(log);
+    EXPECT_EQ(Run({"OUT.CSV"}), 2);
+    EXPECT_EQ(HostStandardOutput(), "Too many entries for one client, nothing written to OUT.CSV\r\n");
+    EXPECT_FALSE(HostFileExists("C:\\OUT.CSV"));
+    EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+    EXPECT_EQ(FreeHandles(), 15);
+}
+
+// The total of an export's lengths for each client, in seconds.
+std::map<std::string, uint32_t> ExportTotals(const std::string& csv) {
+    std::map<std::string, uint32_t> totals;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream parts(line);
+        while (std::getline(parts, field, ',')) fields.push_back(field);
+        std::string client = fields[0].substr(1, fields[0].size() - 2);
+        totals[client];
+        if (fields.size() < 7 || fields[6].empty()) continue;
+        unsigned h = 0, m = 0, s = 0;
+        sscanf(fields[6].c_str(), "%u:%u:%u", &h, &m, &s);
+        totals[client] += h * 3600 + m * 60 + s;
+    }
+    return totals;
+}
+
+// The "Elapsed Time:" total of a report file, in seconds.
+uint32_t ReportTotal(const std::string& report) {
+    size_t at = report.rfind("Elapsed Time:");
+    unsigned h = 0, m = 0, s = 0;
+    sscanf(report.c_str() + report.find_first_not_of(' ', at + 13), "%u:%u:%u", &h, &m, &s);
+    return h * 3600 + m * 60 + s;
+}
+
+TEST_F(ExportTest, OnALargeLogEachClientsTotalEqualsItsReportTotal) {
+    const char* names[] = {"Acme", "Bravo", "Charlie", "Delta"};
+    WriteClients({"Acme", "Bravo", "Charlie", "Delta"});
+    std::vector<LogRecord> log;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    DayNumber day = Date(2025, 1, 1);
+    ClockTime time = 0;
+    for (int i = 0; i < 20000; ++i) {
+        time += ClockTime(next(4000));
+        if (time >= 86400) {
+            time -= 86400;
+            ++day;
+        }
+        ClientName upper = Name(names[next(4)]);
+        for (int k = 0; k < upper.Length(); ++k) upper.text[k] = char(toupper(upper.text[k]));
+        char upperText[26] = {};
+        for (int k = 0; k < upper.Length(); ++k) upperText[k] = upper.text[k];
+        // Mostly alternating, with a stray label now and then, and ties in time.
+        const char* label = (i / 4 % 2 == 0) == (next(10) != 0) ? StartLabel : StopLabel;
+        log.push_back(LogEvent(upperText, label, day, next(50) == 0 ? 0 : time));
+    }
+    WriteTimeLog(log);
+    ASSERT_EQ(Run({"BIG.CSV", "06/01/25", "12/31/25"}), 0);
+    std::map<std::string, uint32_t> totals = ExportTotals(FileText("C:\\BIG.CSV"));
+    ASSERT_EQ(totals.size(), 4u);
+    for (const char* name : names) {
+        ReportRequest request = DefaultReportRequest();
+        request.clientName = Name(name);
+        request.fromDate = Date(2025, 6, 1);
+        request.toDate = Date(2025, 12, 31);
+        request.outputFile.Assign("REPORT.TXT");
+        MessageWatcher watcher;
+        RunReport(request);
+        uint32_t reported = ReportTotal(FileText("C:\\REPORT.TXT"));
+        EXPECT_GT(reported, 0u) << name;
+        EXPECT_EQ(totals[name], reported) << name;
+    }
+}
+}  // namespace
