@@ -56,9 +56,8 @@ def time_log(records):
         else:
             label = "Start time" if n % 2 == 0 else "Stop time"
             out += log_record("ACME", label, moment, day)
-            if label == "Stop time":
-                moment += 0                                                  # the next start: same moment
-            else:
+            # A stop is followed by the next start at the very same moment.
+            if label == "Start time":
                 moment += 600 + (n * 37) % 5400
             if moment >= 18 * 3600:
                 day, moment = day + 1, 8 * 3600
@@ -66,18 +65,18 @@ def time_log(records):
     return bytes(out)
 
 
-def measure(ems, logs, results):
+def measure(ems, logs, results, sizes, runs):
     commands = []
-    for size in SIZES:
+    for size in sizes:
         commands.append(f"copy LOG{size}.TBD CLIENT.TBD > NUL")
-        commands += [f"REPTIME.EXE Acme >> T{size}.TXT"] * RUNS
+        commands += [f"REPTIME.EXE Acme >> T{size}.TXT"] * runs
         commands.append(f"copy REPORT.TXT R{size}.TXT > NUL")
     with DosSession(ems=ems, cycles=CYCLES) as dos:
         dos.copy_in(dos.build / "REPTIME.EXE")
-        for size in SIZES:
+        for size in sizes:
             dos.write_file(f"LOG{size}.TBD", logs[size])
         dos.run(commands, timeout=1800)
-        for size in SIZES:
+        for size in sizes:
             runs = []
             for line in dos.read_file(f"T{size}.TXT").decode("ascii", "replace").splitlines():
                 if not line.startswith("REPTIME records") or not line.endswith("END"):
@@ -95,20 +94,23 @@ def seconds(counts):
 
 
 def main():
+    # Arguments: the build folder, then optionally the runs and the log sizes (for a quick look).
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/dos").resolve()
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else RUNS
+    sizes = tuple(int(size) for size in sys.argv[3:]) or SIZES
     harness.BUILD_DIR = build
-    logs = {size: time_log(size) for size in SIZES}
+    logs = {size: time_log(size) for size in sizes}
     results = {}
     # The two sessions run side by side: their times are emulated, so neither disturbs the other.
-    threads = [threading.Thread(target=measure, args=(ems, logs, results)) for ems in (True, False)]
+    threads = [threading.Thread(target=measure, args=(ems, logs, results, sizes, runs)) for ems in (True, False)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    print(f"report timing at cycles fixed {CYCLES}, best of {RUNS}, seconds of emulated time "
+    print(f"report timing at cycles fixed {CYCLES}, best of {runs}, seconds of emulated time "
           f"(reference: a plain read of the same log, a record at a time):")
     for ems in (True, False):
-        for size in SIZES:
+        for size in sizes:
             if (ems, size) not in results:
                 print(f"  {'EMS ' if ems else 'disk'} {size:6} records: no result")
                 continue

@@ -97,6 +97,7 @@ int ProgramMain() {
         Say(line);
         return 1;
     }
+    BuildFileNames();
     TimerCountsByOne();
     uint32_t start = Stamp();
     uint32_t plainRecords = 0;
