@@ -142,31 +142,39 @@ int SlotFor(ReportEntries& entries, int32_t block) {
     return victim;
 }
 
-bool DiskTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    int32_t block = index / entries.blockEntries;
+// What a transfer moves: length bytes from offset within one entry.
+struct EntryPart {
+    uint16_t index;
+    uint16_t offset;
+    uint16_t length;
+};
+
+bool DiskTransfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
+    int32_t block = part.index / entries.blockEntries;
     int slot = SlotFor(entries, block);
     if (slot < 0) return false;
     CacheSlot& cached = entries.cache[slot];
     cached.lastUse = ++entries.useClock;
-    FarPtr at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+    FarPtr at = FarAdvance(SlotAddress(entries, slot),
+                           uint32_t(part.index % entries.blockEntries) * EntryBytes + part.offset);
     if (put) {
-        FarCopyOut(at, bytes, EntryBytes);
+        FarCopyOut(at, bytes, part.length);
         cached.dirty = true;
     } else {
-        FarCopyIn(bytes, at, EntryBytes);
+        FarCopyIn(bytes, at, part.length);
     }
     return true;
 }
 
 // --- EMS: one page in the frame at a time, so an entry across a page end goes in two parts ---
 
-bool EmsTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    uint32_t offset = uint32_t(index) * EntryBytes;
+bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool put) {
+    uint32_t offset = uint32_t(entry.index) * EntryBytes + entry.offset;
     uint16_t done = 0;
-    while (done < EntryBytes) {
+    while (done < entry.length) {
         int32_t page = int32_t(offset / EmsPageBytes);
         uint16_t within = uint16_t(offset % EmsPageBytes);
-        uint16_t part = uint16_t(EntryBytes - done);
+        uint16_t part = uint16_t(entry.length - done);
         if (part > EmsPageBytes - within) part = uint16_t(EmsPageBytes - within);
         if (page != entries.mappedPage) {
             uint8_t status = EmsMapPage(0, uint16_t(page), entries.emsHandle);
@@ -185,19 +193,21 @@ bool EmsTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool pu
     return true;
 }
 
-bool Transfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    if (entries.medium == StoreMedium::None || index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
+bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
+    if (entries.medium == StoreMedium::None || part.index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: {
-        FarPtr at = FarAdvance(entries.block, uint32_t(index) * EntryBytes);
-        if (put) FarCopyOut(at, bytes, EntryBytes);
-        else FarCopyIn(bytes, at, EntryBytes);
+        FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
+        if (put) FarCopyOut(at, bytes, part.length);
+        else FarCopyIn(bytes, at, part.length);
         return true;
     }
-    case StoreMedium::Ems: return EmsTransfer(entries, index, bytes, put);
-    default: return DiskTransfer(entries, index, bytes, put);
+    case StoreMedium::Ems: return EmsTransfer(entries, part, bytes, put);
+    default: return DiskTransfer(entries, part, bytes, put);
     }
 }
+
+EntryPart WholeEntry(uint16_t index) { return EntryPart{index, 0, EntryBytes}; }
 }  // namespace
 
 uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget) {
@@ -213,12 +223,19 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
     LogRecord copy = record;
-    return Transfer(entries, index, reinterpret_cast<uint8_t*>(&copy), true);
+    return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
-    if (Transfer(entries, index, reinterpret_cast<uint8_t*>(&record), false)) return true;
+    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
+    return false;
+}
+
+bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment) {
+    EntryPart part{index, uint16_t(offsetof(LogRecord, eventTime)), uint16_t(sizeof moment)};
+    if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&moment), false)) return true;
+    moment = EntryMoment{};
     return false;
 }
 

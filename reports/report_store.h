@@ -1,5 +1,6 @@
 // The report's entry store: numbered log records in a heap block, in EMS, or in "TEMP.ARR".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "platform/dos_file.h"
 #include "platform/far_pointer.h"
@@ -56,6 +57,19 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 // or the number lies beyond the store; a failed get gives a zeroed record.
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record);
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
+
+// The part of an entry that orders it, as it lies at the end of the record: read on its own,
+// it spares the sort the copy of the whole entry for every comparison.
+#pragma pack(push, 1)
+struct EntryMoment {
+    ClockTime eventTime;
+    DayNumber eventDate;
+};
+#pragma pack(pop)
+static_assert(sizeof(EntryMoment) == sizeof(LogRecord) - offsetof(LogRecord, eventTime), "the moment ends the record");
+static_assert(offsetof(LogRecord, eventDate) - offsetof(LogRecord, eventTime) == offsetof(EntryMoment, eventDate),
+              "the moment's fields lie as in the record");
+bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment);
 
 // Frees the heap block, gives back the EMS pages with the page map as it was found, or closes
 // and deletes "TEMP.ARR". Releasing a released store does nothing.
