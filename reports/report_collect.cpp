@@ -4,6 +4,7 @@
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/time_log.h"
+#include "platform/runtime.h"
 
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
@@ -37,56 +38,107 @@ uint16_t OpenTimeLog(FileHandle& log, uint32_t& records) {
     return DosError::None;
 }
 
-CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
-                             ReportEntries& entries, Selection& selection) {
-    selection = Selection{0, 0};
+namespace {
+// Where the log's records come in: a heap block of LogBlockRecords, or, when the heap has no
+// room for it, the one record on the stack.
+struct LogBlock {
+    FarPtr buffer;
+    uint16_t capacity;   // in records
+};
+
+LogBlock TakeLogBlock(LogRecord& single) {
+    FarPtr buffer = HeapAlloc(uint32_t(LogBlockRecords) * sizeof(LogRecord));
+    if (IsNil(buffer)) return LogBlock{FarAddressOf(&single), 1};
+    return LogBlock{buffer, LogBlockRecords};
+}
+
+void GiveBackLogBlock(const LogBlock& block) {
+    if (block.capacity > 1) HeapFree(block.buffer, uint32_t(block.capacity) * sizeof(LogRecord));
+}
+
+CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest& request, LogBlock block,
+                          ReportEntries& entries, Selection& selection) {
     uint16_t& entryCount = selection.entryCount;
     ClientName key = ClientKey(request.clientName);
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
     // The log may hold more records than a 16-bit count reaches.
-    for (uint32_t n = 0; n < records; ++n) {
-        LogRecord record;
+    for (uint32_t n = 0; n < records;) {
+        uint32_t wanted = records - n < block.capacity ? records - n : block.capacity;
         uint16_t read = 0;
-        uint16_t error = FileRead(log, &record, sizeof record, read);
-        if (error != DosError::None || read != sizeof record) return CollectResult::ReadFailed;
-        if (!(ClientKey(record.clientName) == key)) continue;
-        // A date no clock gives may stand for any day, inside the range or not.
-        if (!IsValidDate(record.eventDate)) {
-            ++selection.damagedRecords;
-            continue;
+        uint16_t error = FileReadFar(log, block.buffer, uint16_t(wanted * sizeof(LogRecord)), read);
+        // The records that came in whole before a short read still count.
+        uint16_t whole = error == DosError::None ? uint16_t(read / sizeof(LogRecord)) : 0;
+        for (uint16_t i = 0; i < whole; ++i) {
+            LogRecord record;
+            FarCopyIn(&record, FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord)), sizeof record);
+            if (!(ClientKey(record.clientName) == key)) continue;
+            // A date no clock gives may stand for any day, inside the range or not.
+            if (!IsValidDate(record.eventDate)) {
+                ++selection.damagedRecords;
+                continue;
+            }
+            if (record.eventDate < request.fromDate || record.eventDate > request.toDate) continue;
+            if (!IsValidTime(record.eventTime)) {
+                ++selection.damagedRecords;
+                continue;
+            }
+            // Its start lies before the range.
+            if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
+            if (entryCount == capacity) return CollectResult::StoreFull;
+            if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
+            ++entryCount;
         }
-        if (record.eventDate < request.fromDate || record.eventDate > request.toDate) continue;
-        if (!IsValidTime(record.eventTime)) {
-            ++selection.damagedRecords;
-            continue;
-        }
-        // Its start lies before the range.
-        if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
-        if (entryCount == capacity) return CollectResult::StoreFull;
-        if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
-        ++entryCount;
+        if (whole != wanted) return CollectResult::ReadFailed;
+        n += whole;
     }
     return CollectResult::Complete;
 }
+}  // namespace
 
-bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
+CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
+                             ReportEntries& entries, Selection& selection) {
+    selection = Selection{0, 0};
+    LogRecord single;
+    LogBlock block = TakeLogBlock(single);
+    CollectResult result = CollectFrom(log, records, request, block, entries, selection);
+    GiveBackLogBlock(block);
+    return result;
+}
+
+namespace {
+bool MomentComesAfter(const EntryMoment& a, const EntryMoment& b) {
     if (a.eventDate != b.eventDate) return a.eventDate > b.eventDate;
     return a.eventTime > b.eventTime;
 }
+}  // namespace
 
+bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
+    return MomentComesAfter(EntryMoment{a.eventTime, a.eventDate}, EntryMoment{b.eventTime, b.eventDate});
+}
+
+// The exchanges of neighbours a gap apart, done as an insertion: the entry that would be
+// exchanged step by step down its chain is held aside while the later ones move up, and goes
+// in once where the exchanges would have stopped. The entries end exactly where the
+// exchanges leave them, but a comparison reads only the moment of one entry, and an entry
+// already in its place is never copied whole.
 void SortEntries(ReportEntries& entries, uint16_t entryCount) {
     int32_t count = entryCount;
     for (int32_t gap = count / 2; gap > 0; gap /= 2) {
         for (int32_t j = gap + 1; j <= count; ++j) {
             if (entries.error != 0) return;   // a failing medium: the caller reports it
-            for (int32_t k = j - gap; k >= 1; k -= gap) {
-                LogRecord earlier, later;
-                GetEntry(entries, uint16_t(k), earlier);
-                GetEntry(entries, uint16_t(k + gap), later);
-                if (!EntryComesAfter(earlier, later)) break;
-                PutEntry(entries, uint16_t(k), later);
-                PutEntry(entries, uint16_t(k + gap), earlier);
-            }
+            EntryMoment moving, earlier;
+            GetEntryMoment(entries, uint16_t(j), moving);
+            int32_t k = j - gap;
+            GetEntryMoment(entries, uint16_t(k), earlier);
+            if (!MomentComesAfter(earlier, moving)) continue;
+            LogRecord held, shifted;
+            GetEntry(entries, uint16_t(j), held);
+            do {
+                GetEntry(entries, uint16_t(k), shifted);
+                PutEntry(entries, uint16_t(k + gap), shifted);
+                k -= gap;
+            } while (k >= 1 && GetEntryMoment(entries, uint16_t(k), earlier) && MomentComesAfter(earlier, moving));
+            PutEntry(entries, uint16_t(k + gap), held);
         }
     }
 }

@@ -200,17 +200,33 @@ TEST_F(ReportCollectTest, TheLogIsOpenedForReadingOnlyAndCountedInWholeRecords) 
 }
 
 TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
-    WriteTimeLog({LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2),
-                  LogEvent("ACME", StartLabel, Dec1, 3)});
-    FileHandle log;
-    uint32_t records = 0;
-    ASSERT_EQ(OpenTimeLog(log, records), 0);
-    ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
-    HostFailFileOperation(2, DosError::ReadFault);   // the second record's read
-    Selection selection;
-    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
-    EXPECT_EQ(Times(selection.entryCount), std::vector<ClockTime>{1});
-    FileClose(log);
+    // Two blocks and three records: a failed read of the second block keeps what the first gave,
+    // a short read keeps the whole records that came in, and a failed first read keeps nothing.
+    std::vector<LogRecord> log;
+    for (int i = 0; i < LogBlockRecords + 3; ++i) log.push_back(LogEvent("ACME", i % 2 ? StopLabel : StartLabel, Dec1, i));
+    WriteTimeLog(log);
+    const struct { int failedRead; uint32_t cutAt; size_t kept; } cases[] = {
+        {2, 0, LogBlockRecords}, {1, 0, 0}, {0, LogBlockRecords + 1, LogBlockRecords + 1}};
+    for (const auto& c : cases) {
+        if (c.cutAt != 0) {
+            std::vector<uint8_t> bytes = Bytes(log);
+            bytes.resize(c.cutAt * sizeof(LogRecord) + 7);
+            HostWriteFile(LogPath, bytes);
+        }
+        FileHandle log;
+        uint32_t records = 0;
+        ASSERT_EQ(OpenTimeLog(log, records), 0);
+        ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
+        // The size counted whole records of the full log before it was cut.
+        if (c.cutAt != 0) records = LogBlockRecords + 3;
+        if (c.failedRead != 0) HostFailFileOperation(c.failedRead, DosError::ReadFault);
+        Selection selection;
+        EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
+        EXPECT_EQ(selection.entryCount, c.kept) << "read " << c.failedRead << ", cut at " << c.cutAt;
+        if (c.kept != 0) EXPECT_EQ(Times(selection.entryCount).back(), ClockTime(c.kept - 1));
+        FileClose(log);
+        ReleaseReportEntries(entries);
+    }
 }
 
 TEST_F(ReportCollectTest, ASelectionThatFillsTheStoreStopsThere) {
