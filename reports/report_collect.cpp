@@ -60,6 +60,9 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
                           ReportEntries& entries, Selection& selection) {
     uint16_t& entryCount = selection.entryCount;
     ClientName key = ClientKey(request.clientName);
+    // Log records carry their names as keys: one that equals the key needs no key of its own,
+    // as long as the key is its own key (a case map could in principle fold a capital again).
+    bool keyIsItsOwnKey = ClientKey(key) == key;
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
     // The log may hold more records than a 16-bit count reaches.
     for (uint32_t n = 0; n < records;) {
@@ -71,7 +74,8 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
         for (uint16_t i = 0; i < whole; ++i) {
             LogRecord record;
             FarCopyIn(&record, FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord)), sizeof record);
-            if (!(ClientKey(record.clientName) == key)) continue;
+            bool sameClient = (keyIsItsOwnKey && record.clientName == key) || ClientKey(record.clientName) == key;
+            if (!sameClient) continue;
             // A date no clock gives may stand for any day, inside the range or not.
             if (!IsValidDate(record.eventDate)) {
                 ++selection.damagedRecords;

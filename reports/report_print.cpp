@@ -117,7 +117,20 @@ struct ReportPage {
     int page;
     int line;
     uint32_t totalHours, totalMinutes, totalSeconds;
+    // The last date put into text: the lines of a day all show the same one.
+    bool haveDateText;
+    DayNumber textDate;
+    DateText dateText;
 };
+
+const DateText& DateTextOf(ReportPage& report, DayNumber date) {
+    if (!report.haveDateText || report.textDate != date) {
+        report.dateText = DateToText(DatePicture, date);
+        report.textDate = date;
+        report.haveDateText = true;
+    }
+    return report.dateText;
+}
 
 bool IsStop(const LogRecord& entry) { return entry.eventLabel.Equals(StopLabel); }
 
@@ -132,8 +145,8 @@ void NextLine(ReportPage& report) {
 
 void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& stop) {
     ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[0], DateToText(DatePicture, start.eventDate));
-    WriteAt(output, report.line, Columns[1], DateToText(DatePicture, stop.eventDate));
+    WriteAt(output, report.line, Columns[0], DateTextOf(report, start.eventDate));
+    WriteAt(output, report.line, Columns[1], DateTextOf(report, stop.eventDate));
     WriteAt(output, report.line, Columns[2], TimeToText(TimePicture, start.eventTime));
     WriteAt(output, report.line, Columns[3], TimeToText(TimePicture, stop.eventTime));
 
@@ -160,7 +173,7 @@ void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& 
 void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
     bool stop = IsStop(entry);
     ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateToText(DatePicture, entry.eventDate));
+    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateTextOf(report, entry.eventDate));
     WriteAt(output, report.line, Columns[stop ? 3 : 2], TimeToText(TimePicture, entry.eventTime));
     MoveTo(output, uint16_t(report.line), uint16_t(Columns[4]));
     WriteText(output, stop ? UnpairedStopText : UnpairedStartText);
@@ -170,7 +183,7 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
 
 void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
                  const ClientName& clientName) {
-    ReportPage report{output, clientName, 0, 2, 0, 0, 0};
+    ReportPage report{output, clientName, 0, 2, 0, 0, 0, false, 0, DateText{}};
     PrintPageHeader(output, report.page, report.line, clientName);
     // A start opens a period and the next stop closes it. A stop with no open period, and a
     // start while one is open, bill nothing. A start still open at the end is the running

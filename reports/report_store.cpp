@@ -8,7 +8,7 @@ namespace {
 void ResetStore(ReportEntries& entries) {
     entries = ReportEntries{};
     entries.medium = StoreMedium::None;
-    entries.mappedPage = -1;
+    for (FramePage& page : entries.frame) page = FramePage{-1, 0};
 }
 
 bool Fail(ReportEntries& entries, uint16_t status) {
@@ -40,7 +40,6 @@ bool CreateInEms(ReportEntries& entries, uint32_t bytes) {
     entries.medium = StoreMedium::Ems;
     entries.emsHandle = handle;
     entries.emsFrame = frame;
-    entries.mappedPage = -1;
     return true;
 }
 
@@ -131,15 +130,25 @@ bool Load(ReportEntries& entries, int slot, int32_t block) {
     return true;
 }
 
+int UseSlot(ReportEntries& entries, int slot) {
+    if (entries.recentSlots[0] != slot) {
+        entries.recentSlots[1] = entries.recentSlots[0];
+        entries.recentSlots[0] = slot;
+    }
+    return slot;
+}
+
 // The cache slot holding the block, loaded into the least recently used slot when needed.
 int SlotFor(ReportEntries& entries, int32_t block) {
+    for (int recent : entries.recentSlots)
+        if (entries.cache[recent].block == block) return UseSlot(entries, recent);
     int victim = 0;
     for (int s = 0; s < entries.cacheSlots; ++s) {
-        if (entries.cache[s].block == block) return s;
+        if (entries.cache[s].block == block) return UseSlot(entries, s);
         if (entries.cache[s].lastUse < entries.cache[victim].lastUse) victim = s;
     }
     if (!WriteBack(entries, victim) || !Load(entries, victim, block)) return -1;
-    return victim;
+    return UseSlot(entries, victim);
 }
 
 // What a transfer moves: length bytes from offset within one entry.
@@ -166,7 +175,28 @@ bool DiskTransfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool p
     return true;
 }
 
-// --- EMS: one page in the frame at a time, so an entry across a page end goes in two parts ---
+// --- EMS: an entry across a page end goes in two parts ---
+
+// The physical page showing the logical page, mapped into the least recently used one when
+// none does.
+int FramePageFor(ReportEntries& entries, int32_t page) {
+    int victim = 0;
+    for (int p = 0; p < EmsFramePages; ++p) {
+        if (entries.frame[p].page == page) {
+            entries.frame[p].lastUse = ++entries.useClock;
+            return p;
+        }
+        if (entries.frame[p].lastUse < entries.frame[victim].lastUse) victim = p;
+    }
+    uint8_t status = EmsMapPage(uint8_t(victim), uint16_t(page), entries.emsHandle);
+    if (status != 0) {
+        entries.frame[victim].page = -1;
+        Fail(entries, status);
+        return -1;
+    }
+    entries.frame[victim] = FramePage{page, ++entries.useClock};
+    return victim;
+}
 
 bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool put) {
     uint32_t offset = uint32_t(entry.index) * EntryBytes + entry.offset;
@@ -176,15 +206,9 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
         uint16_t within = uint16_t(offset % EmsPageBytes);
         uint16_t part = uint16_t(entry.length - done);
         if (part > EmsPageBytes - within) part = uint16_t(EmsPageBytes - within);
-        if (page != entries.mappedPage) {
-            uint8_t status = EmsMapPage(0, uint16_t(page), entries.emsHandle);
-            if (status != 0) {
-                entries.mappedPage = -1;
-                return Fail(entries, status);
-            }
-            entries.mappedPage = page;
-        }
-        FarPtr at = MakeFar(entries.emsFrame, within);
+        int physical = FramePageFor(entries, page);
+        if (physical < 0) return false;
+        FarPtr at = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
         if (put) FarCopyOut(at, bytes + done, part);
         else FarCopyIn(bytes + done, at, part);
         done = uint16_t(done + part);

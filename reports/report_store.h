@@ -24,6 +24,15 @@ constexpr uint16_t NoSuchEntry = 9;     // an entry number beyond the store
 constexpr uint16_t CacheBlockEntries = 64;
 constexpr int MaxCacheBlocks = 16;
 
+// EMS entries are read through all four pages of the page frame, so that the two regions a
+// sort walks (and an entry across a page end in each) stay mapped.
+constexpr int EmsFramePages = 4;
+
+struct FramePage {
+    int32_t page;       // the logical page this physical page shows, -1 for none
+    uint32_t lastUse;
+};
+
 struct CacheSlot {
     int32_t block;      // block number of the file it holds, -1 when empty
     uint32_t lastUse;
@@ -39,12 +48,13 @@ struct ReportEntries {
     // EMS
     uint16_t emsHandle;
     uint16_t emsFrame;
-    int32_t mappedPage;   // the logical page in physical page 0, -1 for none
+    FramePage frame[EmsFramePages];
     // disk
     FileHandle file;
     uint16_t blockEntries;
     int cacheSlots;
-    uint32_t useClock;
+    int recentSlots[2];   // the slots of the last two blocks used, looked at first
+    uint32_t useClock;    // EMS pages and disk blocks alike
     CacheSlot cache[MaxCacheBlocks];
 };
 
