@@ -120,29 +120,50 @@ bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
     return MomentComesAfter(EntryMoment{a.eventTime, a.eventDate}, EntryMoment{b.eventTime, b.eventDate});
 }
 
-// The exchanges of neighbours a gap apart, done as an insertion: the entry that would be
-// exchanged step by step down its chain is held aside while the later ones move up, and goes
-// in once where the exchanges would have stopped. The entries end exactly where the
-// exchanges leave them, but a comparison reads only the moment of one entry, and an entry
-// already in its place is never copied whole.
+namespace {
+// A pass of the sort walks the chains of entries a gap apart this many at a time: side by side,
+// so that each step reads the moments of neighbouring entries together.
+constexpr uint16_t ChainsAtOnce = 64;
+
+// The earlier entry is already in its place when it does not come after the moving one.
+// Otherwise the later entries of the chain move up a gap each while they come after it, and
+// the moving entry goes in where they stop. This is exactly what exchanging neighbours a gap
+// apart leaves, with the moving entry held aside instead of copied at every step.
+void InsertIntoChain(ReportEntries& entries, int32_t j, int32_t gap, const EntryMoment& moving) {
+    LogRecord held, shifted;
+    GetEntry(entries, uint16_t(j), held);
+    int32_t k = j - gap;
+    EntryMoment earlier;
+    do {
+        GetEntry(entries, uint16_t(k), shifted);
+        PutEntry(entries, uint16_t(k + gap), shifted);
+        k -= gap;
+    } while (k >= 1 && GetEntryMoment(entries, uint16_t(k), earlier) && MomentComesAfter(earlier, moving));
+    PutEntry(entries, uint16_t(k + gap), held);
+}
+}  // namespace
+
+// A pass with gap g steps j through g + 1 to the end, and each step only touches the chain of
+// entries j, j - g, j - 2g, ...; the chains never meet, so walking a few chains side by side to
+// their ends, and then the next few, moves every entry exactly as the one walk does. The last
+// entry of each chain so far is the latest of it, so its moment is known without a read: the
+// moving entry's when it stayed, the same as before when it moved down.
 void SortEntries(ReportEntries& entries, uint16_t entryCount) {
     int32_t count = entryCount;
+    EntryMoment last[ChainsAtOnce], next[ChainsAtOnce];
     for (int32_t gap = count / 2; gap > 0; gap /= 2) {
-        for (int32_t j = gap + 1; j <= count; ++j) {
-            if (entries.error != 0) return;   // a failing medium: the caller reports it
-            EntryMoment moving, earlier;
-            GetEntryMoment(entries, uint16_t(j), moving);
-            int32_t k = j - gap;
-            GetEntryMoment(entries, uint16_t(k), earlier);
-            if (!MomentComesAfter(earlier, moving)) continue;
-            LogRecord held, shifted;
-            GetEntry(entries, uint16_t(j), held);
-            do {
-                GetEntry(entries, uint16_t(k), shifted);
-                PutEntry(entries, uint16_t(k + gap), shifted);
-                k -= gap;
-            } while (k >= 1 && GetEntryMoment(entries, uint16_t(k), earlier) && MomentComesAfter(earlier, moving));
-            PutEntry(entries, uint16_t(k + gap), held);
+        for (int32_t chain = 1; chain <= gap; chain += ChainsAtOnce) {
+            uint16_t chains = uint16_t(gap - chain + 1 < ChainsAtOnce ? gap - chain + 1 : ChainsAtOnce);
+            if (!GetEntryMoments(entries, uint16_t(chain), chains, last)) return;
+            for (int32_t step = chain + gap; step <= count; step += gap) {
+                uint16_t steps = uint16_t(count - step + 1 < chains ? count - step + 1 : chains);
+                // A failing medium: the caller reports it.
+                if (entries.error != 0 || !GetEntryMoments(entries, uint16_t(step), steps, next)) return;
+                for (uint16_t i = 0; i < steps; ++i) {
+                    if (!MomentComesAfter(last[i], next[i])) last[i] = next[i];
+                    else InsertIntoChain(entries, step + i, gap, next[i]);
+                }
+            }
         }
     }
 }

@@ -5,6 +5,8 @@
 #include "records/data_files.h"
 
 namespace {
+constexpr uint16_t MomentOffset = offsetof(LogRecord, eventTime);
+
 void ResetStore(ReportEntries& entries) {
     entries = ReportEntries{};
     entries.medium = StoreMedium::None;
@@ -257,10 +259,69 @@ bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
 }
 
 bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment) {
-    EntryPart part{index, uint16_t(offsetof(LogRecord, eventTime)), uint16_t(sizeof moment)};
+    EntryPart part{index, MomentOffset, uint16_t(sizeof moment)};
     if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&moment), false)) return true;
     moment = EntryMoment{};
     return false;
+}
+
+namespace {
+// Where the moments of a run of entries lie in the heap block, in EMS pages, or in the disk
+// cache's blocks: each page or block is looked up once for all its moments.
+bool HeapMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    FarPtr at = FarAdvance(entries.block, uint32_t(first) * EntryBytes + MomentOffset);
+    for (uint16_t i = 0; i < count; ++i, at = FarAdvance(at, EntryBytes)) FarCopyIn(&moments[i], at, sizeof *moments);
+    return true;
+}
+
+bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    uint32_t offset = uint32_t(first) * EntryBytes + MomentOffset;
+    int32_t shownPage = -1;
+    uint16_t segment = 0;
+    for (uint16_t i = 0; i < count; ++i, offset += EntryBytes) {
+        uint16_t within = uint16_t(offset % EmsPageBytes);
+        // A moment across a page end comes in two parts.
+        if (within > EmsPageBytes - sizeof *moments) {
+            if (!GetEntryMoment(entries, uint16_t(first + i), moments[i])) return false;
+            shownPage = -1;
+            continue;
+        }
+        int32_t page = int32_t(offset / EmsPageBytes);
+        if (page != shownPage) {
+            int physical = FramePageFor(entries, page);
+            if (physical < 0) return false;
+            shownPage = page;
+            segment = uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16));
+        }
+        FarCopyIn(&moments[i], MakeFar(segment, within), sizeof *moments);
+    }
+    return true;
+}
+
+bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    int32_t block = first / entries.blockEntries;
+    uint16_t within = uint16_t(first % entries.blockEntries);
+    for (uint16_t i = 0; i < count; ++block, within = 0) {
+        int slot = SlotFor(entries, block);
+        if (slot < 0) return false;
+        entries.cache[slot].lastUse = ++entries.useClock;
+        FarPtr at = FarAdvance(SlotAddress(entries, slot), uint32_t(within) * EntryBytes + MomentOffset);
+        for (; within < entries.blockEntries && i < count; ++within, ++i, at = FarAdvance(at, EntryBytes))
+            FarCopyIn(&moments[i], at, sizeof *moments);
+    }
+    return true;
+}
+}  // namespace
+
+bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    if (count == 0) return true;
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows)
+        return Fail(entries, StoreStatus::NoSuchEntry);
+    switch (entries.medium) {
+    case StoreMedium::Heap: return HeapMoments(entries, first, count, moments);
+    case StoreMedium::Ems: return EmsMoments(entries, first, count, moments);
+    default: return DiskMoments(entries, first, count, moments);
+    }
 }
 
 void ReleaseReportEntries(ReportEntries& entries) {

@@ -80,6 +80,9 @@ static_assert(sizeof(EntryMoment) == sizeof(LogRecord) - offsetof(LogRecord, eve
 static_assert(offsetof(LogRecord, eventDate) - offsetof(LogRecord, eventTime) == offsetof(EntryMoment, eventDate),
               "the moment's fields lie as in the record");
 bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment);
+// The moments of entries first to first + count - 1, looking up the medium's page or block
+// once for all the entries it holds. False, with the store's error set, when one fails.
+bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments);
 
 // Frees the heap block, gives back the EMS pages with the page map as it was found, or closes
 // and deletes "TEMP.ARR". Releasing a released store does nothing.
