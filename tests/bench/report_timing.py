@@ -48,7 +48,7 @@ def time_log(records):
         if n % 97 == 5:
             out += log_record("BETA", "Start time", moment, day)
         elif n % 499 == 7:
-            out += log_record("ACME", "Start time", moment, day + 400000)   # a date no clock gives
+            out += log_record("ACME", "Start time", moment, 1000000)        # a date no clock gives
         elif n % 251 == 9:
             out += log_record("ACME", "Start time", 9 * 3600, day - 3)      # entered three days late
         elif n % 389 == 11:
