@@ -123,7 +123,7 @@ bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
 namespace {
 // A pass of the sort walks the chains of entries a gap apart this many at a time: side by side,
 // so that each step reads the moments of neighbouring entries together.
-constexpr uint16_t ChainsAtOnce = 64;
+constexpr uint16_t ChainsAtOnce = 128;
 
 // The earlier entry is already in its place when it does not come after the moving one.
 // Otherwise the later entries of the chain move up a gap each while they come after it, and
