@@ -9,12 +9,8 @@
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
 
-// The day of a date outside the calendar's range comes back as year 0.
-bool IsValidDate(DayNumber date) {
-    int day, month, year;
-    DayNumberToDate(date, day, month, year);
-    return year != 0;
-}
+// The calendar's days run from 0 (1 January 1600) to this one; a day outside them is no date.
+DayNumber LastCalendarDay() { return DateToDayNumber(31, 12, 3999); }
 
 bool IsValidTime(ClockTime time) { return time >= 0 && time < SecondsPerDay; }
 }  // namespace
@@ -63,6 +59,7 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
     // Log records carry their names as keys: one that equals the key needs no key of its own,
     // as long as the key is its own key (a case map could in principle fold a capital again).
     bool keyIsItsOwnKey = ClientKey(key) == key;
+    const DayNumber lastDay = LastCalendarDay();
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
     // The log may hold more records than a 16-bit count reaches.
     for (uint32_t n = 0; n < records;) {
@@ -77,7 +74,7 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
             bool sameClient = (keyIsItsOwnKey && record.clientName == key) || ClientKey(record.clientName) == key;
             if (!sameClient) continue;
             // A date no clock gives may stand for any day, inside the range or not.
-            if (!IsValidDate(record.eventDate)) {
+            if (record.eventDate < 0 || record.eventDate > lastDay) {
                 ++selection.damagedRecords;
                 continue;
             }
