@@ -9,6 +9,7 @@
 #include "platform/dos_system.h"
 #include "platform/pstring.h"
 #include "records/data_files.h"
+#include "records/date_time.h"
 #include "reports/report_collect.h"
 #include "reports/report_output.h"
 #include "reports/report_print.h"
@@ -106,8 +107,8 @@ int ProgramMain() {
 
     ReportRequest request = DefaultReportRequest();
     request.clientName.Assign(name);
-    request.fromDate = 0;
-    request.toDate = 876000;
+    request.fromDate = 0;                               // the calendar's first day
+    request.toDate = DateToDayNumber(31, 12, 3999);     // and its last
     request.outputFile.Assign("REPORT.TXT");
 
     uint32_t opened = Stamp();
