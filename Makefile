@@ -2,7 +2,7 @@
 #   make          build build/dos/CHRONEX.EXE and the DOS test programs
 #   make test     install what is missing, build everything, run host and DOS tests
 #   make run      install what is missing, build, and start Chronex in DOSBox on this display
-#   make bench    print sizes
+#   make bench    print sizes and timings
 SHELL := /bin/bash
 BUILD := build
 DOS := $(BUILD)/dos
@@ -159,6 +159,7 @@ run: deps
 bench: dos
 	@tests/bench/sizes.sh $(DOS)
 	@python3 tests/bench/popup_timing.py $(DOS)
+	@python3 tests/bench/report_timing.py $(DOS)
 
 clean:
 	rm -rf $(BUILD)

@@ -4,16 +4,13 @@
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/time_log.h"
+#include "platform/runtime.h"
 
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
 
-// The day of a date outside the calendar's range comes back as year 0.
-bool IsValidDate(DayNumber date) {
-    int day, month, year;
-    DayNumberToDate(date, day, month, year);
-    return year != 0;
-}
+// The calendar's days run from 0 (1 January 1600) to this one; a day outside them is no date.
+DayNumber LastCalendarDay() { return DateToDayNumber(31, 12, 3999); }
 
 bool IsValidTime(ClockTime time) { return time >= 0 && time < SecondsPerDay; }
 }  // namespace
@@ -37,55 +34,132 @@ uint16_t OpenTimeLog(FileHandle& log, uint32_t& records) {
     return DosError::None;
 }
 
-CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
-                             ReportEntries& entries, Selection& selection) {
-    selection = Selection{0, 0};
+namespace {
+// Where the log's records come in: a heap block of LogBlockRecords, or, when the heap has no
+// room for it, the one record on the stack.
+struct LogBlock {
+    FarPtr buffer;
+    uint16_t capacity;   // in records
+};
+
+LogBlock TakeLogBlock(LogRecord& single) {
+    FarPtr buffer = HeapAlloc(uint32_t(LogBlockRecords) * sizeof(LogRecord));
+    if (IsNil(buffer)) return LogBlock{FarAddressOf(&single), 1};
+    return LogBlock{buffer, LogBlockRecords};
+}
+
+void GiveBackLogBlock(const LogBlock& block) {
+    if (block.capacity > 1) HeapFree(block.buffer, uint32_t(block.capacity) * sizeof(LogRecord));
+}
+
+CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest& request, LogBlock block,
+                          ReportEntries& entries, Selection& selection) {
     uint16_t& entryCount = selection.entryCount;
     ClientName key = ClientKey(request.clientName);
+    // Log records carry their names as keys: one that equals the key needs no key of its own,
+    // as long as the key is its own key (a case map could in principle fold a capital again).
+    bool keyIsItsOwnKey = ClientKey(key) == key;
+    const DayNumber lastDay = LastCalendarDay();
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
     // The log may hold more records than a 16-bit count reaches.
-    for (uint32_t n = 0; n < records; ++n) {
-        LogRecord record;
+    for (uint32_t n = 0; n < records;) {
+        uint32_t wanted = records - n < block.capacity ? records - n : block.capacity;
         uint16_t read = 0;
-        uint16_t error = FileRead(log, &record, sizeof record, read);
-        if (error != DosError::None || read != sizeof record) return CollectResult::ReadFailed;
-        if (!(ClientKey(record.clientName) == key)) continue;
-        // A date no clock gives may stand for any day, inside the range or not.
-        if (!IsValidDate(record.eventDate)) {
-            ++selection.damagedRecords;
-            continue;
+        uint16_t error = FileReadFar(log, block.buffer, uint16_t(wanted * sizeof(LogRecord)), read);
+        // The records that came in whole before a short read still count.
+        uint16_t whole = error == DosError::None ? uint16_t(read / sizeof(LogRecord)) : 0;
+        for (uint16_t i = 0; i < whole; ++i) {
+            LogRecord record;
+            FarCopyIn(&record, FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord)), sizeof record);
+            bool sameClient = (keyIsItsOwnKey && record.clientName == key) || ClientKey(record.clientName) == key;
+            if (!sameClient) continue;
+            // A date no clock gives may stand for any day, inside the range or not.
+            if (record.eventDate < 0 || record.eventDate > lastDay) {
+                ++selection.damagedRecords;
+                continue;
+            }
+            if (record.eventDate < request.fromDate || record.eventDate > request.toDate) continue;
+            if (!IsValidTime(record.eventTime)) {
+                ++selection.damagedRecords;
+                continue;
+            }
+            // Its start lies before the range.
+            if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
+            if (entryCount == capacity) return CollectResult::StoreFull;
+            if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
+            ++entryCount;
         }
-        if (record.eventDate < request.fromDate || record.eventDate > request.toDate) continue;
-        if (!IsValidTime(record.eventTime)) {
-            ++selection.damagedRecords;
-            continue;
-        }
-        // Its start lies before the range.
-        if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
-        if (entryCount == capacity) return CollectResult::StoreFull;
-        if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
-        ++entryCount;
+        if (whole != wanted) return CollectResult::ReadFailed;
+        n += whole;
     }
     return CollectResult::Complete;
 }
+}  // namespace
 
-bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
+CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
+                             ReportEntries& entries, Selection& selection) {
+    selection = Selection{0, 0};
+    LogRecord single;
+    LogBlock block = TakeLogBlock(single);
+    CollectResult result = CollectFrom(log, records, request, block, entries, selection);
+    GiveBackLogBlock(block);
+    return result;
+}
+
+namespace {
+bool MomentComesAfter(const EntryMoment& a, const EntryMoment& b) {
     if (a.eventDate != b.eventDate) return a.eventDate > b.eventDate;
     return a.eventTime > b.eventTime;
 }
+}  // namespace
 
+bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
+    return MomentComesAfter(EntryMoment{a.eventTime, a.eventDate}, EntryMoment{b.eventTime, b.eventDate});
+}
+
+namespace {
+// A pass of the sort walks the chains of entries a gap apart this many at a time: side by side,
+// so that each step reads the moments of neighbouring entries together.
+constexpr uint16_t ChainsAtOnce = 128;
+
+// The earlier entry is already in its place when it does not come after the moving one.
+// Otherwise the later entries of the chain move up a gap each while they come after it, and
+// the moving entry goes in where they stop. This is exactly what exchanging neighbours a gap
+// apart leaves, with the moving entry held aside instead of copied at every step.
+void InsertIntoChain(ReportEntries& entries, int32_t j, int32_t gap, const EntryMoment& moving) {
+    LogRecord held, shifted;
+    GetEntry(entries, uint16_t(j), held);
+    int32_t k = j - gap;
+    EntryMoment earlier;
+    do {
+        GetEntry(entries, uint16_t(k), shifted);
+        PutEntry(entries, uint16_t(k + gap), shifted);
+        k -= gap;
+    } while (k >= 1 && GetEntryMoment(entries, uint16_t(k), earlier) && MomentComesAfter(earlier, moving));
+    PutEntry(entries, uint16_t(k + gap), held);
+}
+}  // namespace
+
+// A pass with gap g steps j through g + 1 to the end, and each step only touches the chain of
+// entries j, j - g, j - 2g, ...; the chains never meet, so walking a few chains side by side to
+// their ends, and then the next few, moves every entry exactly as the one walk does. The last
+// entry of each chain so far is the latest of it, so its moment is known without a read: the
+// moving entry's when it stayed, the same as before when it moved down.
 void SortEntries(ReportEntries& entries, uint16_t entryCount) {
     int32_t count = entryCount;
+    EntryMoment last[ChainsAtOnce], next[ChainsAtOnce];
     for (int32_t gap = count / 2; gap > 0; gap /= 2) {
-        for (int32_t j = gap + 1; j <= count; ++j) {
-            if (entries.error != 0) return;   // a failing medium: the caller reports it
-            for (int32_t k = j - gap; k >= 1; k -= gap) {
-                LogRecord earlier, later;
-                GetEntry(entries, uint16_t(k), earlier);
-                GetEntry(entries, uint16_t(k + gap), later);
-                if (!EntryComesAfter(earlier, later)) break;
-                PutEntry(entries, uint16_t(k), later);
-                PutEntry(entries, uint16_t(k + gap), earlier);
+        for (int32_t chain = 1; chain <= gap; chain += ChainsAtOnce) {
+            uint16_t chains = uint16_t(gap - chain + 1 < ChainsAtOnce ? gap - chain + 1 : ChainsAtOnce);
+            if (!GetEntryMoments(entries, uint16_t(chain), chains, last)) return;
+            for (int32_t step = chain + gap; step <= count; step += gap) {
+                uint16_t steps = uint16_t(count - step + 1 < chains ? count - step + 1 : chains);
+                // A failing medium: the caller reports it.
+                if (entries.error != 0 || !GetEntryMoments(entries, uint16_t(step), steps, next)) return;
+                for (uint16_t i = 0; i < steps; ++i) {
+                    if (!MomentComesAfter(last[i], next[i])) last[i] = next[i];
+                    else InsertIntoChain(entries, step + i, gap, next[i]);
+                }
             }
         }
     }

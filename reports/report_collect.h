@@ -28,17 +28,23 @@ struct Selection {
     uint32_t damagedRecords;   // the client's records left out for a date or time no clock gives
 };
 
+// The log is read this many records at a time, in a heap block taken for the collection
+// (a record at a time when the heap has no room for it).
+constexpr uint16_t LogBlockRecords = 128;
+
 // Reads the records from the log's current position and stores, as entries 1 to entryCount,
 // those of the requested client dated within the range, leaving out a "Stop time" that would
 // come first. A record of the client whose moment no clock gives (a date outside 1 January 1600
 // to 31 December 3999, or a time of day outside 0 to 86399 seconds with a date in the range) is
-// damaged: it is counted and left out, so it can bill nothing.
+// damaged: it is counted and left out, so it can bill nothing. A failed read of a block stops
+// the collection with what the blocks before it gave.
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection);
 
 // True when a's moment is later than b's.
 bool EntryComesAfter(const LogRecord& a, const LogRecord& b);
 
-// Shell sort with halving gaps over entries 1 to entryCount. Entries of equal moments are
-// never exchanged with each other, so a log already in time order keeps its file order.
+// Shell sort with halving gaps over entries 1 to entryCount, comparing only the entries'
+// moments. Entries of equal moments are never exchanged with each other, so a log already in
+// time order keeps its file order.
 void SortEntries(ReportEntries& entries, uint16_t entryCount);

@@ -1,4 +1,4 @@
-// Writing the report's bytes to the printer or a file, one DOS write for each piece of text.
+// Writing the report's bytes to the printer or a file, gathered into blocks.
 #include "reports/report_output.h"
 
 namespace {
@@ -12,18 +12,37 @@ constexpr uint16_t AskOutputStatus = 0x40;
 constexpr char Blanks[] = "                ";
 constexpr uint16_t BlankRun = sizeof Blanks - 1;
 
-void Put(ReportOutput& output, const char* bytes, uint16_t length) {
+void Flush(ReportOutput& output) {
+    uint16_t length = output.pendingBytes;
+    output.pendingBytes = 0;
     if (output.error != 0 || length == 0) return;
     uint16_t written = 0;
-    uint16_t error = FileWrite(output.handle, bytes, length, written);
+    uint16_t error = FileWrite(output.handle, output.pending, length, written);
     // A full disk shows only as a short write.
     if (error == DosError::None && written != length) error = DosError::WriteFault;
     output.error = error;
 }
+
+void Put(ReportOutput& output, const char* bytes, uint16_t length) {
+    while (length > 0 && output.error == 0) {
+        if (output.pendingBytes == OutputBlockBytes) Flush(output);
+        uint16_t room = uint16_t(OutputBlockBytes - output.pendingBytes);
+        uint16_t part = length < room ? length : room;
+        __builtin_memcpy(output.pending + output.pendingBytes, bytes, part);
+        output.pendingBytes = uint16_t(output.pendingBytes + part);
+        bytes += part;
+        length = uint16_t(length - part);
+    }
+}
 }  // namespace
 
 uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
-    output = ReportOutput{StandardPrinterHandle, false, 1, 1, 0};
+    output.handle = StandardPrinterHandle;
+    output.ownsHandle = false;
+    output.line = 1;
+    output.column = 1;
+    output.error = 0;
+    output.pendingBytes = 0;
     bool blank = true;
     for (const char* c = name; *c != 0; ++c)
         if (uint8_t(*c) > 32) blank = false;
@@ -76,6 +95,7 @@ void EndPage(ReportOutput& output) {
 }
 
 uint16_t CloseReportOutput(ReportOutput& output) {
+    Flush(output);
     if (output.ownsHandle) {
         uint16_t error = FileClose(output.handle);
         if (output.error == 0) output.error = error;

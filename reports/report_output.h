@@ -5,12 +5,18 @@
 
 constexpr FileHandle StandardPrinterHandle = 4;   // PRN, open in every program
 
+// The report's pieces of text are a few bytes each: they go out in DOS writes of this many
+// bytes, the last one at the close.
+constexpr uint16_t OutputBlockBytes = 512;
+
 struct ReportOutput {
     FileHandle handle;
     bool ownsHandle;     // a created file (or device) is closed; the standard printer is not
     uint16_t line;       // the position the next byte is written at, from 1
     uint16_t column;
     uint16_t error;      // the first failed write; nothing is written after it
+    uint16_t pendingBytes;
+    char pending[OutputBlockBytes];   // written, but not yet given to DOS
 };
 
 // A blank name (or one of blanks only) opens the standard printer; any other is created as
@@ -27,6 +33,6 @@ void WriteText(ReportOutput& output, const char* text, uint16_t length);
 void WriteText(ReportOutput& output, const char* zeroTerminated);
 void EndPage(ReportOutput& output);   // a form feed, back to line 1, column 1
 
-// Closes a created file or device. Returns the first error of the whole output, the close's
-// included, 0 when every byte went out.
+// Gives DOS what is still pending, then closes a created file or device. Returns the first
+// error of the whole output, the close's included, 0 when every byte went out.
 uint16_t CloseReportOutput(ReportOutput& output);

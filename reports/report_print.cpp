@@ -48,6 +48,22 @@ void AppendTwoDigits(ElapsedText& text, uint32_t value) {
     text.Append(char('0' + value / 10 % 10));
     text.Append(char('0' + value % 10));
 }
+
+// TimeToText's "hh:mm:ss" for the times of day a report holds, without walking the picture
+// for every line.
+DateText TimeOfDayText(ClockTime time) {
+    if (time < 0 || time >= SecondsPerDay) return TimeToText(TimePicture, time);
+    uint16_t seconds = uint16_t(time % 60), minutes = uint16_t(time / 60 % 60), hours = uint16_t(time / 3600);
+    DateText text;
+    text.Clear();
+    const uint16_t fields[3] = {hours, minutes, seconds};
+    for (int f = 0; f < 3; ++f) {
+        if (f > 0) text.Append(':');
+        text.Append(char('0' + fields[f] / 10));
+        text.Append(char('0' + fields[f] % 10));
+    }
+    return text;
+}
 }  // namespace
 
 TimeDistance DateTimeDifference(DayNumber dateA, ClockTime timeA, DayNumber dateB, ClockTime timeB) {
@@ -117,7 +133,20 @@ struct ReportPage {
     int page;
     int line;
     uint32_t totalHours, totalMinutes, totalSeconds;
+    // The last date put into text: the lines of a day all show the same one.
+    bool haveDateText;
+    DayNumber textDate;
+    DateText dateText;
 };
+
+const DateText& DateTextOf(ReportPage& report, DayNumber date) {
+    if (!report.haveDateText || report.textDate != date) {
+        report.dateText = DateToText(DatePicture, date);
+        report.textDate = date;
+        report.haveDateText = true;
+    }
+    return report.dateText;
+}
 
 bool IsStop(const LogRecord& entry) { return entry.eventLabel.Equals(StopLabel); }
 
@@ -132,10 +161,10 @@ void NextLine(ReportPage& report) {
 
 void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& stop) {
     ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[0], DateToText(DatePicture, start.eventDate));
-    WriteAt(output, report.line, Columns[1], DateToText(DatePicture, stop.eventDate));
-    WriteAt(output, report.line, Columns[2], TimeToText(TimePicture, start.eventTime));
-    WriteAt(output, report.line, Columns[3], TimeToText(TimePicture, stop.eventTime));
+    WriteAt(output, report.line, Columns[0], DateTextOf(report, start.eventDate));
+    WriteAt(output, report.line, Columns[1], DateTextOf(report, stop.eventDate));
+    WriteAt(output, report.line, Columns[2], TimeOfDayText(start.eventTime));
+    WriteAt(output, report.line, Columns[3], TimeOfDayText(stop.eventTime));
 
     TimeDistance distance = DateTimeDifference(start.eventDate, start.eventTime, stop.eventDate, stop.eventTime);
     uint32_t seconds = uint32_t(distance.seconds), minutes = 0, hours = 0;
@@ -160,8 +189,8 @@ void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& 
 void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
     bool stop = IsStop(entry);
     ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateToText(DatePicture, entry.eventDate));
-    WriteAt(output, report.line, Columns[stop ? 3 : 2], TimeToText(TimePicture, entry.eventTime));
+    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateTextOf(report, entry.eventDate));
+    WriteAt(output, report.line, Columns[stop ? 3 : 2], TimeOfDayText(entry.eventTime));
     MoveTo(output, uint16_t(report.line), uint16_t(Columns[4]));
     WriteText(output, stop ? UnpairedStopText : UnpairedStartText);
     NextLine(report);
@@ -170,7 +199,7 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
 
 void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
                  const ClientName& clientName) {
-    ReportPage report{output, clientName, 0, 2, 0, 0, 0};
+    ReportPage report{output, clientName, 0, 2, 0, 0, 0, false, 0, DateText{}};
     PrintPageHeader(output, report.page, report.line, clientName);
     // A start opens a period and the next stop closes it. A stop with no open period, and a
     // start while one is open, bill nothing. A start still open at the end is the running

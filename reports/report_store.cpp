@@ -5,10 +5,12 @@
 #include "records/data_files.h"
 
 namespace {
+constexpr uint16_t MomentOffset = offsetof(LogRecord, eventTime);
+
 void ResetStore(ReportEntries& entries) {
     entries = ReportEntries{};
     entries.medium = StoreMedium::None;
-    entries.mappedPage = -1;
+    for (FramePage& page : entries.frame) page = FramePage{-1, 0};
 }
 
 bool Fail(ReportEntries& entries, uint16_t status) {
@@ -40,7 +42,6 @@ bool CreateInEms(ReportEntries& entries, uint32_t bytes) {
     entries.medium = StoreMedium::Ems;
     entries.emsHandle = handle;
     entries.emsFrame = frame;
-    entries.mappedPage = -1;
     return true;
 }
 
@@ -131,52 +132,85 @@ bool Load(ReportEntries& entries, int slot, int32_t block) {
     return true;
 }
 
+int UseSlot(ReportEntries& entries, int slot) {
+    if (entries.recentSlots[0] != slot) {
+        entries.recentSlots[1] = entries.recentSlots[0];
+        entries.recentSlots[0] = slot;
+    }
+    return slot;
+}
+
 // The cache slot holding the block, loaded into the least recently used slot when needed.
 int SlotFor(ReportEntries& entries, int32_t block) {
+    for (int recent : entries.recentSlots)
+        if (entries.cache[recent].block == block) return UseSlot(entries, recent);
     int victim = 0;
     for (int s = 0; s < entries.cacheSlots; ++s) {
-        if (entries.cache[s].block == block) return s;
+        if (entries.cache[s].block == block) return UseSlot(entries, s);
         if (entries.cache[s].lastUse < entries.cache[victim].lastUse) victim = s;
     }
     if (!WriteBack(entries, victim) || !Load(entries, victim, block)) return -1;
-    return victim;
+    return UseSlot(entries, victim);
 }
 
-bool DiskTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    int32_t block = index / entries.blockEntries;
+// What a transfer moves: length bytes from offset within one entry.
+struct EntryPart {
+    uint16_t index;
+    uint16_t offset;
+    uint16_t length;
+};
+
+bool DiskTransfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
+    int32_t block = part.index / entries.blockEntries;
     int slot = SlotFor(entries, block);
     if (slot < 0) return false;
     CacheSlot& cached = entries.cache[slot];
     cached.lastUse = ++entries.useClock;
-    FarPtr at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+    FarPtr at = FarAdvance(SlotAddress(entries, slot),
+                           uint32_t(part.index % entries.blockEntries) * EntryBytes + part.offset);
     if (put) {
-        FarCopyOut(at, bytes, EntryBytes);
+        FarCopyOut(at, bytes, part.length);
         cached.dirty = true;
     } else {
-        FarCopyIn(bytes, at, EntryBytes);
+        FarCopyIn(bytes, at, part.length);
     }
     return true;
 }
 
-// --- EMS: one page in the frame at a time, so an entry across a page end goes in two parts ---
+// --- EMS: an entry across a page end goes in two parts ---
 
-bool EmsTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    uint32_t offset = uint32_t(index) * EntryBytes;
+// The physical page showing the logical page, mapped into the least recently used one when
+// none does.
+int FramePageFor(ReportEntries& entries, int32_t page) {
+    int victim = 0;
+    for (int p = 0; p < EmsFramePages; ++p) {
+        if (entries.frame[p].page == page) {
+            entries.frame[p].lastUse = ++entries.useClock;
+            return p;
+        }
+        if (entries.frame[p].lastUse < entries.frame[victim].lastUse) victim = p;
+    }
+    uint8_t status = EmsMapPage(uint8_t(victim), uint16_t(page), entries.emsHandle);
+    if (status != 0) {
+        entries.frame[victim].page = -1;
+        Fail(entries, status);
+        return -1;
+    }
+    entries.frame[victim] = FramePage{page, ++entries.useClock};
+    return victim;
+}
+
+bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool put) {
+    uint32_t offset = uint32_t(entry.index) * EntryBytes + entry.offset;
     uint16_t done = 0;
-    while (done < EntryBytes) {
+    while (done < entry.length) {
         int32_t page = int32_t(offset / EmsPageBytes);
         uint16_t within = uint16_t(offset % EmsPageBytes);
-        uint16_t part = uint16_t(EntryBytes - done);
+        uint16_t part = uint16_t(entry.length - done);
         if (part > EmsPageBytes - within) part = uint16_t(EmsPageBytes - within);
-        if (page != entries.mappedPage) {
-            uint8_t status = EmsMapPage(0, uint16_t(page), entries.emsHandle);
-            if (status != 0) {
-                entries.mappedPage = -1;
-                return Fail(entries, status);
-            }
-            entries.mappedPage = page;
-        }
-        FarPtr at = MakeFar(entries.emsFrame, within);
+        int physical = FramePageFor(entries, page);
+        if (physical < 0) return false;
+        FarPtr at = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
         if (put) FarCopyOut(at, bytes + done, part);
         else FarCopyIn(bytes + done, at, part);
         done = uint16_t(done + part);
@@ -185,19 +219,21 @@ bool EmsTransfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool pu
     return true;
 }
 
-bool Transfer(ReportEntries& entries, uint16_t index, uint8_t* bytes, bool put) {
-    if (entries.medium == StoreMedium::None || index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
+bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
+    if (entries.medium == StoreMedium::None || part.index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: {
-        FarPtr at = FarAdvance(entries.block, uint32_t(index) * EntryBytes);
-        if (put) FarCopyOut(at, bytes, EntryBytes);
-        else FarCopyIn(bytes, at, EntryBytes);
+        FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
+        if (put) FarCopyOut(at, bytes, part.length);
+        else FarCopyIn(bytes, at, part.length);
         return true;
     }
-    case StoreMedium::Ems: return EmsTransfer(entries, index, bytes, put);
-    default: return DiskTransfer(entries, index, bytes, put);
+    case StoreMedium::Ems: return EmsTransfer(entries, part, bytes, put);
+    default: return DiskTransfer(entries, part, bytes, put);
     }
 }
+
+EntryPart WholeEntry(uint16_t index) { return EntryPart{index, 0, EntryBytes}; }
 }  // namespace
 
 uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget) {
@@ -213,13 +249,79 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
     LogRecord copy = record;
-    return Transfer(entries, index, reinterpret_cast<uint8_t*>(&copy), true);
+    return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
-    if (Transfer(entries, index, reinterpret_cast<uint8_t*>(&record), false)) return true;
+    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
     return false;
+}
+
+bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment) {
+    EntryPart part{index, MomentOffset, uint16_t(sizeof moment)};
+    if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&moment), false)) return true;
+    moment = EntryMoment{};
+    return false;
+}
+
+namespace {
+// Where the moments of a run of entries lie in the heap block, in EMS pages, or in the disk
+// cache's blocks: each page or block is looked up once for all its moments.
+bool HeapMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    FarPtr at = FarAdvance(entries.block, uint32_t(first) * EntryBytes + MomentOffset);
+    for (uint16_t i = 0; i < count; ++i, at = FarAdvance(at, EntryBytes)) FarCopyIn(&moments[i], at, sizeof *moments);
+    return true;
+}
+
+bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    uint32_t offset = uint32_t(first) * EntryBytes + MomentOffset;
+    int32_t shownPage = -1;
+    uint16_t segment = 0;
+    for (uint16_t i = 0; i < count; ++i, offset += EntryBytes) {
+        uint16_t within = uint16_t(offset % EmsPageBytes);
+        // A moment across a page end comes in two parts.
+        if (within > EmsPageBytes - sizeof *moments) {
+            if (!GetEntryMoment(entries, uint16_t(first + i), moments[i])) return false;
+            shownPage = -1;
+            continue;
+        }
+        int32_t page = int32_t(offset / EmsPageBytes);
+        if (page != shownPage) {
+            int physical = FramePageFor(entries, page);
+            if (physical < 0) return false;
+            shownPage = page;
+            segment = uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16));
+        }
+        FarCopyIn(&moments[i], MakeFar(segment, within), sizeof *moments);
+    }
+    return true;
+}
+
+bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    int32_t block = first / entries.blockEntries;
+    uint16_t within = uint16_t(first % entries.blockEntries);
+    for (uint16_t i = 0; i < count; ++block, within = 0) {
+        int slot = SlotFor(entries, block);
+        if (slot < 0) return false;
+        entries.cache[slot].lastUse = ++entries.useClock;
+        FarPtr at = FarAdvance(SlotAddress(entries, slot), uint32_t(within) * EntryBytes + MomentOffset);
+        for (; within < entries.blockEntries && i < count; ++within, ++i, at = FarAdvance(at, EntryBytes))
+            FarCopyIn(&moments[i], at, sizeof *moments);
+    }
+    return true;
+}
+}  // namespace
+
+bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
+    if (count == 0) return true;
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows)
+        return Fail(entries, StoreStatus::NoSuchEntry);
+    switch (entries.medium) {
+    case StoreMedium::Heap: return HeapMoments(entries, first, count, moments);
+    case StoreMedium::Ems: return EmsMoments(entries, first, count, moments);
+    default: return DiskMoments(entries, first, count, moments);
+    }
 }
 
 void ReleaseReportEntries(ReportEntries& entries) {

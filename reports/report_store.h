@@ -1,5 +1,6 @@
 // The report's entry store: numbered log records in a heap block, in EMS, or in "TEMP.ARR".
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "platform/dos_file.h"
 #include "platform/far_pointer.h"
@@ -23,6 +24,15 @@ constexpr uint16_t NoSuchEntry = 9;     // an entry number beyond the store
 constexpr uint16_t CacheBlockEntries = 64;
 constexpr int MaxCacheBlocks = 16;
 
+// EMS entries are read through all four pages of the page frame, so that the two regions a
+// sort walks (and an entry across a page end in each) stay mapped.
+constexpr int EmsFramePages = 4;
+
+struct FramePage {
+    int32_t page;       // the logical page this physical page shows, -1 for none
+    uint32_t lastUse;
+};
+
 struct CacheSlot {
     int32_t block;      // block number of the file it holds, -1 when empty
     uint32_t lastUse;
@@ -38,12 +48,13 @@ struct ReportEntries {
     // EMS
     uint16_t emsHandle;
     uint16_t emsFrame;
-    int32_t mappedPage;   // the logical page in physical page 0, -1 for none
+    FramePage frame[EmsFramePages];
     // disk
     FileHandle file;
     uint16_t blockEntries;
     int cacheSlots;
-    uint32_t useClock;
+    int recentSlots[2];   // the slots of the last two blocks used, looked at first
+    uint32_t useClock;    // EMS pages and disk blocks alike
     CacheSlot cache[MaxCacheBlocks];
 };
 
@@ -56,6 +67,22 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 // or the number lies beyond the store; a failed get gives a zeroed record.
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record);
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
+
+// The part of an entry that orders it, as it lies at the end of the record: read on its own,
+// it spares the sort the copy of the whole entry for every comparison.
+#pragma pack(push, 1)
+struct EntryMoment {
+    ClockTime eventTime;
+    DayNumber eventDate;
+};
+#pragma pack(pop)
+static_assert(sizeof(EntryMoment) == sizeof(LogRecord) - offsetof(LogRecord, eventTime), "the moment ends the record");
+static_assert(offsetof(LogRecord, eventDate) - offsetof(LogRecord, eventTime) == offsetof(EntryMoment, eventDate),
+              "the moment's fields lie as in the record");
+bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment);
+// The moments of entries first to first + count - 1, looking up the medium's page or block
+// once for all the entries it holds. False, with the store's error set, when one fails.
+bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments);
 
 // Frees the heap block, gives back the EMS pages with the page map as it was found, or closes
 // and deletes "TEMP.ARR". Releasing a released store does nothing.

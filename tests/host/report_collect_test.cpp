@@ -200,17 +200,33 @@ TEST_F(ReportCollectTest, TheLogIsOpenedForReadingOnlyAndCountedInWholeRecords) 
 }
 
 TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
-    WriteTimeLog({LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2),
-                  LogEvent("ACME", StartLabel, Dec1, 3)});
-    FileHandle log;
-    uint32_t records = 0;
-    ASSERT_EQ(OpenTimeLog(log, records), 0);
-    ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
-    HostFailFileOperation(2, DosError::ReadFault);   // the second record's read
-    Selection selection;
-    EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
-    EXPECT_EQ(Times(selection.entryCount), std::vector<ClockTime>{1});
-    FileClose(log);
+    // Two blocks and three records: a failed read of the second block keeps what the first gave,
+    // a short read keeps the whole records that came in, and a failed first read keeps nothing.
+    std::vector<LogRecord> log;
+    for (int i = 0; i < LogBlockRecords + 3; ++i) log.push_back(LogEvent("ACME", i % 2 ? StopLabel : StartLabel, Dec1, i));
+    WriteTimeLog(log);
+    const struct { int failedRead; uint32_t cutAt; size_t kept; } cases[] = {
+        {2, 0, LogBlockRecords}, {1, 0, 0}, {0, LogBlockRecords + 1, LogBlockRecords + 1}};
+    for (const auto& c : cases) {
+        if (c.cutAt != 0) {
+            std::vector<uint8_t> bytes = Bytes(log);
+            bytes.resize(c.cutAt * sizeof(LogRecord) + 7);
+            HostWriteFile(LogPath, bytes);
+        }
+        FileHandle log;
+        uint32_t records = 0;
+        ASSERT_EQ(OpenTimeLog(log, records), 0);
+        ASSERT_EQ(CreateReportEntries(entries, StoreRowsFor(records), 32000), 0);
+        // The size counted whole records of the full log before it was cut.
+        if (c.cutAt != 0) records = LogBlockRecords + 3;
+        if (c.failedRead != 0) HostFailFileOperation(c.failedRead, DosError::ReadFault);
+        Selection selection;
+        EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
+        EXPECT_EQ(selection.entryCount, c.kept) << "read " << c.failedRead << ", cut at " << c.cutAt;
+        if (c.kept != 0) EXPECT_EQ(Times(selection.entryCount).back(), ClockTime(c.kept - 1));
+        FileClose(log);
+        ReleaseReportEntries(entries);
+    }
 }
 
 TEST_F(ReportCollectTest, ASelectionThatFillsTheStoreStopsThere) {
@@ -344,6 +360,50 @@ TEST_F(ReportCollectTest, EveryMediumSortsTheSameScrambledEntries) {
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, given);
     for (size_t m = 1; m < results.size(); ++m) EXPECT_EQ(results[m], results[0]) << "medium " << m;
+}
+
+// The order that the report has always printed: a Shell sort with halving gaps that exchanges
+// neighbours a gap apart while the earlier one comes after the later one. Equal moments are
+// not kept in file order by it once they lie out of order among others, so the report's order
+// of equal moments (a stop and the next start at the same second, unpaired events) is this
+// walk's and no other sort's.
+std::vector<LogRecord> ExchangeSorted(std::vector<LogRecord> records) {
+    int32_t count = int32_t(records.size());
+    for (int32_t gap = count / 2; gap > 0; gap /= 2)
+        for (int32_t j = gap; j < count; ++j)
+            for (int32_t k = j - gap; k >= 0 && EntryComesAfter(records[size_t(k)], records[size_t(k + gap)]); k -= gap)
+                std::swap(records[size_t(k)], records[size_t(k + gap)]);
+    return records;
+}
+
+TEST_F(ReportCollectTest, EqualMomentsEndInTheOrderTheReportHasAlwaysGiven) {
+    // Logs of many equal moments out of order: few days and seconds, starts and stops mixed,
+    // in sizes that make gaps both even and odd, on every medium.
+    const struct { bool ems; uint32_t budget; StoreMedium medium; } media[] = {
+        {false, 64000, StoreMedium::Heap}, {true, 0, StoreMedium::Ems}, {false, 100, StoreMedium::Disk},
+        {false, 1000, StoreMedium::Disk}};
+    for (int size : {2, 3, 7, 64, 365, 1000}) {
+        std::vector<LogRecord> records;
+        uint32_t seed = uint32_t(size) * 7919u;
+        for (int i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            records.push_back(LogEvent(("E" + std::to_string(i)).c_str(), (seed >> 20) % 2 ? StartLabel : StopLabel,
+                                       Dec1 + DayNumber((seed >> 28) % 3), ClockTime((seed >> 8) % 4)));
+        }
+        std::vector<std::string> expected;
+        for (const LogRecord& r : ExchangeSorted(records)) expected.push_back(RecordBytes(r));
+        for (const auto& m : media) {
+            HostReset();
+            HostSetEms(m.ems);
+            ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
+            if (uint32_t(size + 1) * EntryBytes > m.budget) ASSERT_EQ(entries.medium, m.medium);
+            for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+            SortEntries(entries, uint16_t(records.size()));
+            EXPECT_EQ(entries.error, 0);
+            EXPECT_EQ(StoredBytes(records.size()), expected) << size << " entries, medium " << int(m.medium);
+            ReleaseReportEntries(entries);
+        }
+    }
 }
 
 TEST_F(ReportCollectTest, NoEntryOrOneIsLeftAlone) {

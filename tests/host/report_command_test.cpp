@@ -14,6 +14,7 @@
 #include "records/data_files.h"
 #include "reports/report_collect.h"
 #include "reports/report_command.h"
+#include "reports/report_output.h"
 #include "report_test_support.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
         {"no time log yet", [] {}, "OUT.TXT", "Error reading Client.TBD file"},
         {"the time log cannot be opened", [] { WriteTimeLog(AcmeLog()); HostFailFileOperation(1, DosError::AccessDenied); },
          "OUT.TXT", "Error reading Client.TBD file"},
-        {"a record of the log cannot be read", [] { WriteTimeLog(AcmeLog()); HostFailFileOperation(5, DosError::ReadFault); },
+        {"the log cannot be read", [] { WriteTimeLog(AcmeLog()); HostFailFileOperation(4, DosError::ReadFault); },
          "OUT.TXT", "Error reading Client.TBD file"},
         {"the output file cannot be created", [] { WriteTimeLog(AcmeLog()); }, "NOSUCH\\OUT.TXT",
          "Failed to init printer. Status : 3"},
@@ -216,7 +217,8 @@ TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
 }
 
 TEST_F(ReportCommandTest, AWriteErrorIsShownAfterTheOutputIsClosed) {
-    const std::string withoutFormFeed(AcmeReport, 0, AcmeReport.size() - 1);
+    // The report goes out in blocks: a failed write loses the last block, which holds the end.
+    const std::string withoutLastBlock(AcmeReport, 0, (AcmeReport.size() - 1) / OutputBlockBytes * OutputBlockBytes);
     struct Case {
         const char* name;
         const char* output;
@@ -224,9 +226,9 @@ TEST_F(ReportCommandTest, AWriteErrorIsShownAfterTheOutputIsClosed) {
         std::string expected;   // what reached the file or the printer
     };
     const Case cases[] = {
-        {"the last form feed to a file", "OUT.TXT", 1, withoutFormFeed},
+        {"the last block to a file", "OUT.TXT", 1, withoutLastBlock},
         {"the file's close", "OUT.TXT", 0, AcmeReport},
-        {"a printer fault at the last form feed", "", 0, withoutFormFeed},   // PRN is never closed
+        {"a printer fault at the last block", "", 0, withoutLastBlock},   // PRN is never closed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

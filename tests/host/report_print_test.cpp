@@ -378,19 +378,34 @@ TEST_F(ReportPrintTest, TheOutputIsReadyByWhatDosSays) {
     EXPECT_EQ(FileClose(StandardPrinterHandle), 0);
 }
 
+TEST_F(ReportPrintTest, TheTextGoesOutInBlocksAndTheRestAtTheClose) {
+    ReportOutput out;
+    ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+    const std::string text(OutputBlockBytes + 100, 'a');
+    MoveTo(out, 2, 3);   // CR LF, then two blanks
+    WriteText(out, text.c_str(), uint16_t(text.size()));
+    EXPECT_EQ(HostReadFile(OutPath).size(), OutputBlockBytes) << "one whole block so far";
+    EndPage(out);
+    EXPECT_EQ(CloseReportOutput(out), 0);
+    std::vector<uint8_t> bytes = HostReadFile(OutPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  " + text + "\f");
+}
+
 TEST_F(ReportPrintTest, AfterAFailedWriteNothingMoreIsWritten) {
     ReportOutput out;
     ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+    const std::string a(OutputBlockBytes, 'a'), b(OutputBlockBytes, 'b');
     MoveTo(out, 2, 3);   // CR LF, then two blanks
-    HostFailFileOperation(2, DosError::WriteFault);
-    WriteText(out, "ab");
+    HostFailFileOperation(2, DosError::WriteFault);   // the second block
+    WriteText(out, a.c_str(), uint16_t(a.size()));
+    WriteText(out, b.c_str(), uint16_t(b.size()));
     WriteText(out, "cd");
     MoveTo(out, 5, 1);
     EndPage(out);
     EXPECT_EQ(out.error, DosError::WriteFault);
     EXPECT_EQ(CloseReportOutput(out), DosError::WriteFault);
     std::vector<uint8_t> bytes = HostReadFile(OutPath);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  ab");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  " + a.substr(4));
     EXPECT_EQ(FreeHandles(), 15) << "the file is closed all the same";
 }
 

@@ -2,6 +2,7 @@
 // release, and the failures of its disk file.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,22 @@ TEST_F(ReportStoreTest, EntriesReadBackExactlyAsPutOnEveryMedium) {
             ASSERT_TRUE(GetEntry(entries, index, got));
             ASSERT_EQ(RecordBytes(got), RecordBytes(model[index])) << "entry " << index;
         }
+        // The moments alone, one at a time and in runs that start and end anywhere (across page
+        // ends and cache blocks), are the end of the entries as put.
+        auto momentBytes = [](const EntryMoment& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); };
+        auto modelMoment = [&](uint32_t index) { return RecordBytes(model[index]).substr(offsetof(LogRecord, eventTime)); };
+        for (uint32_t index = 0; index < c.rows; index += 5) {
+            EntryMoment moment;
+            ASSERT_TRUE(GetEntryMoment(entries, uint16_t(index), moment));
+            ASSERT_EQ(momentBytes(moment), modelMoment(index)) << "entry " << index;
+        }
+        for (uint32_t first = 0, length = 1; first < c.rows; first += length, length = length * 3 % 200 + 1) {
+            uint16_t count = uint16_t(first + length > c.rows ? c.rows - first : length);
+            std::vector<EntryMoment> moments(count);
+            ASSERT_TRUE(GetEntryMoments(entries, uint16_t(first), count, moments.data()));
+            for (uint16_t i = 0; i < count; ++i)
+                ASSERT_EQ(momentBytes(moments[i]), modelMoment(first + i)) << "entry " << first + i << " of a run from " << first;
+        }
         EXPECT_EQ(entries.error, 0);
         ReleaseReportEntries(entries);
     }
@@ -125,25 +142,29 @@ TEST_F(ReportStoreTest, AnEntryAcrossAnEmsPageEndIsWhole) {
     EXPECT_EQ(RecordBytes(got), RecordBytes(after));
 }
 
-TEST_F(ReportStoreTest, ReleasingGivesTheInterruptedProgramItsEmsPageBack) {
+TEST_F(ReportStoreTest, ReleasingGivesTheInterruptedProgramItsEmsPagesBack) {
     HostSetEms(true);
-    // The interrupted program has a page of its own in the frame.
+    // The interrupted program has pages of its own in all four pages of the frame.
     uint16_t frame = 0, own = 0;
     EmsPageFrame(frame);
-    ASSERT_EQ(EmsAllocate(1, own), 0);
-    ASSERT_EQ(EmsMapPage(0, 0, own), 0);
-    FarWrite32(MakeFar(frame, 100), 0xC0FFEE42u);
+    ASSERT_EQ(EmsAllocate(EmsFramePages, own), 0);
+    auto inPage = [&](int physical) { return MakeFar(uint16_t(frame + physical * (EmsPageBytes / 16)), 100); };
+    for (int p = 0; p < EmsFramePages; ++p) {
+        ASSERT_EQ(EmsMapPage(uint8_t(p), uint16_t(p), own), 0);
+        FarWrite32(inPage(p), 0xC0FFEE40u + uint32_t(p));
+    }
 
     ASSERT_EQ(CreateReportEntries(entries, 2000, 1000), 0);
     ASSERT_EQ(entries.medium, StoreMedium::Ems);
     for (uint16_t i = 0; i < 2000; i += 50) ASSERT_TRUE(PutEntry(entries, i, Patterned(i)));
-    EXPECT_NE(FarRead32(MakeFar(frame, 100)), 0xC0FFEE42u) << "the store's own pages were mapped";
+    for (int p = 0; p < EmsFramePages; ++p)
+        EXPECT_NE(FarRead32(inPage(p)), 0xC0FFEE40u + uint32_t(p)) << "the store's own pages were mapped in page " << p;
     ReleaseReportEntries(entries);
-    EXPECT_EQ(FarRead32(MakeFar(frame, 100)), 0xC0FFEE42u);
-    // The store's pages went back; the program's own page stays its own.
+    for (int p = 0; p < EmsFramePages; ++p) EXPECT_EQ(FarRead32(inPage(p)), 0xC0FFEE40u + uint32_t(p)) << "page " << p;
+    // The store's pages went back; the program's own pages stay its own.
     uint16_t freePages = 0;
     EmsUnallocatedPages(freePages);
-    EXPECT_EQ(freePages, 948 - 1);
+    EXPECT_EQ(freePages, 948 - EmsFramePages);
 }
 
 TEST_F(ReportStoreTest, AFailedCreationLeavesNothingBehind) {
@@ -192,6 +213,8 @@ TEST_F(ReportStoreTest, NumbersBeyondTheStoreAreRefused) {
     LogRecord got;
     EXPECT_FALSE(PutEntry(entries, 10, Patterned(1)));
     EXPECT_FALSE(GetEntry(entries, 10, got));
+    EntryMoment moments[3];
+    EXPECT_FALSE(GetEntryMoments(entries, 8, 3, moments)) << "a run past the end";
     EXPECT_EQ(entries.error, StoreStatus::NoSuchEntry);
     ReleaseReportEntries(entries);
     EXPECT_FALSE(GetEntry(entries, 0, got)) << "a released store holds nothing";
