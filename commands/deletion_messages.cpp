@@ -15,9 +15,6 @@ void ShowFileError(const char* opening, const char* action, const char* what, ui
     ShowMessage(message);
 }
 
-void ShowNotDeleted(const char* action, DataFile file, uint16_t error) {
-    ShowFileError("Client not deleted: can't ", action, DataFileBaseName(file), error);
-}
 
 // By DeletionFault: the whole message, or for the faults that name a file and a DOS error,
 // the action that failed ("Client not deleted: can't rename Client.tbd, error: 5").
@@ -59,16 +56,27 @@ const RecoveryTexts& TextsFor(ChangeKind change) {
     if (change == ChangeKind::Undo) return RecoveryTextsByChange[2];
     return RecoveryTextsByChange[0];
 }
-}  // namespace
 
-DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
-    const DeletionOutcome outcome = DeleteClientNamed(chosen);
+// The status file's part first, then what stopped the change.
+DeletionResult ShowChangeOutcome(const DeletionOutcome& outcome, const char* notDone, const char* stopped) {
     if (outcome.statusFault != StatusFault::None)
         ShowMessage(outcome.statusFault == StatusFault::Create ? "Error in Client.TBR file" : "Error writing Client.TBR file");
     const FaultText& text = DeletionFaultTexts[int(outcome.fault)];
-    if (text.action != nullptr) ShowNotDeleted(text.action, outcome.file, outcome.error);
+    if (text.action != nullptr) ShowFileError(notDone, text.action, DataFileBaseName(outcome.file), outcome.error);
+    else if (outcome.fault == DeletionFault::Stopped) ShowMessage(stopped);
     else if (text.message != nullptr) ShowMessage(text.message);
     return outcome.result;
+}
+}  // namespace
+
+DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
+    return ShowChangeOutcome(DeleteClientNamed(chosen), "Client not deleted: can't ", DeletionFaultTexts[int(DeletionFault::Stopped)].message);
+}
+
+DeletionResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                                     const StatusRecord& statusAfter) {
+    return ShowChangeOutcome(ChangeClientLog(client, edit, moveStatus, statusAfter), "Time not changed: can't ",
+                             "Change stopped: files are put right at the next pop-up");
 }
 
 RecoveryResult RecoverDeletionWithMessages() {

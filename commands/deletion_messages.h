@@ -2,6 +2,7 @@
 #pragma once
 #include "records/client_deletion.h"
 #include "records/deletion_recovery.h"
+#include "records/log_change.h"
 
 // Deletes the client (DeleteClientNamed) and tells the user what went wrong, in this order:
 // the status file's part first, then what stopped the deletion.
@@ -19,6 +20,13 @@
 //   "Client not deleted: can't reset Client.tbr, error: 5"  after either of those: the
 //                                     deletion is undone
 DeletionResult DeleteClientWithMessages(const ClientName& chosen);
+
+// Changes the client's log (ChangeClientLog) and tells what went wrong as a deletion does,
+// with "Time not changed: can't ..." and "Change stopped: files are put right at the next
+// pop-up"; "Time not changed: the log no longer holds that period" when a record to change is
+// gone.
+DeletionResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                                     const StatusRecord& statusAfter);
 
 // The pop-up entry's recovery (RecoverInterruptedDeletion) with its messages:
 // "Interrupted deletion undone: the client was not deleted",
