@@ -1,6 +1,7 @@
 // The texts of a deletion's and a recovery's outcomes, shown in message boxes.
 #include "commands/deletion_messages.h"
 #include "boxes/message_box.h"
+#include "boxes/progress_line.h"
 #include "platform/pstring.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr FaultText DeletionFaultTexts[] = {
     {nullptr, "rename "},                                                    // Rename
     {nullptr, "reset "},                                                     // ResetStatus
     {"Time not changed: the log no longer holds that period", nullptr},      // RecordGone
+    {"Change cancelled: the log is as it was", nullptr},                     // Cancelled
     {"Deletion stopped: files are put right at the next pop-up", nullptr},   // Stopped
 };
 static_assert(sizeof DeletionFaultTexts / sizeof DeletionFaultTexts[0] == int(DeletionFault::Stopped) + 1,
@@ -75,8 +77,10 @@ DeletionResult DeleteClientWithMessages(const ClientName& chosen) {
 
 DeletionResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
                                      const StatusRecord& statusAfter) {
-    return ShowChangeOutcome(ChangeClientLog(client, edit, moveStatus, statusAfter), "Time not changed: can't ",
-                             "Change stopped: files are put right at the next pop-up");
+    BeginProgress("Rewriting Client.tbd");
+    DeletionOutcome outcome = ChangeClientLog(client, edit, moveStatus, statusAfter, ShowProgress);
+    EndProgress();
+    return ShowChangeOutcome(outcome, "Time not changed: can't ", "Change stopped: files are put right at the next pop-up");
 }
 
 RecoveryResult RecoverDeletionWithMessages() {

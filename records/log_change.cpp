@@ -23,7 +23,7 @@ DeletionOutcome Outcome(DeletionResult result, DeletionFault fault, DataFile fil
 
 // Writes the edited log to "Clientd.del". A partial record at the end of the log is dropped:
 // the backup keeps it.
-DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written) {
+DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written, ProgressHook progress, uint32_t& total) {
     written = EmptyFingerprint;
     FileHandle source, copy;
     if (FileOpen(DataFileName(DataFile::TimeLog), OpenMode::Read, source) != DosError::None)
@@ -33,6 +33,14 @@ DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written) {
         return DeletionFault::WorkFile;
     }
     DeletionFault fault = DeletionFault::None;
+    total = 0;
+    if (progress != nullptr) {
+        uint32_t size = 0;
+        if (FileSize(source, size) != DosError::None) fault = DeletionFault::ReadLog;
+        total = size / sizeof(LogRecord);
+        if (total < ProgressFromRecords) progress = nullptr;
+    }
+    uint32_t done = 0;
     bool found[MaxRecordChanges] = {};
     auto put = [&](const LogRecord& record) {
         if (fault != DeletionFault::None) return;
@@ -47,6 +55,10 @@ DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written) {
             break;
         }
         if (bytesRead < sizeof record) break;
+        if (progress != nullptr && ++done % ProgressEveryRecords == 0 && !progress(done, total)) {
+            fault = DeletionFault::Cancelled;
+            break;
+        }
         int changed = -1;
         for (int i = 0; i < edit.count && changed < 0; ++i)
             if (edit.changes[i].hasOld && !found[i] && SameBytes(record, edit.changes[i].old)) changed = i;
@@ -79,7 +91,7 @@ DeletionOutcome GiveUp(DeletionFault fault, DataFile file = DataFile::TimeLog, u
 }  // namespace
 
 DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                const StatusRecord& statusAfter) {
+                                const StatusRecord& statusAfter, ProgressHook progress) {
     ChangeRecord change = {};
     change.kind = uint8_t(ChangeKind::Modification);
     change.statusChanged = moveStatus;
@@ -89,7 +101,8 @@ DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, b
     change.statusBefore = CurrentStatus;
     change.statusAfter = moveStatus ? StatusWithMomentOf(CurrentStatus, statusAfter) : CurrentStatus;
 
-    DeletionFault fault = WriteEditedLog(edit, change.log);
+    uint32_t total = 0;
+    DeletionFault fault = WriteEditedLog(edit, change.log, progress, total);
     if (fault != DeletionFault::None) {
         // A log that cannot be opened may be missing because a change was cut short and its
         // recovery failed: then "Clientd.del" is what the recovery needs.
@@ -107,6 +120,9 @@ DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, b
     error = PutChangeRecord(change, failed);
     if (error != DosError::None) return GiveUp(DeletionFault::ReplaceBackup, failed, error);
 
+    // The last moment Esc can stop the change: after the first rename it is finished.
+    if (progress != nullptr && total >= ProgressFromRecords && !progress(total, total))
+        return GiveUp(DeletionFault::Cancelled);
     error = Rename(DataFile::TimeLog, DataFile::OldTimeLog);
     if (error != DosError::None) return GiveUp(DeletionFault::Rename, DataFile::TimeLog, error);
     // The status moves while the log is missing, so that a recovery that finishes the change

@@ -28,5 +28,12 @@ struct LogEdit {
 // The outcome is a deletion's: Deleted when the change is made, Unchanged with the fault
 // (RecordGone when the log no longer holds a record to change), Interrupted when a rename and
 // putting the log back both failed.
+//
+// A log of at least ProgressFromRecords records calls progress (when not null) every
+// ProgressEveryRecords records while it is copied and once more before the first rename:
+// when it returns false the change stops there (Cancelled) and nothing is changed.
+using ProgressHook = bool (*)(uint32_t done, uint32_t total);
+constexpr uint32_t ProgressFromRecords = 2048;
+constexpr uint32_t ProgressEveryRecords = 512;
 DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                const StatusRecord& statusAfter);
+                                const StatusRecord& statusAfter, ProgressHook progress = nullptr);

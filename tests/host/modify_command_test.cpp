@@ -234,3 +234,27 @@ TEST_F(ModifyCommandTest, UndoSaysWhenThereIsNothingToUndo) {
     EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"ACME", StartLabel, Noon, Today}}));
 }
 }  // namespace
+
+namespace {
+// Rewriting a long log shows how far it is on the last row; Esc there stops the change with
+// the log as it was, and the row comes back.
+TEST_F(ModifyCommandTest, ALongRewriteShowsItsProgressAndEscCancelsIt) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back({i % 2 ? "BETA" : "ZED", i % 2 ? StopLabel : StartLabel, i, 150000});
+    EnterAcme(false, LogBytes(entries));
+    ScreenCopy before, during, after;
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Enter).Key(keys::AltT).Type("103000").Snapshot(before).Key(keys::Enter);
+    script.Key(0x3B00);   // F1, dropped by the progress line, which then draws itself
+    script.Snapshot(during).Key(keys::Escape);
+    script.Snapshot(after).Key(keys::Escape);   // the period list again
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Change cancelled: the log is as it was"});
+    EXPECT_EQ(during.Text(25, 1, 40), "Rewriting Client.tbd: 17%   Esc cancels ");
+    EXPECT_EQ(during.Attr(1, 25), 0x70);
+    EXPECT_EQ(after.Text(25, 1, 80), before.Text(25, 1, 80));
+    EXPECT_EQ(after.Attr(1, 25), before.Attr(1, 25));
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTD.DEL"));
+    EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+}
+}  // namespace

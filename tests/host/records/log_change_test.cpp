@@ -449,3 +449,39 @@ TEST_F(LogChangeTest, AnUndoOperationFailingLeavesTheFilesForOneMoreTry) {
     }
 }
 }  // namespace
+
+namespace {
+// A long log asks its hook every 512 records and once more before the first rename; a hook
+// that says stop at any of these calls leaves the log as it was.
+TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
+    static std::vector<uint32_t> calls;
+    static size_t stopAt;
+    auto hook = [](uint32_t done, uint32_t total) {
+        EXPECT_EQ(total, 2501u);
+        calls.push_back(done);
+        return calls.size() != stopAt;
+    };
+    Bytes longLog = log;
+    for (int i = 0; i < 2496; ++i) longLog = longLog + BytesOf(Entry("ZED", "Start time", i, Day));
+    for (size_t stop : {size_t(0), size_t(1), size_t(4), size_t(5)}) {
+        SCOPED_TRACE(stop);
+        Reboot();
+        WriteAcmeAndBeta();
+        HostWriteFile(LogPath, longLog);
+        calls.clear();
+        stopAt = stop;
+        DeletionOutcome outcome = ChangeClientLog(Name("Acme"), {1, {Replace(AcmeStop, AcmeLunchStop)}}, false,
+                                                  StatusRecord{}, hook);
+        if (stop == 0) {
+            EXPECT_EQ(outcome.result, DeletionResult::Deleted);
+            EXPECT_EQ(calls, (std::vector<uint32_t>{512, 1024, 1536, 2048, 2501}));
+            continue;
+        }
+        EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
+        EXPECT_EQ(outcome.fault, DeletionFault::Cancelled);
+        EXPECT_EQ(HostReadFile(LogPath), longLog);
+        ExpectNoWorkFiles();
+        EXPECT_FALSE(HostFileExists(ChangePath));
+    }
+}
+}  // namespace
