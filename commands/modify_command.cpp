@@ -33,6 +33,9 @@ struct PeriodLine {
 };
 // The dialogs need room beside the lines: their windows and a message box over them.
 constexpr uint32_t LinesHeapReserve = 8192;
+// The list holds one page of lines; Older and Newer move through any number of periods while
+// the entries stay in the report's store (heap, EMS or "TEMP.ARR").
+constexpr uint32_t PeriodsPerPage = 200;
 
 // One dialog at a time, built afresh by each step; out of the small stack.
 struct ModifyBox {
@@ -41,7 +44,7 @@ struct ModifyBox {
     Label listLabel, startTimeLabel, startDateLabel, stopTimeLabel, stopDateLabel;
     PickList list;
     EntryField startTime, startDate, stopTime, stopDate;
-    PushButton ok, second, third, cancel;
+    PushButton ok, second, third, older, newer, cancel;
 };
 ModifyBox box;
 
@@ -55,6 +58,7 @@ struct ClientPeriods {
     FarPtr lines;
     uint32_t lineBytes;
     int lineCount;
+    uint16_t newest, oldest;   // the entries at the ends of the page: newest's last, oldest's first
 };
 
 void AddViews(View* const* views, int count, int& result) {
@@ -121,8 +125,9 @@ void ClosePeriods(ClientPeriods& periods) {
 }
 
 // Collects and sorts the client's entries as the report does, over every date, and makes the
-// lines. False, with the message shown and nothing left open, when that failed.
-bool LoadPeriods(ClientPeriods& periods) {
+// page of lines whose newest period ends at entry newest (0: the newest of all). False, with
+// the message shown and nothing left open, when that failed.
+bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     periods.lines = NilFar();
     periods.lineCount = 0;
     if (!OpenReport(periods.run)) return false;
@@ -149,6 +154,7 @@ bool LoadPeriods(ClientPeriods& periods) {
     room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
     uint32_t capacity = room / sizeof(PeriodLine);
     if (capacity > 0xFFF0 / sizeof(PeriodLine)) capacity = 0xFFF0 / sizeof(PeriodLine);
+    if (capacity > PeriodsPerPage) capacity = PeriodsPerPage;
     if (capacity > periods.count) capacity = periods.count;
     if (capacity == 0) capacity = 1;
     periods.lineBytes = capacity * sizeof(PeriodLine);
@@ -158,7 +164,8 @@ bool LoadPeriods(ClientPeriods& periods) {
         ShowMessage("Not enough memory to list the periods");
         return false;
     }
-    uint16_t last = periods.count;
+    uint16_t last = newest == 0 || newest > periods.count ? periods.count : newest;
+    periods.newest = last;
     while (last >= 1 && uint32_t(periods.lineCount) < capacity) {
         Period period = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
         PeriodLine line = {LineFor(period), last};
@@ -166,8 +173,23 @@ bool LoadPeriods(ClientPeriods& periods) {
         ++periods.lineCount;
         last = uint16_t(period.first - 1);
     }
-    if (last >= 1) ShowMessage("Not enough memory to list every period: the oldest are left out");
+    periods.oldest = uint16_t(last + 1);
     return true;
+}
+
+// The newest entry of the page after this one, towards the newer periods: as many periods
+// forward from the page's newest as a page holds. Pairs read forwards as they do backwards,
+// since a stop's partner is always the start right before it.
+uint16_t NewerPage(ClientPeriods& periods) {
+    uint32_t next = periods.newest + 1u, pageLines = periods.lineBytes / sizeof(PeriodLine);
+    for (uint32_t lines = 0; lines < pageLines && next <= periods.count; ++lines) {
+        LogRecord record, after;
+        GetEntry(periods.run.entries, uint16_t(next), record);
+        bool paired = next < periods.count && GetEntry(periods.run.entries, uint16_t(next + 1), after) &&
+                      ArePartners(record, after);
+        next += paired ? 2 : 1;
+    }
+    return uint16_t(next - 1);
 }
 
 Period PeriodOfLine(ClientPeriods& periods, int index) {
@@ -338,33 +360,44 @@ void DeletePeriod(ClientPeriods& periods, const Period& period) {
     ChangeLogWithMessages(periods.client, edit, false, CurrentStatus);
 }
 
-// The list of the client's periods, again after every change, until Cancel.
+// The list of the client's periods, a page at a time, again after every change, until Cancel.
 void ModifyPeriods(const ClientName& client) {
+    uint16_t newest = 0;
     for (;;) {
         ClientPeriods periods = {};
         periods.client = client;
-        if (!LoadPeriods(periods)) return;
+        if (!LoadPeriods(periods, newest)) return;
         int result = box.list.Build(6, 5, LineCapacity, 10, periods.lines, sizeof(PeriodLine), periods.lineCount);
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
         result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
         box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
         box.columns.Set("From               To                 Elapsed", 46, 6, 4);
-        box.ok.Set("&Change", 4, 16, 10, Command::Ok, true);
-        box.second.Set("&Delete", 17, 16, 10, Command::Second, false);
-        box.third.Set("&Add", 30, 16, 10, Command::Third, false);
-        box.cancel.Set("Cancel", 49, 16, 10, Command::Quit, false);
-        View* const views[] = {&box.listLabel, &box.columns, &box.list, &box.ok, &box.second, &box.third, &box.cancel};
-        AddViews(views, 7, result);
+        box.ok.Set("&Change", 2, 16, 9, Command::Ok, true);
+        box.second.Set("&Delete", 12, 16, 9, Command::Second, false);
+        box.third.Set("&Add", 22, 16, 7, Command::Third, false);
+        box.older.Set("&Older", 30, 16, 9, Command::Fourth, false);
+        box.newer.Set("&Newer", 40, 16, 9, Command::Fifth, false);
+        box.cancel.Set("Cancel", 51, 16, 9, Command::Quit, false);
+        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,
+                               &box.second,    &box.third,   &box.older, &box.newer, &box.cancel};
+        AddViews(views, 9, result);
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
         Command command = RunBox();
         int chosen = box.list.Current();
         bool acted = true;
         if (command == Command::Third) {
             EditPeriod(periods, nullptr);
+            newest = 0;
+        } else if (command == Command::Fourth || command == Command::Fifth) {
+            bool older = command == Command::Fourth;
+            if (older ? periods.oldest <= 1 : periods.newest >= periods.count)
+                ShowMessage(older ? "No older periods" : "No newer periods");
+            else newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
         } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
             Period period = PeriodOfLine(periods, chosen);
             if (command == Command::Ok) EditPeriod(periods, &period);
             else DeletePeriod(periods, period);
+            newest = 0;
         } else {
             acted = command == Command::Ok || command == Command::Second;
         }

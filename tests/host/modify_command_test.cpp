@@ -16,6 +16,7 @@
 #include "platform/kit/kit_start.h"
 #include "platform/runtime.h"
 #include "records/data_files.h"
+#include "records/date_time.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_store.h"
@@ -256,5 +257,30 @@ TEST_F(ModifyCommandTest, ALongRewriteShowsItsProgressAndEscCancelsIt) {
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_FALSE(HostFileExists("C:\\CLIENTD.DEL"));
     EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+}
+}  // namespace
+
+namespace {
+// 450 periods: a page holds 200, Older and Newer move a page at a time, and the ends say so.
+TEST_F(ModifyCommandTest, OlderAndNewerPageThroughAnyNumberOfPeriods) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < 450; ++i) {
+        entries.push_back({"ACME", StartLabel, 9 * Hour, Today - 449 + i});
+        entries.push_back({"ACME", StopLabel, 10 * Hour, Today - 449 + i});
+    }
+    HostWriteFile(LogPath, LogBytes(entries));
+    EnterPopup(StatusBytes("Acme", 10 * Hour, Today, 0), {"Acme"});
+    constexpr uint16_t AltO = 0x1800, AltN = 0x3100;
+    ScreenCopy pages[5];
+    UserScript script;
+    script.Key(keys::Enter).Snapshot(pages[0]).Key(AltO).Snapshot(pages[1]).Key(AltO).Snapshot(pages[2]);
+    script.Key(AltO).Snapshot(pages[3]).Key(AltN).Snapshot(pages[4]).Key(keys::Escape);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"No older periods"});
+    // The list's first line: screen row 8, from column 14.
+    const int32_t firstDays[] = {Today, Today - 200, Today - 400, Today - 400, Today - 200};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pages[page].Text(8, 14, 21), std::string(DateToText(DatePicture, firstDays[page]).text, 8));
+    }
 }
 }  // namespace
