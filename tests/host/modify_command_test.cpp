@@ -3,12 +3,16 @@
 // partner, and Undo's refusals; each with the log bytes it leaves.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "command_test_support.h"
+#include "commands/deletion_messages.h"
 #include "commands/modify_command.h"
+#include "message_recorder.h"
+#include "records/change_record.h"
 #include "commands/period_list.h"
 #include "dialog_test_support.h"
 #include "platform/host/host_control.h"
@@ -282,5 +286,43 @@ TEST_F(ModifyCommandTest, OlderAndNewerPageThroughAnyNumberOfPeriods) {
         SCOPED_TRACE(page);
         EXPECT_EQ(pages[page].Text(8, 14, 21), std::string(DateToText(DatePicture, firstDays[page]).text, 8));
     }
+}
+}  // namespace
+
+namespace {
+// The recovery names the change that was cut short: a modification past its point of no
+// return, and an Undo after its first rename. Both are carried to their end.
+TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
+    namespace fs = std::filesystem;
+    auto move = [](const char* from, const char* to) { fs::rename(HostPath(from), HostPath(to)); };
+    EnterAcme(false);
+    UserScript change;
+    change.Key(keys::Enter).Key(keys::Enter).Key(keys::AltT).Type("103000").Key(keys::Enter).Key(keys::Escape);
+    Modify(change);
+    const Bytes changed = HostReadFile(LogPath);
+    ASSERT_NE(changed, log);
+
+    // Cut between the two renames of the change: the new log still under its work name.
+    move(LogPath, "C:\\CLIENTD.DEL");
+    MessageRecorder messages;
+    messages.Install();
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted change completed: the time was changed"});
+    EXPECT_EQ(HostReadFile(LogPath), changed);
+
+    // Cut after the first rename of an Undo of that change.
+    ChangeRecord record;
+    ASSERT_TRUE(ReadChangeRecord(record));
+    record.kind = uint8_t(ChangeKind::Undo);
+    ASSERT_EQ(WriteChangeRecord(record), 0);
+    move(NamesPath, "C:\\CLIENTC.DEL");
+    messages.Install();
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted undo completed: the last change was undone"});
+    HostSetKeyPollHook(nullptr);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC"})
+        EXPECT_FALSE(HostFileExists(gone)) << gone;
 }
 }  // namespace
