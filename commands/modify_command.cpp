@@ -242,13 +242,6 @@ LogRecord RecordFor(const ClientName& client, const char* label, ClockTime time,
     return LogRecordFor(moment, label);
 }
 
-LogRecord Moved(const LogRecord& record, ClockTime time, DayNumber date) {
-    LogRecord moved = record;
-    moved.eventTime = time;
-    moved.eventDate = date;
-    return moved;
-}
-
 void AddChange(LogEdit& edit, bool hasOld, const LogRecord& old, const LogRecord& replacement) {
     LogRecordChange& change = edit.changes[edit.count++];
     change.hasOld = hasOld;
@@ -280,53 +273,40 @@ bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNum
 }
 
 // Change (or, for an unpaired record, give it its partner) or add: the moments asked, checked
-// and written. edited is null for an added period.
+// and written. edited is null for an added period, which starts from now; a missing end
+// starts from the moment of the end that is there.
 void EditPeriod(ClientPeriods& periods, const Period* edited) {
-    ClockTime now = CurrentTime();
-    DayNumber today = Today();
-    ClockTime startTime = now, stopTime = now;
-    DayNumber startDate = today, stopDate = today;
-    if (edited != nullptr && edited->kind != PeriodKind::StopOnly) {
-        startTime = edited->start.eventTime;
-        startDate = edited->start.eventDate;
+    PeriodKind kind = edited != nullptr ? edited->kind : PeriodKind::Closed;
+    bool startKnown = edited != nullptr && kind != PeriodKind::StopOnly;
+    bool stopKnown = edited != nullptr && (kind == PeriodKind::Closed || kind == PeriodKind::StopOnly);
+    bool running = kind == PeriodKind::Running;
+    LogRecord start = startKnown ? edited->start : RecordFor(periods.client, StartLabel, CurrentTime(), Today());
+    LogRecord stop = stopKnown ? edited->stop : RecordFor(periods.client, StopLabel, start.eventTime, start.eventDate);
+    if (edited != nullptr && !startKnown) {
+        start.eventTime = stop.eventTime;
+        start.eventDate = stop.eventDate;
     }
-    if (edited != nullptr && (edited->kind == PeriodKind::Closed || edited->kind == PeriodKind::StopOnly)) {
-        stopTime = edited->stop.eventTime;
-        stopDate = edited->stop.eventDate;
-    }
-    // A period without its stop yet that is not running gets the start's moment to begin from.
-    if (edited != nullptr && edited->kind == PeriodKind::StartOnly) {
-        stopTime = startTime;
-        stopDate = startDate;
-    }
-    if (edited != nullptr && edited->kind == PeriodKind::StopOnly) {
-        startTime = stopTime;
-        startDate = stopDate;
-    }
-    bool running = edited != nullptr && edited->kind == PeriodKind::Running;
-    const char* heading = edited == nullptr ? "Add a Period" : "Change a Period";
+    ClockTime startTime = start.eventTime, stopTime = stop.eventTime;
+    DayNumber startDate = start.eventDate, stopDate = stop.eventDate;
     for (;;) {
-        if (!AskMoments(heading, !running, startTime, startDate, stopTime, stopDate)) return;
-        LogRecord start = edited != nullptr && edited->kind != PeriodKind::StopOnly
-                              ? Moved(edited->start, startTime, startDate)
-                              : RecordFor(periods.client, StartLabel, startTime, startDate);
-        LogRecord stop = edited != nullptr && edited->kind != PeriodKind::StartOnly && !running
-                             ? Moved(edited->stop, stopTime, stopDate)
-                             : RecordFor(periods.client, StopLabel, stopTime, stopDate);
-        if (!Acceptable(periods, start, running ? nullptr : &stop, edited)) continue;
-        LogEdit edit = {};
-        bool startKnown = edited != nullptr && edited->kind != PeriodKind::StopOnly;
-        bool stopKnown = edited != nullptr && (edited->kind == PeriodKind::Closed || edited->kind == PeriodKind::StopOnly);
-        if (!startKnown || !SameEvent(start, edited->start)) AddChange(edit, startKnown, edited ? edited->start : start, start);
-        if (!running && (!stopKnown || !SameEvent(stop, edited->stop)))
-            AddChange(edit, stopKnown, edited ? edited->stop : stop, stop);
-        if (edit.count == 0) return;
-        StatusRecord after = CurrentStatus;
-        after.eventTime = startTime;
-        after.eventDate = startDate;
-        ChangeLogWithMessages(periods.client, edit, running, after);
-        return;
+        if (!AskMoments(edited == nullptr ? "Add a Period" : "Change a Period", !running, startTime, startDate,
+                        stopTime, stopDate))
+            return;
+        start.eventTime = startTime;
+        start.eventDate = startDate;
+        stop.eventTime = stopTime;
+        stop.eventDate = stopDate;
+        if (Acceptable(periods, start, running ? nullptr : &stop, edited)) break;
     }
+    LogEdit edit = {};
+    if (!startKnown || !SameEvent(start, edited->start)) AddChange(edit, startKnown, startKnown ? edited->start : start, start);
+    if (!running && (!stopKnown || !SameEvent(stop, edited->stop)))
+        AddChange(edit, stopKnown, stopKnown ? edited->stop : stop, stop);
+    if (edit.count == 0) return;
+    StatusRecord after = CurrentStatus;
+    after.eventTime = startTime;
+    after.eventDate = startDate;
+    ChangeLogWithMessages(periods.client, edit, running, after);
 }
 
 void DeletePeriod(ClientPeriods& periods, const Period& period) {
