@@ -137,6 +137,36 @@ class ModifyTest(unittest.TestCase):
         self.menu(dos)
         dos.type_text("q")
 
+    def test_undoing_the_deletion_of_the_current_client_puts_back_its_files_and_status(self):
+        today = day_number(datetime.date.today())
+        names = client_record("Acme") + client_record("Beta")
+        log = (log_record("ACME", "Start time", 100, today) + log_record("BETA", "Start time", 200, today)
+               + log_record("BETA", "Stop time", 300, today) + log_record("ACME", "Stop time", 400, today)
+               + log_record("ACME", "Start time", 500, today))
+        status = status_record("Acme", 500, today, 1)
+        dos = self.session([("CLIENT.TBP", names), ("CLIENT.TBD", log), ("CLIENT.TBR", status)])
+        self.pop_up(dos)
+        dos.type_text("d")
+        dos.wait_for("Delete a Client")
+        dos.press("Return")                # Acme, the current client
+        self.assertIn("None", self.menu(dos).text(6))
+        self.assertEqual(dos.read_file("CLIENT.TBD"), log[45:135])
+
+        dos.type_text("m")
+        dos.wait_for("Modify a Client's Time")
+        dos.chord(["Alt_L", "u"])
+        dos.wait_for("Undo the deletion of Acme made at ")
+        dos.press("Return")
+        screen = self.menu(dos)
+        self.assertIn("Acme", screen.text(6))
+        self.assertIn("Time running", screen.text(11))
+        self.assertEqual(dos.read_file("CLIENT.TBP"), names)
+        self.assertEqual(dos.read_file("CLIENT.TBD"), log)
+        self.assertEqual(dos.read_file("CLIENT.TBR"), status)
+        for gone in ("OLDCLNT.TBD", "OLDCLNT.TBP", "OLDCLNT.TBC", "CLIENTD.DEL", "CLIENTC.DEL"):
+            self.assertFalse(dos.file(gone).exists(), gone)
+        dos.type_text("q")
+
 
 del CommandsTest   # its tests run from their own file
 if __name__ == "__main__":
