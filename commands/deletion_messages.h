@@ -33,5 +33,8 @@ DeletionResult ChangeLogWithMessages(const ClientName& client, const LogEdit& ed
 // "Interrupted deletion completed: the client was deleted",
 // "Interrupted deletion: can't rename Oldclnt.tbp, error: 5" (with the file and DOS error),
 // "Interrupted deletion: can't look for the data files, error: 21", and
-// "Interrupted deletion: can't reset Client.tbr, error: 5".
+// "Interrupted deletion: can't reset Client.tbr, error: 5". A cut modification gives
+// "Interrupted change completed: the time was changed" and failures opening with
+// "Interrupted change: can't "; a cut Undo "Interrupted undo completed: the last change was
+// undone" and "Interrupted undo: can't ".
 RecoveryResult RecoverDeletionWithMessages();
