@@ -4,8 +4,6 @@
 #include "boxes/progress_line.h"
 #include "platform/pstring.h"
 
-namespace {
-// "<opening><action><what>, error: <error>"
 void ShowFileError(const char* opening, const char* action, const char* what, uint16_t error) {
     String255 message;
     message.Assign(opening);
@@ -16,7 +14,7 @@ void ShowFileError(const char* opening, const char* action, const char* what, ui
     ShowMessage(message);
 }
 
-
+namespace {
 // By DeletionFault: the whole message, or for the faults that name a file and a DOS error,
 // the action that failed ("Client not deleted: can't rename Client.tbd, error: 5").
 struct FaultText {

@@ -4,6 +4,10 @@
 #include "records/deletion_recovery.h"
 #include "records/log_change.h"
 
+// "<opening><action><what>, error: <error>": "Client not deleted: can't rename Client.tbd,
+// error: 5".
+void ShowFileError(const char* opening, const char* action, const char* what, uint16_t error);
+
 // Deletes the client (DeleteClientNamed) and tells the user what went wrong, in this order:
 // the status file's part first, then what stopped the deletion.
 //   "Error reading Client.TBD file"   the log cannot be opened (also: none exists yet) or read

@@ -199,17 +199,24 @@ Period PeriodOfLine(ClientPeriods& periods, int index) {
 }
 
 // "Overlaps the period 12/23/26 09:00:00 - 12/23/26 12:00:00", or of the running period.
+// "<opening>12/23/26 09:00:00 - 12/23/26 12:00:00"
+String255 PeriodText(const char* opening, const Period& period) {
+    String255 text;
+    text.Assign(opening);
+    text.Append(MomentOf(period.start));
+    text.Append(" - ");
+    text.Append(MomentOf(period.stop));
+    return text;
+}
+
 void ShowOverlap(const Period& other) {
-    String255 message;
-    if (other.kind == PeriodKind::Running) {
-        message.Assign("Overlaps the running period from ");
-        message.Append(MomentOf(other.start));
-    } else {
-        message.Assign("Overlaps the period ");
-        message.Append(MomentOf(other.start));
-        message.Append(" - ");
-        message.Append(MomentOf(other.stop));
+    if (other.kind != PeriodKind::Running) {
+        ShowMessage(PeriodText("Overlaps the period ", other));
+        return;
     }
+    String255 message;
+    message.Assign("Overlaps the running period from ");
+    message.Append(MomentOf(other.start));
     ShowMessage(message);
 }
 
@@ -317,10 +324,7 @@ void DeletePeriod(ClientPeriods& periods, const Period& period) {
     String255 question;
     LogEdit edit = {};
     if (period.kind == PeriodKind::Closed) {
-        question.Assign("Delete the period ");
-        question.Append(MomentOf(period.start));
-        question.Append(" - ");
-        question.Append(MomentOf(period.stop));
+        question = PeriodText("Delete the period ", period);
         edit.count = 2;
         edit.changes[0] = LogRecordChange{true, false, period.start, LogRecord{}};
         edit.changes[1] = LogRecordChange{true, false, period.stop, LogRecord{}};

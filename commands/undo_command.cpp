@@ -1,6 +1,7 @@
 // Undo's confirmation and messages.
 #include "commands/undo_command.h"
 #include "boxes/message_box.h"
+#include "commands/deletion_messages.h"
 #include "records/change_undo.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
@@ -29,13 +30,8 @@ void UndoWithMessages() {
     if (outcome.result == UndoResult::Interrupted) {
         ShowMessage("Undo stopped: files are put right at the next pop-up");
     } else if (outcome.result == UndoResult::Unchanged) {
-        String255 message;
-        message.Assign("Nothing undone: can't ");
-        message.Append(outcome.file == DataFile::Status ? "write " : "rename ");
-        message.Append(DataFileBaseName(outcome.file));
-        message.Append(", error: ");
-        message.AppendDecimal(outcome.error);
-        ShowMessage(message);
+        ShowFileError("Nothing undone: can't ", outcome.file == DataFile::Status ? "write " : "rename ",
+                      DataFileBaseName(outcome.file), outcome.error);
     } else if (outcome.result != UndoResult::Undone) {
         ShowMessage("Nothing to undo: the files have changed since");
     }
