@@ -8,18 +8,28 @@ void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t 
     fingerprint.size += count;
 }
 
+namespace {
+// Reads an open file to its end into the fingerprint, writing each block to copy as well when
+// it is not null. The DOS error of the first read or write that failed.
+uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint& fingerprint) {
+    fingerprint = EmptyFingerprint;
+    uint8_t buffer[256];
+    for (;;) {
+        uint16_t bytesRead = 0;
+        uint16_t error = FileRead(source, buffer, sizeof buffer, bytesRead);
+        if (error == DosError::None && bytesRead != 0 && copy != nullptr) error = WriteRecord(*copy, buffer, bytesRead);
+        if (error != DosError::None || bytesRead == 0) return error;
+        AddToFingerprint(fingerprint, buffer, bytesRead);
+    }
+}
+}  // namespace
+
 uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint) {
     fingerprint = EmptyFingerprint;
     FileHandle handle;
     uint16_t error = FileOpen(DataFileName(file), OpenMode::Read, handle);
     if (error != DosError::None) return error;
-    uint8_t buffer[256];
-    for (;;) {
-        uint16_t bytesRead = 0;
-        error = FileRead(handle, buffer, sizeof buffer, bytesRead);
-        if (error != DosError::None || bytesRead == 0) break;
-        AddToFingerprint(fingerprint, buffer, bytesRead);
-    }
+    error = ReadThrough(handle, nullptr, fingerprint);
     uint16_t closeError = FileClose(handle);
     return error != DosError::None ? error : closeError;
 }
@@ -86,15 +96,7 @@ uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool
         FileClose(source);
         return error;
     }
-    uint8_t buffer[256];
-    for (;;) {
-        uint16_t bytesRead = 0;
-        error = FileRead(source, buffer, sizeof buffer, bytesRead);
-        if (error != DosError::None || bytesRead == 0) break;
-        error = WriteRecord(copy, buffer, bytesRead);
-        if (error != DosError::None) break;
-        AddToFingerprint(copied, buffer, bytesRead);
-    }
+    error = ReadThrough(source, &copy, copied);
     uint16_t copyClose = FileClose(copy), sourceClose = FileClose(source);
     if (error == DosError::None) error = copyClose;
     return error != DosError::None ? error : sourceClose;
