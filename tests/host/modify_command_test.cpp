@@ -326,3 +326,24 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
         EXPECT_FALSE(HostFileExists(gone)) << gone;
 }
 }  // namespace
+
+namespace {
+// The confirmation names the change and when it was made; Enter takes it back.
+TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack) {
+    EnterAcme(false);
+    HostWriteFile(NamesPath, ClientBytes({"Acme", "Beta Ltd"}));
+    const Bytes names = HostReadFile(NamesPath);
+    RefreshClientCount();
+    HostSetClock(2026, 12, 23, 15, 40, 0);
+    ClientName beta = {};
+    beta.Assign("Beta Ltd");
+    ASSERT_EQ(DeleteClientWithMessages(beta), DeletionResult::Deleted);
+    ASSERT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    UserScript script;
+    script.Key(AltU);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(ClientCount, 2);
+}
+}  // namespace
