@@ -2,6 +2,11 @@
 #pragma once
 #include "records/client_deletion.h"
 #include "records/deletion_recovery.h"
+#include "records/log_change.h"
+
+// "<opening><action><what>, error: <error>": "Client not deleted: can't rename Client.tbd,
+// error: 5".
+void ShowFileError(const char* opening, const char* action, const char* what, uint16_t error);
 
 // Deletes the client (DeleteClientNamed) and tells the user what went wrong, in this order:
 // the status file's part first, then what stopped the deletion.
@@ -20,10 +25,20 @@
 //                                     deletion is undone
 DeletionResult DeleteClientWithMessages(const ClientName& chosen);
 
+// Changes the client's log (ChangeClientLog) and tells what went wrong as a deletion does,
+// with "Time not changed: can't ..." and "Change stopped: files are put right at the next
+// pop-up"; "Time not changed: the log no longer holds that period" when a record to change is
+// gone.
+DeletionResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                                     const StatusRecord& statusAfter);
+
 // The pop-up entry's recovery (RecoverInterruptedDeletion) with its messages:
 // "Interrupted deletion undone: the client was not deleted",
 // "Interrupted deletion completed: the client was deleted",
 // "Interrupted deletion: can't rename Oldclnt.tbp, error: 5" (with the file and DOS error),
 // "Interrupted deletion: can't look for the data files, error: 21", and
-// "Interrupted deletion: can't reset Client.tbr, error: 5".
+// "Interrupted deletion: can't reset Client.tbr, error: 5". A cut modification gives
+// "Interrupted change completed: the time was changed" and failures opening with
+// "Interrupted change: can't "; a cut Undo "Interrupted undo completed: the last change was
+// undone" and "Interrupted undo: can't ".
 RecoveryResult RecoverDeletionWithMessages();

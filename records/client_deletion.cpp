@@ -1,5 +1,6 @@
 // Deleting a client: the log and the client-name file rewritten without it, then put in place.
 #include "records/client_deletion.h"
+#include "records/change_record.h"
 #include "platform/dos_file.h"
 #include "records/client_key.h"
 #include "records/client_names.h"
@@ -22,7 +23,7 @@ union AnyRecord {
 // backup keeps it. Both files are closed whatever happens, and their close is checked too,
 // since DOS writes the last data and the file's length only then.
 CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, const ClientName& deleteKey,
-                           uint32_t& kept) {
+                           uint32_t& kept, FileFingerprint& copied) {
     FileHandle source, copy;
     if (FileOpen(DataFileName(from), OpenMode::Read, source) != DosError::None) return CopyFault::OpenSource;
     if (FileCreate(DataFileName(to), 0, copy) != DosError::None) {
@@ -31,6 +32,7 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
     }
     CopyFault fault = CopyFault::None;
     kept = 0;
+    copied = EmptyFingerprint;
     for (;;) {
         AnyRecord record;
         uint16_t bytesRead = 0;
@@ -44,6 +46,7 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
             fault = CopyFault::Copy;
             break;
         }
+        AddToFingerprint(copied, &record, recordSize);
         ++kept;
     }
     if (FileClose(copy) != DosError::None && fault == CopyFault::None) fault = CopyFault::Copy;
@@ -130,7 +133,14 @@ DeletionOutcome DeleteClientNamed(const ClientName& chosen) {
     if (deleteKey.Length() == 0) return Outcome(DeletionResult::Unchanged, DeletionFault::None);
 
     uint32_t logKept = 0, namesKept = 0;
-    CopyFault fault = CopyOtherClients(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), deleteKey, logKept);
+    ChangeRecord change = {};
+    change.kind = uint8_t(ChangeKind::Deletion);
+    change.clientName = chosen;
+    change.time = CurrentTime();
+    change.date = Today();
+    change.statusBefore = CurrentStatus;
+    CopyFault fault = CopyOtherClients(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), deleteKey, logKept,
+                                       change.log);
     if (fault == CopyFault::OpenSource) {
         // Nothing is made yet, and nothing may be removed: the log can be missing because a
         // deletion was cut short and its recovery failed, and then "Clientd.del" is needed.
@@ -143,7 +153,7 @@ DeletionOutcome DeleteClientNamed(const ClientName& chosen) {
         copyFault = DeletionFault::WorkFile;
     } else {
         fault = CopyOtherClients(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), deleteKey,
-                                 namesKept);
+                                 namesKept, change.names);
         if (fault != CopyFault::None)
             copyFault = fault == CopyFault::OpenSource ? DeletionFault::ReadNames : DeletionFault::WorkFile;
     }
@@ -152,21 +162,26 @@ DeletionOutcome DeleteClientNamed(const ClientName& chosen) {
         return Outcome(DeletionResult::Unchanged, copyFault);
     }
 
-    // The backups of an earlier deletion give way: DOS renames onto no existing name.
-    constexpr DataFile Backups[] = {DataFile::OldTimeLog, DataFile::OldClientNames};
-    for (DataFile backup : Backups) {
-        uint16_t error = FileDelete(DataFileName(backup));
-        if (error != DosError::None && error != DosError::FileNotFound) {
-            RemoveWorkFiles();
-            return Outcome(DeletionResult::Unchanged, DeletionFault::ReplaceBackup, backup, error);
-        }
+    // The backups of an earlier change give way: DOS renames onto no existing name. Its
+    // record goes with them, and this deletion's takes its place before the first rename, so
+    // that the recovery and Undo know what the backups are from.
+    DataFile backup = DataFile::LastChange;
+    uint16_t error = RemoveBackups(backup);
+    if (error == DosError::None) {
+        change.statusChanged = ClientKey(CurrentStatus.clientName) == deleteKey;
+        change.statusAfter = CurrentStatus;
+        if (change.statusChanged) ResetToNoClient(change.statusAfter);
+        error = PutChangeRecord(change, backup);
+    }
+    if (error != DosError::None) {
+        RemoveWorkFiles();
+        return Outcome(DeletionResult::Unchanged, DeletionFault::ReplaceBackup, backup, error);
     }
 
     StatusRecord statusBefore = CurrentStatus;
     StatusReset reset = StatusReset::NotCurrent;
     StatusFault statusFault = StatusFault::None;
     int done = 0;
-    uint16_t error = DosError::None;
     for (; done < RenameCount; ++done) {
         // A status that still names the deleted client would let a later Pause log a client
         // that no longer exists: without the reset the deletion is undone.
@@ -200,6 +215,7 @@ DeletionOutcome DeleteClientNamed(const ClientName& chosen) {
         outcome = Outcome(DeletionResult::Interrupted, DeletionFault::Stopped);
     } else {
         RemoveWorkFiles();
+        FileDelete(DataFileName(DataFile::LastChange));
         if (statusFailed) outcome = Outcome(DeletionResult::Unchanged, DeletionFault::ResetStatus, DataFile::Status, error);
         else outcome = Outcome(DeletionResult::Unchanged, DeletionFault::Rename, PutInPlace[failed].from, error);
     }

@@ -18,6 +18,8 @@ enum class DeletionFault : uint8_t {
     ReplaceBackup,   // an old backup (file) cannot be removed: error
     Rename,          // renaming file failed (error) and every file was put back under its own name
     ResetStatus,     // the current client's status could not be reset (error): the deletion is undone
+    RecordGone,      // a modification's record is no longer in the log
+    Cancelled,       // the user stopped a modification before its renames
     Stopped,         // a rename failed and so did putting a file back (result Interrupted)
 };
 // The status file's part of a deletion that had to be undone, told before the fault itself.

@@ -17,10 +17,11 @@ enum class DataFile : uint8_t {
     TimeLog,         // "Client.tbd"
     NewTimeLog,      // "Clientd.del", while a deletion writes it
     NewClientNames,  // "Clientc.del", while a deletion writes it
-    OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion
-    OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion
+    OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion or modification
+    OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion or modification
+    LastChange,      // "Oldclnt.tbc": which change the backups are from (change_record.h)
 };
-constexpr int DataFileCount = 7;
+constexpr int DataFileCount = 8;
 
 // The directory of the program file, ending in "\": the path up to its last "\" or ":", the
 // root "\" of the current drive when there is none. A directory too long for a DOS path is

@@ -41,12 +41,12 @@ bool Present(DataFile file, uint16_t& lookError) {
     return error == DosError::None && (attributes & (FileAttribute::Directory | FileAttribute::VolumeLabel)) == 0;
 }
 
-RecoveryOutcome Outcome(RecoveryResult result) {
-    return RecoveryOutcome{result, RecoveryFault::None, DataFile::TimeLog, DosError::None};
+RecoveryOutcome Outcome(RecoveryResult result, ChangeKind change = ChangeKind::None) {
+    return RecoveryOutcome{result, RecoveryFault::None, DataFile::TimeLog, DosError::None, change};
 }
 
-RecoveryOutcome Failure(RecoveryFault fault, DataFile file, uint16_t error) {
-    return RecoveryOutcome{RecoveryResult::Failed, fault, file, error};
+RecoveryOutcome Failure(RecoveryFault fault, DataFile file, uint16_t error, ChangeKind change = ChangeKind::Deletion) {
+    return RecoveryOutcome{RecoveryResult::Failed, fault, file, error, change};
 }
 
 // DosError::None, or the error of the rename that failed.
@@ -89,7 +89,61 @@ uint16_t ResetStatusOfDeletedClient() {
     ResetToNoClient(status);
     return WriteStatus(status);
 }
+
+// The status as a change left it (after) or found it (before), when the change moved it.
+uint16_t PutStatusOf(const ChangeRecord& change, const StatusRecord& wanted) {
+    if (!change.statusChanged) return DosError::None;
+    // Only the hot key and the Reserved word are kept from the file: one that cannot be read
+    // gives those in memory.
+    StatusRecord status = CurrentStatus;
+    ReadStatusFields(status);
+    return WriteStatus(StatusWithMomentOf(status, wanted));
+}
+
+struct FileTrio {
+    DataFile current, work, backup;
+};
+constexpr FileTrio UndoneFiles[] = {
+    {DataFile::ClientNames, DataFile::NewClientNames, DataFile::OldClientNames},
+    {DataFile::TimeLog, DataFile::NewTimeLog, DataFile::OldTimeLog},
+};
+
+// Carries an Undo forward from wherever it stopped, in the steps of change_undo.cpp: both data
+// files leave for their work names before either backup comes back, so that until the last
+// rename a data file is missing and the next pop-up comes here again. Every step is one that
+// a cut leaves to be taken again, or finds already taken.
 }  // namespace
+
+RecoveryOutcome CarryUndoForward(const ChangeRecord& change) {
+    uint16_t lookError = DosError::None;
+    bool backup[2], current[2];
+    for (int f = 0; f < 2; ++f) {
+        backup[f] = Present(UndoneFiles[f].backup, lookError);
+        current[f] = Present(UndoneFiles[f].current, lookError);
+    }
+    if (lookError != DosError::None) return Failure(RecoveryFault::LookForFiles, DataFile::TimeLog, lookError, ChangeKind::Undo);
+    for (int f = 0; f < 2; ++f) {
+        const FileTrio& files = UndoneFiles[f];
+        if (backup[f] && current[f]) {
+            uint16_t error = Rename(files.current, files.work);
+            if (error != DosError::None) return Failure(RecoveryFault::Rename, files.current, error, ChangeKind::Undo);
+        }
+    }
+    for (int f = 0; f < 2; ++f) {
+        const FileTrio& files = UndoneFiles[f];
+        if (!backup[f]) continue;
+        if (files.current == DataFile::TimeLog) {
+            uint16_t error = PutStatusOf(change, change.statusBefore);
+            if (error != DosError::None) return Failure(RecoveryFault::ResetStatus, DataFile::Status, error, ChangeKind::Undo);
+        }
+        uint16_t error = Rename(files.backup, files.current);
+        if (error != DosError::None) return Failure(RecoveryFault::Rename, files.backup, error, ChangeKind::Undo);
+    }
+    FileDelete(DataFileName(DataFile::NewClientNames));
+    FileDelete(DataFileName(DataFile::NewTimeLog));
+    FileDelete(DataFileName(DataFile::LastChange));
+    return Outcome(RecoveryResult::Finished, ChangeKind::Undo);
+}
 
 RecoveryOutcome RecoverInterruptedDeletion() {
     uint16_t lookError = DosError::None;
@@ -104,15 +158,21 @@ RecoveryOutcome RecoverInterruptedDeletion() {
     if (lookError != DosError::None) return Failure(RecoveryFault::LookForFiles, DataFile::TimeLog, lookError);
     if (!newNames && !newLog) return Outcome(RecoveryResult::NothingToDo);
 
+    ChangeRecord change = {};
+    ChangeKind kind = ReadChangeRecord(change) ? ChangeKind(change.kind) : ChangeKind::Deletion;
+    if (kind == ChangeKind::Undo) return CarryUndoForward(change);
+    if (kind != ChangeKind::Modification) kind = ChangeKind::Deletion;
+
     if (names && !newNames) {
         // The status first: a cut between the two still finds the log missing and comes back.
         // Finished with the status still naming the deleted client, a later Pause would log a
         // client that is gone: the deletion waits, with the log missing, until it can be reset.
-        uint16_t error = ResetStatusOfDeletedClient();
-        if (error != DosError::None) return Failure(RecoveryFault::ResetStatus, DataFile::Status, error);
+        uint16_t error = kind == ChangeKind::Modification ? PutStatusOf(change, change.statusAfter)
+                                                          : ResetStatusOfDeletedClient();
+        if (error != DosError::None) return Failure(RecoveryFault::ResetStatus, DataFile::Status, error, kind);
         error = Rename(DataFile::NewTimeLog, DataFile::TimeLog);
-        if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::NewTimeLog, error);
-        return Outcome(RecoveryResult::Finished);
+        if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::NewTimeLog, error, kind);
+        return Outcome(RecoveryResult::Finished, kind);
     }
 
     // Undone in the reverse order of the deletion's renames, so that a cut part way leaves a
@@ -132,5 +192,7 @@ RecoveryOutcome RecoverInterruptedDeletion() {
     }
     if (names) FileDelete(DataFileName(DataFile::NewClientNames));
     if (log) FileDelete(DataFileName(DataFile::NewTimeLog));
-    return Outcome(undone ? RecoveryResult::Undone : RecoveryResult::NothingToDo);
+    // The record tells of a change that was never made.
+    if (undone) FileDelete(DataFileName(DataFile::LastChange));
+    return undone ? Outcome(RecoveryResult::Undone, kind) : Outcome(RecoveryResult::NothingToDo);
 }

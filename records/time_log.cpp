@@ -43,6 +43,8 @@ LogRecord LogRecordFor(const StatusRecord& status, const char* label) {
     return record;
 }
 
+bool IsStopRecord(const LogRecord& record) { return record.eventLabel.Equals(StopLabel); }
+
 bool SameEvent(const LogRecord& a, const LogRecord& b) {
     return a.clientName == b.clientName && a.eventLabel == b.eventLabel && a.eventTime == b.eventTime &&
            a.eventDate == b.eventDate;

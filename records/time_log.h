@@ -9,6 +9,15 @@ constexpr const char* StopLabel = "Stop time";
 // label, and the status record's time and date.
 LogRecord LogRecordFor(const StatusRecord& status, const char* label);
 
+// A start opens a period and the next stop of its client, in time order, closes it: a stop
+// right after a start of the same client is that start's partner. A stop with no start right
+// before it, and a start with no stop right after it, have no partner; the report and Modify
+// pair them alike.
+bool IsStopRecord(const LogRecord& record);
+inline bool ArePartners(const LogRecord& earlier, const LogRecord& later) {
+    return !IsStopRecord(earlier) && IsStopRecord(later);
+}
+
 // Two records of the same event: the same name, label, time and date.
 bool SameEvent(const LogRecord& a, const LogRecord& b);
 

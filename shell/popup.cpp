@@ -14,6 +14,7 @@
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "commands/delete_command.h"
+#include "commands/modify_command.h"
 #include "commands/deletion_messages.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
@@ -38,7 +39,7 @@ struct MenuItem {
     int first, last;
 };
 constexpr MenuItem Items[] = {
-    {'S', 1, 7}, {'E', 9, 13}, {'P', 15, 26}, {'R', 28, 35}, {'D', 46, 53}, {'H', 55, 63},
+    {'S', 1, 7}, {'E', 9, 13}, {'P', 15, 26}, {'R', 28, 35}, {'M', 37, 44}, {'D', 46, 53}, {'H', 55, 63},
 };
 constexpr MenuItem QuitItem = {'Q', 65, 70};
 
@@ -257,6 +258,9 @@ void RunCommand(char letter) {
     case 'D':
         if (ClientCount != 0) DeleteClient();
         else ShowMessage("No client to delete");
+        break;
+    case 'M':
+        ModifyClientTime();
         break;
     case 'H':
         CaptureHotKey(CurrentStatus, ChronexPopup);

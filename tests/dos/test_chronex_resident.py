@@ -81,6 +81,8 @@ class ChronexResidentTest(unittest.TestCase):
         dos.wait_for_message_box("No client to delete")
         dos.press("Return")
         dos.type_text("m")
+        dos.wait_for(lambda s: "Modify a Client's Time" in s)
+        dos.press("Escape")
         self.pop_up_shown = dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
         dos.type_text("q")
         after = dos.wait_for(lambda s: MENU not in s)

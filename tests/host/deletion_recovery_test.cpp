@@ -297,8 +297,9 @@ TEST_F(DeletionRecoveryTest, FinishingResetsTheStatusOnlyWhenItNamesTheDeletedCl
 TEST_F(DeletionRecoveryTest, ARenameThatFailsLeavesEverythingForTheNextPopUp) {
     Layout cut = {{nullptr, nullptr, &namesAfter, &logAfter, &names, &log}};
     Write(cut);
-    // Six existence checks, then the log's backup goes back first.
-    HostFailFileOperation(7, DosError::AccessDenied);
+    // Six existence checks, the look for the change record, then the log's backup goes back
+    // first.
+    HostFailFileOperation(8, DosError::AccessDenied);
     EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Failed);
     Expect(cut);
     EXPECT_EQ(messages.texts, Messages{"Interrupted deletion: can't rename Oldclnt.tbd, error: 5"});

@@ -175,13 +175,14 @@ TEST_F(PopupTest, MouseClicksOnTheMenuLineChooseByColumn) {
         {"Error reading Client.TBD file", Enter},          // R: no time log yet
         {"No client to delete", Enter},                    // D: its guard
         {"Press new hot key or Ctrl-@ to cancel", 0x0300}, // H: the capture, Ctrl-@
+        {"Modify a Client's Time", 0x011B},                // M: its client list, Esc
     };
     struct Case { int column; const char* chosen; } cases[] = {
         {1, answers[0].text}, {7, answers[0].text}, {8, nullptr},
         {9, answers[1].text}, {13, answers[1].text}, {14, nullptr},
         {15, answers[2].text}, {26, answers[2].text}, {27, nullptr},
         {28, answers[3].text}, {35, answers[3].text}, {36, nullptr},
-        {37, nullptr}, {44, nullptr}, {45, nullptr},   // M(odify) only redraws
+        {37, answers[6].text}, {44, answers[6].text}, {45, nullptr},
         {46, answers[4].text}, {53, answers[4].text}, {54, nullptr},
         {55, answers[5].text}, {63, answers[5].text}, {64, nullptr},
     };

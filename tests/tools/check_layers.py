@@ -24,7 +24,7 @@ BASE = ["platform"]
 KIT = ["kit"] + BASE
 ALLOWED = {
     "shell": ["shell", "commands", "reports", "boxes", "records", "resident"] + KIT,
-    "commands": ["commands", "boxes", "records", "resident"] + KIT,
+    "commands": ["commands", "reports", "boxes", "records", "resident"] + KIT,
     "reports": ["reports", "boxes", "records"] + KIT,
     "boxes": ["boxes", "records"] + KIT,
     "records": ["records"] + BASE,

@@ -90,8 +90,8 @@ void WriteTwoClients(const char* current) {
     ClientCount = 2;
 }
 
-// The deletion of Acme runs 22 file operations with Beta current (deletion_test.cpp lists
-// them); with Acme current the status reset comes before the last rename, from operation 22.
+// The deletion of Acme runs 26 file operations with Beta current (deletion_test.cpp lists
+// them); with Acme current the status reset comes before the last rename, from operation 26.
 TEST(DeletionOutcomeTest, TheOutcomeNamesWhatFailedWhichFileAndTheDosError) {
     struct Case {
         const char* what;
@@ -115,13 +115,17 @@ TEST(DeletionOutcomeTest, TheOutcomeNamesWhatFailedWhichFileAndTheDosError) {
          {DeletionResult::Unchanged, DeletionFault::ReadNames, StatusFault::None, DataFile::TimeLog, 0}},
         {"Oldclnt.tbp cannot be removed", "Beta", {18}, "Acme",
          {DeletionResult::Unchanged, DeletionFault::ReplaceBackup, StatusFault::None, DataFile::OldClientNames, Denied}},
-        {"Client.tbd cannot be renamed", "Beta", {20}, "Acme",
+        {"Oldclnt.tbc cannot be removed", "Beta", {19}, "Acme",
+         {DeletionResult::Unchanged, DeletionFault::ReplaceBackup, StatusFault::None, DataFile::LastChange, Denied}},
+        {"Oldclnt.tbc cannot be written", "Beta", {21}, "Acme",
+         {DeletionResult::Unchanged, DeletionFault::ReplaceBackup, StatusFault::None, DataFile::LastChange, Denied}},
+        {"Client.tbd cannot be renamed", "Beta", {24}, "Acme",
          {DeletionResult::Unchanged, DeletionFault::Rename, StatusFault::None, DataFile::TimeLog, Denied}},
-        {"a rename and its undo fail", "Beta", {21, 22}, "Acme",
+        {"a rename and its undo fail", "Beta", {25, 26}, "Acme",
          {DeletionResult::Interrupted, DeletionFault::Stopped, StatusFault::None, DataFile::TimeLog, 0}},
-        {"the status cannot be created", "Acme", {22}, "Acme",
+        {"the status cannot be created", "Acme", {26}, "Acme",
          {DeletionResult::Unchanged, DeletionFault::ResetStatus, StatusFault::Create, DataFile::Status, Denied}},
-        {"the status cannot be written", "Acme", {23}, "Acme",
+        {"the status cannot be written", "Acme", {27}, "Acme",
          {DeletionResult::Unchanged, DeletionFault::ResetStatus, StatusFault::Write, DataFile::Status, Denied}},
     };
     for (const Case& c : cases) {
@@ -153,19 +157,20 @@ TEST(DeletionOutcomeTest, TheRecoveryNamesWhatFailedWhichFileAndTheDosError) {
     const std::vector<const char*> cutAfterIt = {NamesPath, NewLogPath, OldNamesPath, OldLogPath};
     const Case cases[] = {
         {"nothing cut short", {NamesPath, LogPath}, {}, false,
-         {RecoveryResult::NothingToDo, RecoveryFault::None, DataFile::TimeLog, 0}},
+         {RecoveryResult::NothingToDo, RecoveryFault::None, DataFile::TimeLog, 0, ChangeKind::None}},
         {"undone", cutBeforePointOfNoReturn, {}, false,
-         {RecoveryResult::Undone, RecoveryFault::None, DataFile::TimeLog, 0}},
-        {"finished", cutAfterIt, {}, false, {RecoveryResult::Finished, RecoveryFault::None, DataFile::TimeLog, 0}},
+         {RecoveryResult::Undone, RecoveryFault::None, DataFile::TimeLog, 0, ChangeKind::Deletion}},
+        {"finished", cutAfterIt, {}, false, {RecoveryResult::Finished, RecoveryFault::None, DataFile::TimeLog, 0, ChangeKind::Deletion}},
         {"the directory cannot be looked at", cutBeforePointOfNoReturn, {1}, false,
-         {RecoveryResult::Failed, RecoveryFault::LookForFiles, DataFile::TimeLog, Denied}},
-        // Six existence checks, then the log's backup goes back first.
-        {"the log's backup cannot go back", cutBeforePointOfNoReturn, {7}, false,
-         {RecoveryResult::Failed, RecoveryFault::Rename, DataFile::OldTimeLog, Denied}},
-        {"the client names' backup cannot go back", cutBeforePointOfNoReturn, {8}, false,
-         {RecoveryResult::Failed, RecoveryFault::Rename, DataFile::OldClientNames, Denied}},
+         {RecoveryResult::Failed, RecoveryFault::LookForFiles, DataFile::TimeLog, Denied, ChangeKind::Deletion}},
+        // Six existence checks, the look for the change record, then the log's backup goes
+        // back first.
+        {"the log's backup cannot go back", cutBeforePointOfNoReturn, {8}, false,
+         {RecoveryResult::Failed, RecoveryFault::Rename, DataFile::OldTimeLog, Denied, ChangeKind::Deletion}},
+        {"the client names' backup cannot go back", cutBeforePointOfNoReturn, {9}, false,
+         {RecoveryResult::Failed, RecoveryFault::Rename, DataFile::OldClientNames, Denied, ChangeKind::Deletion}},
         {"the status of the deleted client cannot be reset", cutAfterIt, {}, true,
-         {RecoveryResult::Failed, RecoveryFault::ResetStatus, DataFile::Status, Denied}},
+         {RecoveryResult::Failed, RecoveryFault::ResetStatus, DataFile::Status, Denied, ChangeKind::Deletion}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +191,7 @@ TEST(DeletionOutcomeTest, TheRecoveryNamesWhatFailedWhichFileAndTheDosError) {
         const RecoveryOutcome outcome = RecoverInterruptedDeletion();
         EXPECT_EQ(outcome.result, c.outcome.result);
         EXPECT_EQ(outcome.fault, c.outcome.fault);
+        EXPECT_EQ(outcome.change, c.outcome.change);
         if (c.outcome.fault != RecoveryFault::None) {
             EXPECT_EQ(outcome.error, c.outcome.error);
         }

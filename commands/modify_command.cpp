@@ -1,0 +1,418 @@
+// Modify: the client list with Undo, the list of the chosen client's periods, and the dialog
+// of a period's moments. Every change goes through ChangeClientLog (records/log_change).
+#include "commands/modify_command.h"
+#include "boxes/date_fields.h"
+#include "boxes/dialog_colours.h"
+#include "boxes/message_box.h"
+#include "boxes/program_dialog.h"
+#include "commands/deletion_messages.h"
+#include "commands/names_left_out.h"
+#include "commands/period_list.h"
+#include "commands/undo_command.h"
+#include "platform/kit/entry_field.h"
+#include "platform/kit/kit_status.h"
+#include "platform/kit/label.h"
+#include "platform/kit/pick_list.h"
+#include "platform/runtime.h"
+#include "records/client_key.h"
+#include "records/client_names.h"
+#include "records/date_time.h"
+#include "records/log_change.h"
+#include "records/status_file.h"
+#include "records/time_log.h"
+#include "reports/report_collect.h"
+#include "reports/report_command.h"
+#include "reports/report_print.h"
+
+namespace {
+constexpr int LineCapacity = 48;
+// A line of the period list: the text the list shows, and the period's last store entry.
+struct PeriodLine {
+    PString<LineCapacity> text;
+    uint16_t last;
+};
+// The dialogs need room beside the lines: their windows and a message box over them.
+constexpr uint32_t LinesHeapReserve = 8192;
+// The list holds one page of lines; Older and Newer move through any number of periods while
+// the entries stay in the report's store (heap, EMS or "TEMP.ARR").
+constexpr uint32_t PeriodsPerPage = 200;
+
+// One dialog at a time, built afresh by each step; out of the small stack.
+struct ModifyBox {
+    Dialog dialog;
+    StaticText heading, columns;
+    Label listLabel, startTimeLabel, startDateLabel, stopTimeLabel, stopDateLabel;
+    PickList list;
+    EntryField startTime, startDate, stopTime, stopDate;
+    PushButton ok, second, third, older, newer, cancel;
+};
+ModifyBox box;
+
+// The chosen client's entries in the report's store, sorted in time, and the lines made of
+// them, newest first.
+struct ClientPeriods {
+    ClientName client;
+    bool running;
+    ReportRun run;
+    uint16_t count;
+    FarPtr lines;
+    uint32_t lineBytes;
+    int lineCount;
+    uint16_t newest, oldest;   // the entries at the ends of the page: newest's last, oldest's first
+};
+
+void AddViews(View* const* views, int count, int& result) {
+    for (int i = 0; i < count; ++i)
+        if (result == KitStatus::Ok) result = box.dialog.Add(*views[i]);
+}
+
+Command RunBox() {
+    ClearToBackdrop();
+    box.dialog.Draw();
+    Command command = box.dialog.Run();
+    box.dialog.Erase();
+    box.dialog.Dispose();
+    ClearToBackdrop();
+    return command;
+}
+
+// "12/23/26 09:00:00"
+using MomentText = PString<17>;
+MomentText MomentOf(const LogRecord& record) {
+    MomentText text;
+    text.Assign(DateToText(DatePicture, record.eventDate));
+    text.Append(' ');
+    text.Append(TimeToText(TimePicture, record.eventTime));
+    return text;
+}
+
+template <int Capacity>
+void PadTo(PString<Capacity>& text, int length) {
+    while (text.Length() < length) text.Append(' ');
+}
+
+PString<LineCapacity> LineFor(const Period& period) {
+    PString<LineCapacity> line;
+    line.Clear();
+    if (period.kind == PeriodKind::StopOnly) line.Append("(no start)");
+    else line.Append(MomentOf(period.start));
+    PadTo(line, 19);
+    if (period.kind == PeriodKind::Running) {
+        line.Append("running");
+    } else if (period.kind == PeriodKind::StartOnly) {
+        line.Append("(no stop)");
+    } else {
+        line.Append(MomentOf(period.stop));
+        if (period.kind == PeriodKind::Closed) {
+            TimeDistance distance = DateTimeDifference(period.start.eventDate, period.start.eventTime,
+                                                       period.stop.eventDate, period.stop.eventTime);
+            uint32_t seconds = uint32_t(distance.seconds);
+            line.Append("  ");
+            line.Append(ElapsedTimeText(distance.days * 24 + seconds / 3600, seconds / 60 % 60, seconds % 60));
+        }
+    }
+    return line;
+}
+
+void FreeLines(ClientPeriods& periods) {
+    if (!IsNil(periods.lines)) HeapFree(periods.lines, periods.lineBytes);
+    periods.lines = NilFar();
+}
+
+void ClosePeriods(ClientPeriods& periods) {
+    FreeLines(periods);
+    CloseReport(periods.run);
+}
+
+// Collects and sorts the client's entries as the report does, over every date, and makes the
+// page of lines whose newest period ends at entry newest (0: the newest of all). False, with
+// the message shown and nothing left open, when that failed.
+bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
+    periods.lines = NilFar();
+    periods.lineCount = 0;
+    if (!OpenReport(periods.run)) return false;
+    ReportRequest request = DefaultReportRequest();
+    request.clientName = periods.client;
+    request.fromDate = 0;
+    request.toDate = 0x7FFFFFFF;
+    Selection selection;
+    CollectResult collected =
+        CollectEntries(periods.run.log, periods.run.logRecords, request, periods.run.entries, selection);
+    FileClose(periods.run.log);
+    periods.run.logOpen = false;
+    periods.count = selection.entryCount;
+    if (collected == CollectResult::Complete) SortEntries(periods.run.entries, periods.count);
+    if (collected != CollectResult::Complete || periods.run.entries.error != 0) {
+        CloseReport(periods.run);
+        ShowMessage(collected == CollectResult::ReadFailed ? "Error reading Client.TBD file"
+                                                           : "Too many entries to list the periods");
+        return false;
+    }
+    periods.running = CurrentStatus.running != 0 && ClientKey(CurrentStatus.clientName) == ClientKey(periods.client);
+
+    uint32_t room = HeapLargestFree();
+    room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
+    uint32_t capacity = room / sizeof(PeriodLine);
+    if (capacity > 0xFFF0 / sizeof(PeriodLine)) capacity = 0xFFF0 / sizeof(PeriodLine);
+    if (capacity > PeriodsPerPage) capacity = PeriodsPerPage;
+    if (capacity > periods.count) capacity = periods.count;
+    if (capacity == 0) capacity = 1;
+    periods.lineBytes = capacity * sizeof(PeriodLine);
+    periods.lines = HeapAlloc(periods.lineBytes);
+    if (IsNil(periods.lines)) {
+        CloseReport(periods.run);
+        ShowMessage("Not enough memory to list the periods");
+        return false;
+    }
+    uint16_t last = newest == 0 || newest > periods.count ? periods.count : newest;
+    periods.newest = last;
+    while (last >= 1 && uint32_t(periods.lineCount) < capacity) {
+        Period period = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
+        PeriodLine line = {LineFor(period), last};
+        FarCopyOut(FarAdvance(periods.lines, uint32_t(periods.lineCount) * sizeof line), &line, sizeof line);
+        ++periods.lineCount;
+        last = uint16_t(period.first - 1);
+    }
+    periods.oldest = uint16_t(last + 1);
+    return true;
+}
+
+// The newest entry of the page after this one, towards the newer periods: as many periods
+// forward from the page's newest as a page holds. Pairs read forwards as they do backwards,
+// since a stop's partner is always the start right before it.
+uint16_t NewerPage(ClientPeriods& periods) {
+    uint32_t next = periods.newest + 1u, pageLines = periods.lineBytes / sizeof(PeriodLine);
+    for (uint32_t lines = 0; lines < pageLines && next <= periods.count; ++lines) {
+        LogRecord record, after;
+        GetEntry(periods.run.entries, uint16_t(next), record);
+        bool paired = next < periods.count && GetEntry(periods.run.entries, uint16_t(next + 1), after) &&
+                      ArePartners(record, after);
+        next += paired ? 2 : 1;
+    }
+    return uint16_t(next - 1);
+}
+
+Period PeriodOfLine(ClientPeriods& periods, int index) {
+    PeriodLine line;
+    FarCopyIn(&line, FarAdvance(periods.lines, uint32_t(index - 1) * sizeof line), sizeof line);
+    return PeriodEndingAt(periods.run.entries, line.last, periods.count, periods.running);
+}
+
+// "Overlaps the period 12/23/26 09:00:00 - 12/23/26 12:00:00", or of the running period.
+// "<opening>12/23/26 09:00:00 - 12/23/26 12:00:00"
+String255 PeriodText(const char* opening, const Period& period) {
+    String255 text;
+    text.Assign(opening);
+    text.Append(MomentOf(period.start));
+    text.Append(" - ");
+    text.Append(MomentOf(period.stop));
+    return text;
+}
+
+void ShowOverlap(const Period& other) {
+    if (other.kind != PeriodKind::Running) {
+        ShowMessage(PeriodText("Overlaps the period ", other));
+        return;
+    }
+    String255 message;
+    message.Assign("Overlaps the running period from ");
+    message.Append(MomentOf(other.start));
+    ShowMessage(message);
+}
+
+// The checks before a period from start to stop (none: running) is written in place of the
+// period edited (none for an added one): the stop after the start, and no time shared with
+// another period of the client. False once the message is shown.
+bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord* stop, const Period* edited) {
+    if (stop != nullptr &&
+        !MomentBefore(start.eventDate, start.eventTime, stop->eventDate, stop->eventTime)) {
+        ShowMessage("The stop must come after the start: the period is not changed");
+        return false;
+    }
+    uint16_t last = periods.count;
+    while (last >= 1) {
+        Period other = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
+        if ((edited == nullptr || other.last != edited->last) && Overlaps(start, stop, other)) {
+            ShowOverlap(other);
+            return false;
+        }
+        last = uint16_t(other.first - 1);
+    }
+    return true;
+}
+
+LogRecord RecordFor(const ClientName& client, const char* label, ClockTime time, DayNumber date) {
+    StatusRecord moment = {};
+    moment.clientName = client;
+    moment.eventTime = time;
+    moment.eventDate = date;
+    return LogRecordFor(moment, label);
+}
+
+void AddChange(LogEdit& edit, bool hasOld, const LogRecord& old, const LogRecord& replacement) {
+    LogRecordChange& change = edit.changes[edit.count++];
+    change.hasOld = hasOld;
+    change.hasNew = true;
+    change.old = old;
+    change.replacement = replacement;
+}
+
+// The dialog of a period's moments, filled with the period's (now for an added period and for
+// a missing end). Running periods show no stop. False on Cancel.
+bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNumber& startDate, ClockTime& stopTime,
+                DayNumber& stopDate) {
+    int result = BuildProgramDialog(box.dialog, box.heading, heading, box.ok, box.cancel);
+    SetTimeField(box.startTime, 11, 4, startTime);
+    box.startTimeLabel.Set("&Start time", 11, 3, box.startTime);
+    SetDateField(box.startDate, 41, 4, startDate);
+    box.startDateLabel.Set("Start &date", 41, 3, box.startDate);
+    SetTimeField(box.stopTime, 11, 8, stopTime);
+    box.stopTimeLabel.Set("S&top time", 11, 7, box.stopTime);
+    SetDateField(box.stopDate, 41, 8, stopDate);
+    box.stopDateLabel.Set("Stop d&ate", 41, 7, box.stopDate);
+    View* const views[] = {&box.startTimeLabel, &box.startTime, &box.startDateLabel, &box.startDate,
+                           &box.stopTimeLabel,  &box.stopTime,  &box.stopDateLabel,  &box.stopDate};
+    AddViews(views, withStop ? 8 : 4, result);
+    View* const buttons[] = {&box.ok, &box.cancel};
+    AddViews(buttons, 2, result);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
+    return RunBox() == Command::Ok;
+}
+
+// Change (or, for an unpaired record, give it its partner) or add: the moments asked, checked
+// and written. edited is null for an added period, which starts from now; a missing end
+// starts from the moment of the end that is there.
+void EditPeriod(ClientPeriods& periods, const Period* edited) {
+    PeriodKind kind = edited != nullptr ? edited->kind : PeriodKind::Closed;
+    bool startKnown = edited != nullptr && kind != PeriodKind::StopOnly;
+    bool stopKnown = edited != nullptr && (kind == PeriodKind::Closed || kind == PeriodKind::StopOnly);
+    bool running = kind == PeriodKind::Running;
+    LogRecord start = startKnown ? edited->start : RecordFor(periods.client, StartLabel, CurrentTime(), Today());
+    LogRecord stop = stopKnown ? edited->stop : RecordFor(periods.client, StopLabel, start.eventTime, start.eventDate);
+    if (edited != nullptr && !startKnown) {
+        start.eventTime = stop.eventTime;
+        start.eventDate = stop.eventDate;
+    }
+    ClockTime startTime = start.eventTime, stopTime = stop.eventTime;
+    DayNumber startDate = start.eventDate, stopDate = stop.eventDate;
+    for (;;) {
+        if (!AskMoments(edited == nullptr ? "Add a Period" : "Change a Period", !running, startTime, startDate,
+                        stopTime, stopDate))
+            return;
+        start.eventTime = startTime;
+        start.eventDate = startDate;
+        stop.eventTime = stopTime;
+        stop.eventDate = stopDate;
+        if (Acceptable(periods, start, running ? nullptr : &stop, edited)) break;
+    }
+    LogEdit edit = {};
+    if (!startKnown || !SameEvent(start, edited->start)) AddChange(edit, startKnown, startKnown ? edited->start : start, start);
+    if (!running && (!stopKnown || !SameEvent(stop, edited->stop)))
+        AddChange(edit, stopKnown, stopKnown ? edited->stop : stop, stop);
+    if (edit.count == 0) return;
+    StatusRecord after = CurrentStatus;
+    after.eventTime = startTime;
+    after.eventDate = startDate;
+    ChangeLogWithMessages(periods.client, edit, running, after);
+}
+
+void DeletePeriod(ClientPeriods& periods, const Period& period) {
+    if (period.kind == PeriodKind::Running) {
+        ShowMessage("The running period can't be deleted: end it first, use E(nd)");
+        return;
+    }
+    String255 question;
+    LogEdit edit = {};
+    if (period.kind == PeriodKind::Closed) {
+        question = PeriodText("Delete the period ", period);
+        edit.count = 2;
+        edit.changes[0] = LogRecordChange{true, false, period.start, LogRecord{}};
+        edit.changes[1] = LogRecordChange{true, false, period.stop, LogRecord{}};
+    } else {
+        const LogRecord& record = period.kind == PeriodKind::StopOnly ? period.stop : period.start;
+        question.Assign("Delete the record ");
+        question.Append(record.eventLabel);
+        question.Append(' ');
+        question.Append(MomentOf(record));
+        edit.count = 1;
+        edit.changes[0] = LogRecordChange{true, false, record, LogRecord{}};
+    }
+    question.Append('?');
+    char text[256];
+    question.CopyTo(text);
+    if (!ShowRetryMessage(text)) return;
+    ChangeLogWithMessages(periods.client, edit, false, CurrentStatus);
+}
+
+// The list of the client's periods, a page at a time, again after every change, until Cancel.
+void ModifyPeriods(const ClientName& client) {
+    uint16_t newest = 0;
+    for (;;) {
+        ClientPeriods periods = {};
+        periods.client = client;
+        if (!LoadPeriods(periods, newest)) return;
+        int result = box.list.Build(6, 5, LineCapacity, 10, periods.lines, sizeof(PeriodLine), periods.lineCount);
+        if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
+        result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
+        box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
+        box.columns.Set("From               To                 Elapsed", 46, 6, 4);
+        box.ok.Set("&Change", 2, 16, 9, Command::Ok, true);
+        box.second.Set("&Delete", 12, 16, 9, Command::Second, false);
+        box.third.Set("&Add", 22, 16, 7, Command::Third, false);
+        box.older.Set("&Older", 30, 16, 9, Command::Fourth, false);
+        box.newer.Set("&Newer", 40, 16, 9, Command::Fifth, false);
+        box.cancel.Set("Cancel", 51, 16, 9, Command::Quit, false);
+        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,
+                               &box.second,    &box.third,   &box.older, &box.newer, &box.cancel};
+        AddViews(views, 9, result);
+        if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
+        Command command = RunBox();
+        int chosen = box.list.Current();
+        bool acted = true;
+        if (command == Command::Third) {
+            EditPeriod(periods, nullptr);
+            newest = 0;
+        } else if (command == Command::Fourth || command == Command::Fifth) {
+            bool older = command == Command::Fourth;
+            if (older ? periods.oldest <= 1 : periods.newest >= periods.count)
+                ShowMessage(older ? "No older periods" : "No newer periods");
+            else newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
+        } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
+            Period period = PeriodOfLine(periods, chosen);
+            if (command == Command::Ok) EditPeriod(periods, &period);
+            else DeletePeriod(periods, period);
+            newest = 0;
+        } else {
+            acted = command == Command::Ok || command == Command::Second;
+        }
+        ClosePeriods(periods);
+        if (!acted) return;
+    }
+}
+}  // namespace
+
+void ModifyClientTime() {
+    ClientNameList names;
+    if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
+    if (ClientCount > 0) LoadClientNames(names);
+    int result = box.list.Build(19, 7, ClientNameCapacity, 7, names.names, sizeof(ClientName), names.count);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
+    result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
+    box.listLabel.Set("&Client", 28, 5, box.list);
+    box.second.Set("&Undo", 30, 16, 8, Command::Second, false);
+    View* const views[] = {&box.listLabel, &box.list, &box.ok, &box.second, &box.cancel};
+    AddViews(views, 5, result);
+    if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
+    ClearToBackdrop();
+    box.dialog.Draw();
+    ShowNamesLeftOut(names);
+    Command command = box.dialog.Run();
+    box.dialog.Erase();
+    box.dialog.Dispose();
+    ClearToBackdrop();
+    int chosen = box.list.Current();
+    ClientName client = ClientNameAt(names, chosen);
+    FreeClientNameList(names);
+    if (command == Command::Second) UndoWithMessages();
+    else if (command == Command::Ok && chosen > 0 && Trimmed(client).Length() != 0) ModifyPeriods(client);
+}

@@ -1,0 +1,39 @@
+// Changing a client's periods in the time log: records replaced, removed or added, the log
+// rewritten whole through a work file, the old one kept as the backup.
+#pragma once
+#include "records/client_deletion.h"
+#include "records/data_records.h"
+
+// One record of the log changed. With an old record, the first record of the log equal to it
+// byte for byte is replaced by the new one in its place, or leaves when there is no new one;
+// a new record without an old one goes after the last record.
+struct LogRecordChange {
+    bool hasOld, hasNew;
+    LogRecord old, replacement;
+};
+// A period's two records at most change together.
+constexpr int MaxRecordChanges = 2;
+struct LogEdit {
+    int count;
+    LogRecordChange changes[MaxRecordChanges];
+};
+
+// Rewrites "Client.tbd" with the edit and, when moveStatus, the status with the moment of
+// statusAfter (the start of the running period moved). Every other record keeps its bytes and
+// its place. The steps: the new log is written as "Clientd.del"; the backups of the last change
+// are removed; "Client.tbp" is copied to "Oldclnt.tbp" and the change record is written;
+// "Client.tbd" becomes "Oldclnt.tbd" (from here the recovery finishes the change), the status
+// is rewritten, and "Clientd.del" becomes "Client.tbd".
+//
+// The outcome is a deletion's: Deleted when the change is made, Unchanged with the fault
+// (RecordGone when the log no longer holds a record to change), Interrupted when a rename and
+// putting the log back both failed.
+//
+// A log of at least ProgressFromRecords records calls progress (when not null) every
+// ProgressEveryRecords records while it is copied and once more before the first rename:
+// when it returns false the change stops there (Cancelled) and nothing is changed.
+using ProgressHook = bool (*)(uint32_t done, uint32_t total);
+constexpr uint32_t ProgressFromRecords = 2048;
+constexpr uint32_t ProgressEveryRecords = 512;
+DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                                const StatusRecord& statusAfter, ProgressHook progress = nullptr);

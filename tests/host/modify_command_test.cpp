@@ -1,0 +1,349 @@
+// M(odify): the periods paired as the report pairs them, the refusals of a stop before its
+// start and of overlapping periods, the running period's rules, an unpaired record given its
+// partner, and Undo's refusals; each with the log bytes it leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_test_support.h"
+#include "commands/deletion_messages.h"
+#include "commands/modify_command.h"
+#include "message_recorder.h"
+#include "records/change_record.h"
+#include "commands/period_list.h"
+#include "dialog_test_support.h"
+#include "platform/host/host_control.h"
+#include "platform/kit/kit_mouse.h"
+#include "platform/kit/kit_start.h"
+#include "platform/runtime.h"
+#include "records/data_files.h"
+#include "records/date_time.h"
+#include "records/status_file.h"
+#include "records/time_log.h"
+#include "reports/report_store.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t AltA = 0x1E00, AltS = 0x1F00, AltU = 0x1600;
+constexpr int32_t Hour = 3600;
+constexpr int32_t Today = Dec22nd2026;
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+LogRecord Record(const char* label, int32_t time, int32_t date = Today) {
+    LogRecord record = {};
+    record.clientName.Assign("ACME");
+    record.eventLabel.Assign(label);
+    record.eventTime = time;
+    record.eventDate = date;
+    return record;
+}
+
+TEST(PeriodListTest, EntriesPairAsTheReportPairsThemWalkingBackwards) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> labels;   // entries 1 to n, in time order
+        bool running;
+        std::vector<PeriodKind> newestFirst;
+    };
+    const char* Start = "Start time";
+    const char* Stop = "Stop time";
+    const Case cases[] = {
+        {"start and stop", {Start, Stop}, false, {PeriodKind::Closed}},
+        {"a stop first", {Stop, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StopOnly}},
+        {"two starts", {Start, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StartOnly}},
+        {"two stops", {Start, Stop, Stop}, false, {PeriodKind::StopOnly, PeriodKind::Closed}},
+        {"running", {Start, Stop, Start}, true, {PeriodKind::Running, PeriodKind::Closed}},
+        {"a last start not running", {Start, Stop, Start}, false, {PeriodKind::StartOnly, PeriodKind::Closed}},
+        {"an earlier start is never running", {Start, Start}, true, {PeriodKind::Running, PeriodKind::StartOnly}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostReset();
+        ReportEntries entries = {};
+        uint16_t count = uint16_t(c.labels.size());
+        ASSERT_EQ(CreateReportEntries(entries, uint16_t(count + 1), 4096), 0);
+        for (uint16_t i = 1; i <= count; ++i) PutEntry(entries, i, Record(c.labels[i - 1], i * Hour));
+        std::vector<PeriodKind> kinds;
+        for (uint16_t last = count; last >= 1;) {
+            Period period = PeriodEndingAt(entries, last, count, c.running);
+            kinds.push_back(period.kind);
+            EXPECT_EQ(period.last, last);
+            EXPECT_EQ(period.first, period.kind == PeriodKind::Closed ? last - 1 : last);
+            last = uint16_t(period.first - 1);
+        }
+        EXPECT_EQ(kinds, c.newestFirst);
+        ReleaseReportEntries(entries);
+    }
+}
+
+TEST(PeriodListTest, PeriodsOverlapWhenEachStartsBeforeTheOtherEnds) {
+    Period closed = {PeriodKind::Closed, 1, 2, Record(StartLabel, 9 * Hour), Record(StopLabel, 10 * Hour)};
+    Period running = {PeriodKind::Running, 3, 3, Record(StartLabel, 13 * Hour), LogRecord{}};
+    Period unpaired = {PeriodKind::StopOnly, 4, 4, LogRecord{}, Record(StopLabel, 9 * Hour + 1800)};
+    const struct {
+        const char* what;
+        int32_t start, stop;   // stop -1: running on
+        const Period& other;
+        bool overlaps;
+    } cases[] = {
+        {"inside", 9 * Hour + 600, 9 * Hour + 1200, closed, true},
+        {"around", 8 * Hour, 11 * Hour, closed, true},
+        {"over its start", 8 * Hour, 9 * Hour + 1, closed, true},
+        {"touching its start", 8 * Hour, 9 * Hour, closed, false},
+        {"touching its end", 10 * Hour, 11 * Hour, closed, false},
+        {"after it", 11 * Hour, 12 * Hour, closed, false},
+        {"running from inside it", 9 * Hour + 1, -1, closed, true},
+        {"running from its end", 10 * Hour, -1, closed, false},
+        {"past the running start", 12 * Hour, 13 * Hour + 1, running, true},
+        {"up to the running start", 12 * Hour, 13 * Hour, running, false},
+        {"over an unpaired record", 9 * Hour, 10 * Hour, unpaired, false},
+    };
+    for (const auto& c : cases) {
+        LogRecord stop = Record(StopLabel, c.stop);
+        EXPECT_EQ(Overlaps(Record(StartLabel, c.start), c.stop < 0 ? nullptr : &stop, c.other), c.overlaps) << c.what;
+    }
+}
+
+class ModifyCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();   // 2026-12-22 12:00:00
+        KitStartUp();
+        BuildFileNames();
+    }
+    void TearDown() override { HostSetKeyPollHook(nullptr); }
+
+    // Acme: 09:00 to 10:00 today, and running since 11:00 when running.
+    void EnterAcme(bool running, const Bytes& extra = {}) {
+        log = LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today}});
+        if (running) log = log + LogBytes({{"ACME", StartLabel, 11 * Hour, Today}});
+        log = log + extra;
+        HostWriteFile(LogPath, log);
+        EnterPopup(StatusBytes("Acme", running ? 11 * Hour : 10 * Hour, Today, running ? 1 : 0), {"Acme"});
+    }
+
+    // M, then the script; the keys end with Escape from the period list.
+    std::vector<std::string> Modify(UserScript& script) {
+        script.Start();
+        ModifyClientTime();
+        HostSetKeyPollHook(nullptr);
+        return script.Messages();
+    }
+
+    Bytes log;
+};
+
+// The refusals keep the dialog for another try and write nothing.
+TEST_F(ModifyCommandTest, AStopBeforeItsStartOrAnOverlapIsRefusedWithAMessage) {
+    const struct {
+        const char* what;
+        bool running;
+        std::function<void(UserScript&)> play;   // from the period list, ending in the dialog
+        std::string message;
+    } cases[] = {
+        {"a stop before its start", false,
+         [](UserScript& s) { s.Key(keys::Enter).Key(keys::AltT).Type("083000").Key(keys::Enter); },
+         "The stop must come after the start: the period is not changed"},
+        {"an added period over another", false,
+         [](UserScript& s) {
+             s.Key(AltA).Key(AltS).Type("093000").Key(keys::Tab).Type("122226").Key(keys::Tab).Type("113000")
+                 .Key(keys::Tab).Type("122226").Key(keys::Enter);
+         },
+         "Overlaps the period 12/22/26 09:00:00 - 12/22/26 10:00:00"},
+        {"an added period past the running start", true,
+         [](UserScript& s) {
+             s.Key(AltA).Key(AltS).Type("103000").Key(keys::Tab).Type("122226").Key(keys::Tab).Type("113000")
+                 .Key(keys::Tab).Type("122226").Key(keys::Enter);
+         },
+         "Overlaps the running period from 12/22/26 11:00:00"},
+        {"the running start moved into a period", true,
+         [](UserScript& s) { s.Key(keys::Enter).Key(AltS).Type("093000").Key(keys::Enter); },
+         "Overlaps the period 12/22/26 09:00:00 - 12/22/26 10:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EnterAcme(c.running);
+        Bytes status = HostReadFile(StatusPath);
+        UserScript script;
+        script.Key(keys::Enter);   // Acme
+        c.play(script);
+        script.Key(keys::Escape).Key(keys::Escape);   // the dialog, then the list
+        EXPECT_EQ(Modify(script), std::vector<std::string>{c.message});
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_EQ(HostReadFile(StatusPath), status);
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+}
+
+TEST_F(ModifyCommandTest, TheRunningPeriodCannotBeDeleted) {
+    EnterAcme(true);
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::AltD).Key(keys::Escape);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"The running period can't be deleted: end it first, use E(nd)"});
+    EXPECT_EQ(HostReadFile(LogPath), log);
+}
+
+TEST_F(ModifyCommandTest, MovingTheRunningStartMovesTheStatusRecordToo) {
+    EnterAcme(true);
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Enter).Key(AltS).Type("103000").Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Modify(script).empty());
+    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"ACME", StartLabel, 9 * Hour, Today},
+                                               {"ACME", StopLabel, 10 * Hour, Today},
+                                               {"ACME", StartLabel, 10 * Hour + 1800, Today}}));
+    EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme", 10 * Hour + 1800, Today, 1));
+    EXPECT_EQ(RecordBytes(CurrentStatus), HostReadFile(StatusPath));
+}
+
+// A stop the report lists as "Stop time with no start" gets its start after the last record.
+TEST_F(ModifyCommandTest, AnUnpairedStopIsGivenItsStart) {
+    EnterAcme(false, LogBytes({{"ACME", StopLabel, 11 * Hour, Today}}));
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Enter).Key(AltS).Type("103000").Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Modify(script).empty());
+    EXPECT_EQ(HostReadFile(LogPath), log + LogBytes({{"ACME", StartLabel, 10 * Hour + 1800, Today}}));
+}
+
+TEST_F(ModifyCommandTest, DeletingAPeriodAsksFirstAndRemovesBothRecords) {
+    EnterAcme(false);
+    UserScript script;
+    // The confirmation is answered with Enter like every box.
+    script.Key(keys::Enter).Key(keys::AltD).Key(keys::Escape);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Delete the period 12/22/26 09:00:00 - 12/22/26 10:00:00?"});
+    EXPECT_EQ(HostReadFile(LogPath), Bytes{});
+    EXPECT_EQ(HostReadFile("C:\\OLDCLNT.TBD"), log);
+}
+
+TEST_F(ModifyCommandTest, UndoSaysWhenThereIsNothingToUndo) {
+    EnterAcme(false);
+    UserScript none;
+    none.Key(AltU);
+    EXPECT_EQ(Modify(none), std::vector<std::string>{"Nothing to undo"});
+
+    UserScript remove;
+    remove.Key(keys::Enter).Key(keys::AltD).Key(keys::Escape);
+    Modify(remove);
+    // A Start since the change: putting the old log back would lose it.
+    HostWriteFile(LogPath, LogBytes({{"ACME", StartLabel, Noon, Today}}));
+    UserScript changed;
+    changed.Key(AltU);
+    EXPECT_EQ(Modify(changed), std::vector<std::string>{"Nothing to undo: the files have changed since"});
+    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"ACME", StartLabel, Noon, Today}}));
+}
+}  // namespace
+
+namespace {
+// Rewriting a long log shows how far it is on the last row; Esc there stops the change with
+// the log as it was, and the row comes back.
+TEST_F(ModifyCommandTest, ALongRewriteShowsItsProgressAndEscCancelsIt) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < 3000; ++i) entries.push_back({i % 2 ? "BETA" : "ZED", i % 2 ? StopLabel : StartLabel, i, 150000});
+    EnterAcme(false, LogBytes(entries));
+    ScreenCopy before, during, after;
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Enter).Key(keys::AltT).Type("103000").Snapshot(before).Key(keys::Enter);
+    script.Key(0x3B00);   // F1, dropped by the progress line, which then draws itself
+    script.Snapshot(during).Key(keys::Escape);
+    script.Snapshot(after).Key(keys::Escape);   // the period list again
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Change cancelled: the log is as it was"});
+    EXPECT_EQ(during.Text(25, 1, 40), "Rewriting Client.tbd: 17%   Esc cancels ");
+    EXPECT_EQ(during.Attr(1, 25), 0x70);
+    EXPECT_EQ(after.Text(25, 1, 80), before.Text(25, 1, 80));
+    EXPECT_EQ(after.Attr(1, 25), before.Attr(1, 25));
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTD.DEL"));
+    EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+}
+}  // namespace
+
+namespace {
+// 450 periods: a page holds 200, Older and Newer move a page at a time, and the ends say so.
+TEST_F(ModifyCommandTest, OlderAndNewerPageThroughAnyNumberOfPeriods) {
+    std::vector<LogEntry> entries;
+    for (int i = 0; i < 450; ++i) {
+        entries.push_back({"ACME", StartLabel, 9 * Hour, Today - 449 + i});
+        entries.push_back({"ACME", StopLabel, 10 * Hour, Today - 449 + i});
+    }
+    HostWriteFile(LogPath, LogBytes(entries));
+    EnterPopup(StatusBytes("Acme", 10 * Hour, Today, 0), {"Acme"});
+    constexpr uint16_t AltO = 0x1800, AltN = 0x3100;
+    ScreenCopy pages[5];
+    UserScript script;
+    script.Key(keys::Enter).Snapshot(pages[0]).Key(AltO).Snapshot(pages[1]).Key(AltO).Snapshot(pages[2]);
+    script.Key(AltO).Snapshot(pages[3]).Key(AltN).Snapshot(pages[4]).Key(keys::Escape);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"No older periods"});
+    // The list's first line: screen row 8, from column 14.
+    const int32_t firstDays[] = {Today, Today - 200, Today - 400, Today - 400, Today - 200};
+    for (int page = 0; page < 5; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(pages[page].Text(8, 14, 21), std::string(DateToText(DatePicture, firstDays[page]).text, 8));
+    }
+}
+}  // namespace
+
+namespace {
+// The recovery names the change that was cut short: a modification past its point of no
+// return, and an Undo after its first rename. Both are carried to their end.
+TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
+    namespace fs = std::filesystem;
+    auto move = [](const char* from, const char* to) { fs::rename(HostPath(from), HostPath(to)); };
+    EnterAcme(false);
+    UserScript change;
+    change.Key(keys::Enter).Key(keys::Enter).Key(keys::AltT).Type("103000").Key(keys::Enter).Key(keys::Escape);
+    Modify(change);
+    const Bytes changed = HostReadFile(LogPath);
+    ASSERT_NE(changed, log);
+
+    // Cut between the two renames of the change: the new log still under its work name.
+    move(LogPath, "C:\\CLIENTD.DEL");
+    MessageRecorder messages;
+    messages.Install();
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted change completed: the time was changed"});
+    EXPECT_EQ(HostReadFile(LogPath), changed);
+
+    // Cut after the first rename of an Undo of that change.
+    ChangeRecord record;
+    ASSERT_TRUE(ReadChangeRecord(record));
+    record.kind = uint8_t(ChangeKind::Undo);
+    ASSERT_EQ(WriteChangeRecord(record), 0);
+    move(NamesPath, "C:\\CLIENTC.DEL");
+    messages.Install();
+    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted undo completed: the last change was undone"});
+    HostSetKeyPollHook(nullptr);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC"})
+        EXPECT_FALSE(HostFileExists(gone)) << gone;
+}
+}  // namespace
+
+namespace {
+// The confirmation names the change and when it was made; Enter takes it back.
+TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack) {
+    EnterAcme(false);
+    HostWriteFile(NamesPath, ClientBytes({"Acme", "Beta Ltd"}));
+    const Bytes names = HostReadFile(NamesPath);
+    RefreshClientCount();
+    HostSetClock(2026, 12, 23, 15, 40, 0);
+    ClientName beta = {};
+    beta.Assign("Beta Ltd");
+    ASSERT_EQ(DeleteClientWithMessages(beta), DeletionResult::Deleted);
+    ASSERT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    UserScript script;
+    script.Key(AltU);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(ClientCount, 2);
+}
+}  // namespace

@@ -1,0 +1,487 @@
+// Changing a client's log and taking the last change back: the bytes each change leaves, a
+// failure at every file operation, and a power cut at every operation of a change, of an Undo
+// and of the recovery that follows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/host/host_control.h"
+#include "records/change_record.h"
+#include "records/change_undo.h"
+#include "records/client_deletion.h"
+#include "records/client_names.h"
+#include "records/data_files.h"
+#include "records/deletion_recovery.h"
+#include "records/log_change.h"
+#include "records/status_file.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+const char* const NamesPath = "C:\\CLIENT.TBP";
+const char* const LogPath = "C:\\CLIENT.TBD";
+const char* const StatusPath = "C:\\CLIENT.TBR";
+const char* const WorkPaths[] = {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL"};
+const char* const OldNamesPath = "C:\\OLDCLNT.TBP";
+const char* const OldLogPath = "C:\\OLDCLNT.TBD";
+const char* const ChangePath = "C:\\OLDCLNT.TBC";
+const char* const AllPaths[] = {NamesPath,    LogPath,    StatusPath, WorkPaths[0],
+                                WorkPaths[1], OldNamesPath, OldLogPath, ChangePath};
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+LogRecord Entry(const char* name, const char* label, ClockTime time, DayNumber date) {
+    LogRecord record;
+    std::memset(&record, ' ', sizeof record);
+    record.clientName.Assign(name);
+    record.eventLabel.Assign(label);
+    record.eventTime = time;
+    record.eventDate = date;
+    return record;
+}
+
+template <typename T>
+Bytes BytesOf(const T& record) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
+    return Bytes(p, p + sizeof record);
+}
+
+Bytes NameRecord(const char* name) {
+    ClientRecord record;
+    std::memset(&record, ' ', sizeof record);
+    record.clientName.Assign(name);
+    record.entryFlag = 1;
+    return BytesOf(record);
+}
+
+StatusRecord Status(const char* name, uint8_t running, ClockTime time, DayNumber date) {
+    StatusRecord status;
+    std::memset(&status, ' ', sizeof status);
+    status.hotKey = 0x0B15;
+    status.clientName.Assign(name);
+    status.eventTime = time;
+    status.eventDate = date;
+    status.running = running;
+    status.reserved = 0x1234;
+    return status;
+}
+
+ClientName Name(const char* text) {
+    ClientName name = {};
+    name.Assign(text);
+    return name;
+}
+
+constexpr DayNumber Day = 155000;
+const LogRecord AcmeStart = Entry("ACME", "Start time", 9 * 3600, Day);
+const LogRecord AcmeStop = Entry("ACME", "Stop time", 12 * 3600, Day);
+const LogRecord BetaStart = Entry("BETA", "Start time", 10 * 3600, Day);
+const LogRecord BetaStop = Entry("BETA", "Stop time", 11 * 3600, Day);
+const LogRecord AcmeRunning = Entry("ACME", "Start time", 13 * 3600, Day);
+const LogRecord AcmeLunchStop = Entry("ACME", "Stop time", 12 * 3600 + 1800, Day);
+const LogRecord AcmeLaterStart = Entry("ACME", "Start time", 13 * 3600 + 900, Day);
+const LogRecord AcmeAwayStart = Entry("ACME", "Start time", 7 * 3600, Day);
+const LogRecord AcmeAwayStop = Entry("ACME", "Stop time", 8 * 3600, Day);
+
+LogRecordChange Replace(const LogRecord& old, const LogRecord& replacement) { return {true, true, old, replacement}; }
+LogRecordChange Remove(const LogRecord& old) { return {true, false, old, LogRecord{}}; }
+LogRecordChange Add(const LogRecord& record) { return {false, true, LogRecord{}, record}; }
+
+// A power cut as far as the disk can tell: from the nth file operation on, nothing reaches it.
+class PowerCut {
+public:
+    explicit PowerCut(int nth) {
+        for (int k = 0; k < Span; ++k) HostFailFileOperation(nth + k, DosError::WriteFault);
+        lastFailing = HostFileOperationCount() + nth + Span - 1;
+    }
+    ~PowerCut() {
+        uint16_t attributes;
+        while (HostFileOperationCount() < lastFailing) FileGetAttributes("C:\\NOFILE", attributes);
+    }
+
+private:
+    static constexpr int Span = 1000;
+    int lastFailing;
+};
+
+using Disk = std::vector<std::optional<Bytes>>;
+
+void ExpectNoWorkFiles() {
+    for (const char* path : WorkPaths) EXPECT_FALSE(HostFileExists(path)) << path;
+}
+
+class LogChangeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reboot(); }
+
+    void Reboot() {
+        HostReset();
+        BuildFileNames();
+        CurrentStatus = StatusRecord{};
+        ClientCount = 0;
+    }
+
+    // Acme running since 13:00 after a morning period, Beta's period between.
+    void WriteAcmeAndBeta() {
+        HostWriteFile(NamesPath, names);
+        HostWriteFile(LogPath, log);
+        HostWriteFile(StatusPath, BytesOf(status));
+        HostWriteFile(OldNamesPath, NameRecord("Zed"));
+        HostWriteFile(OldLogPath, BytesOf(Entry("ZED", "Stop time", 5, 6)));
+        LoadMemory();
+    }
+
+    void LoadMemory() {
+        CurrentStatus = StatusRecord{};
+        ReadStatusFile(CurrentStatus);
+        RefreshClientCount();
+    }
+
+    static Disk Snapshot() {
+        Disk disk;
+        for (const char* path : AllPaths)
+            disk.push_back(HostFileExists(path) ? std::optional<Bytes>(HostReadFile(path)) : std::nullopt);
+        return disk;
+    }
+
+    static void Restore(const Disk& disk) {
+        for (size_t f = 0; f < disk.size(); ++f) {
+            fs::remove(HostPath(AllPaths[f]));
+            if (disk[f]) HostWriteFile(AllPaths[f], *disk[f]);
+        }
+    }
+
+    DeletionOutcome Change(const LogEdit& edit, bool moveStatus = false, const StatusRecord& after = StatusRecord{}) {
+        return ChangeClientLog(Name("Acme"), edit, moveStatus, after);
+    }
+
+    Bytes names = NameRecord("Acme") + NameRecord("Beta");
+    Bytes log = BytesOf(AcmeStart) + BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeStop) + BytesOf(AcmeRunning);
+    StatusRecord status = Status("Acme", 1, 13 * 3600, Day);
+};
+
+TEST_F(LogChangeTest, EachEditLeavesTheOtherRecordsWholeAndInOrder) {
+    const struct {
+        const char* what;
+        LogEdit edit;
+        Bytes log;
+    } cases[] = {
+        {"a stop moved", {1, {Replace(AcmeStop, AcmeLunchStop)}},
+         BytesOf(AcmeStart) + BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeLunchStop) + BytesOf(AcmeRunning)},
+        {"a period deleted", {2, {Remove(AcmeStart), Remove(AcmeStop)}},
+         BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeRunning)},
+        {"a period added", {2, {Add(AcmeAwayStart), Add(AcmeAwayStop)}},
+         log + BytesOf(AcmeAwayStart) + BytesOf(AcmeAwayStop)},
+        {"a period's both ends moved", {2, {Replace(AcmeStart, AcmeAwayStart), Replace(AcmeStop, AcmeAwayStop)}},
+         BytesOf(AcmeAwayStart) + BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeAwayStop) + BytesOf(AcmeRunning)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reboot();
+        WriteAcmeAndBeta();
+        DeletionOutcome outcome = Change(c.edit);
+        EXPECT_EQ(outcome.result, DeletionResult::Deleted);
+        EXPECT_EQ(HostReadFile(LogPath), c.log);
+        EXPECT_EQ(HostReadFile(NamesPath), names);
+        EXPECT_EQ(HostReadFile(OldLogPath), log);
+        EXPECT_EQ(HostReadFile(OldNamesPath), names);
+        EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+        ExpectNoWorkFiles();
+        ChangeRecord change;
+        ASSERT_TRUE(ReadChangeRecord(change));
+        EXPECT_EQ(change.kind, uint8_t(ChangeKind::Modification));
+        EXPECT_EQ(change.log.size, c.log.size());
+        EXPECT_EQ(change.names.size, names.size());
+        EXPECT_TRUE(change.clientName.Equals("Acme"));
+    }
+}
+
+TEST_F(LogChangeTest, MovingTheRunningStartMovesTheStatusToo) {
+    WriteAcmeAndBeta();
+    StatusRecord after = status;
+    after.eventTime = AcmeLaterStart.eventTime;
+    EXPECT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, DeletionResult::Deleted);
+    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(after));
+    EXPECT_EQ(CurrentStatus.eventTime, AcmeLaterStart.eventTime);
+}
+
+TEST_F(LogChangeTest, ARecordNoLongerInTheLogChangesNothing) {
+    WriteAcmeAndBeta();
+    Disk before = Snapshot();
+    DeletionOutcome outcome = Change({2, {Replace(AcmeStop, AcmeLunchStop), Remove(AcmeAwayStart)}});
+    EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
+    EXPECT_EQ(outcome.fault, DeletionFault::RecordGone);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+// Every file operation of a change failing in turn: the log, the names and the status stay as
+// they were and no work file is left; with the running start moved, the status too.
+TEST_F(LogChangeTest, AnyOperationFailingLeavesTheOldLog) {
+    StatusRecord after = status;
+    after.eventTime = AcmeLaterStart.eventTime;
+    const LogEdit edit = {1, {Replace(AcmeRunning, AcmeLaterStart)}};
+    WriteAcmeAndBeta();
+    int before = HostFileOperationCount();
+    ASSERT_EQ(Change(edit, true, after).result, DeletionResult::Deleted);
+    const int operations = HostFileOperationCount() - before;
+    for (int n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        Reboot();
+        WriteAcmeAndBeta();
+        HostFailFileOperation(n, DosError::AccessDenied);
+        DeletionOutcome outcome = Change(edit, true, after);
+        EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
+        EXPECT_NE(outcome.fault, DeletionFault::None);
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_EQ(HostReadFile(NamesPath), names);
+        EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+        EXPECT_EQ(CurrentStatus.eventTime, status.eventTime);
+        ExpectNoWorkFiles();
+        ChangeRecord change;
+        EXPECT_EQ(UndoableChange(change), UndoResult::NothingToUndo);
+    }
+}
+
+// The log and the status are either both as they were or both as changed; the recovery
+// names the change.
+void ExpectOldOrNew(const Bytes& oldLog, const Bytes& newLog, const StatusRecord& oldStatus,
+                    const StatusRecord& newStatus) {
+    Bytes now = HostReadFile(LogPath);
+    bool old = now == oldLog, changed = now == newLog;
+    ASSERT_TRUE(old || changed) << now.size() << " bytes";
+    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(old ? oldStatus : newStatus));
+    ExpectNoWorkFiles();
+}
+
+TEST_F(LogChangeTest, APowerCutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord) {
+    StatusRecord after = status;
+    after.eventTime = AcmeLaterStart.eventTime;
+    const LogEdit edit = {1, {Replace(AcmeRunning, AcmeLaterStart)}};
+    const Bytes newLog = BytesOf(AcmeStart) + BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeStop) +
+                         BytesOf(AcmeLaterStart);
+    WriteAcmeAndBeta();
+    int before = HostFileOperationCount();
+    ASSERT_EQ(Change(edit, true, after).result, DeletionResult::Deleted);
+    const int operations = HostFileOperationCount() - before;
+    for (int n = 1; n <= operations + 1; ++n) {
+        SCOPED_TRACE("change cut at operation " + std::to_string(n));
+        Reboot();
+        WriteAcmeAndBeta();
+        {
+            PowerCut cut(n);
+            Change(edit, true, after);
+        }
+        Disk afterCut = Snapshot();
+        Reboot();
+        Restore(afterCut);
+        int start = HostFileOperationCount();
+        RecoveryOutcome outcome = RecoverInterruptedDeletion();
+        int recoveryOperations = HostFileOperationCount() - start;
+        EXPECT_NE(outcome.result, RecoveryResult::Failed);
+        if (outcome.result == RecoveryResult::Finished) {
+            EXPECT_EQ(outcome.change, ChangeKind::Modification);
+        }
+        ExpectOldOrNew(log, newLog, status, after);
+        for (int m = 1; m <= recoveryOperations; ++m) {
+            SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
+            Reboot();
+            Restore(afterCut);
+            try {
+                PowerCut cut(m);
+                RecoverInterruptedDeletion();
+            } catch (const HostProgramExit&) {
+                // A status file that cannot be read ends the program: as good as the cut.
+            }
+            RecoverInterruptedDeletion();
+            ExpectOldOrNew(log, newLog, status, after);
+        }
+    }
+}
+
+TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
+    StatusRecord after = status;
+    after.eventTime = AcmeLaterStart.eventTime;
+    WriteAcmeAndBeta();
+    ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, DeletionResult::Deleted);
+    ChangeRecord change;
+    ASSERT_EQ(UndoableChange(change), UndoResult::Undone);
+    EXPECT_EQ(change.kind, uint8_t(ChangeKind::Modification));
+    EXPECT_EQ(UndoLastChange().result, UndoResult::Undone);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+    EXPECT_EQ(CurrentStatus.eventTime, status.eventTime);
+    for (const char* path : {WorkPaths[0], WorkPaths[1], OldNamesPath, OldLogPath, ChangePath})
+        EXPECT_FALSE(HostFileExists(path)) << path;
+    // An Undo cannot be undone.
+    EXPECT_EQ(UndoLastChange().result, UndoResult::NothingToUndo);
+}
+
+TEST_F(LogChangeTest, UndoingTheDeletionOfTheCurrentClientPutsBackItsStatus) {
+    WriteAcmeAndBeta();
+    ASSERT_EQ(DeleteClientNamed(Name("Acme")).result, DeletionResult::Deleted);
+    ASSERT_TRUE(CurrentStatus.clientName.Equals("None"));
+    ChangeRecord change;
+    ASSERT_EQ(UndoableChange(change), UndoResult::Undone);
+    EXPECT_EQ(change.kind, uint8_t(ChangeKind::Deletion));
+    EXPECT_TRUE(change.clientName.Equals("Acme"));
+    EXPECT_EQ(UndoLastChange().result, UndoResult::Undone);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+    EXPECT_EQ(ClientCount, 2);
+}
+
+// A Start or Stop since the change, or a change of the names, leaves nothing to undo: putting
+// the old log back would lose them.
+TEST_F(LogChangeTest, UndoRefusesOnceTheFilesHaveChangedSince) {
+    const struct {
+        const char* what;
+        const char* path;
+    } cases[] = {{"the log grew", LogPath}, {"a name was added", NamesPath}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reboot();
+        WriteAcmeAndBeta();
+        ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, DeletionResult::Deleted);
+        HostWriteFile(c.path, HostReadFile(c.path) + Bytes(c.path == LogPath ? 45 : 28, 'x'));
+        Disk before = Snapshot();
+        EXPECT_EQ(UndoLastChange().result, UndoResult::FilesChanged);
+        EXPECT_EQ(Snapshot(), before);
+    }
+    Reboot();
+    WriteAcmeAndBeta();
+    EXPECT_EQ(UndoLastChange().result, UndoResult::NothingToUndo);
+}
+
+// A power cut at every operation of an Undo (of a deletion of the current client), then the
+// recovery, itself cut at every operation: the files are those before the deletion or those
+// after it, never a mixture, and the status fits them.
+TEST_F(LogChangeTest, APowerCutAtAnyOperationOfAnUndoOrItsRecoveryLosesNoRecord) {
+    WriteAcmeAndBeta();
+    ASSERT_EQ(DeleteClientNamed(Name("Acme")).result, DeletionResult::Deleted);
+    const Disk deleted = Snapshot();
+    const Bytes logAfter = BytesOf(BetaStart) + BytesOf(BetaStop);
+    const Bytes namesAfter = NameRecord("Beta");
+    auto expectBeforeOrAfter = [&] {
+        Bytes p = HostReadFile(NamesPath), d = HostReadFile(LogPath);
+        bool undone = p == names && d == log, notYet = p == namesAfter && d == logAfter;
+        ASSERT_TRUE(undone || notYet) << p.size() << " and " << d.size() << " bytes";
+        StatusRecord now = {};
+        ASSERT_TRUE(ReadStatusFile(now));
+        EXPECT_EQ(now.clientName.Equals("Acme"), undone);
+        ExpectNoWorkFiles();
+    };
+    LoadMemory();
+    int before = HostFileOperationCount();
+    ASSERT_EQ(UndoLastChange().result, UndoResult::Undone);
+    const int operations = HostFileOperationCount() - before;
+    for (int n = 1; n <= operations + 1; ++n) {
+        SCOPED_TRACE("undo cut at operation " + std::to_string(n));
+        Reboot();
+        Restore(deleted);
+        LoadMemory();
+        {
+            PowerCut cut(n);
+            UndoLastChange();
+        }
+        Disk afterCut = Snapshot();
+        Reboot();
+        Restore(afterCut);
+        int start = HostFileOperationCount();
+        RecoveryOutcome outcome = RecoverInterruptedDeletion();
+        int recoveryOperations = HostFileOperationCount() - start;
+        EXPECT_NE(outcome.result, RecoveryResult::Failed);
+        if (outcome.result != RecoveryResult::NothingToDo) {
+            EXPECT_EQ(outcome.change, ChangeKind::Undo);
+        }
+        expectBeforeOrAfter();
+        for (int m = 1; m <= recoveryOperations; ++m) {
+            SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
+            Reboot();
+            Restore(afterCut);
+            try {
+                PowerCut cut(m);
+                RecoverInterruptedDeletion();
+            } catch (const HostProgramExit&) {
+                // A status file that cannot be read ends the program: as good as the cut.
+            }
+            RecoverInterruptedDeletion();
+            expectBeforeOrAfter();
+        }
+    }
+}
+
+TEST_F(LogChangeTest, AnUndoOperationFailingLeavesTheFilesForOneMoreTry) {
+    WriteAcmeAndBeta();
+    ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, DeletionResult::Deleted);
+    const Disk changed = Snapshot();
+    const Bytes changedLog = HostReadFile(LogPath);
+    int before = HostFileOperationCount();
+    ASSERT_EQ(UndoLastChange().result, UndoResult::Undone);
+    const int operations = HostFileOperationCount() - before;
+    for (int n = 1; n <= operations; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        Reboot();
+        Restore(changed);
+        LoadMemory();
+        HostFailFileOperation(n, DosError::AccessDenied);
+        UndoOutcome outcome = UndoLastChange();
+        if (outcome.result == UndoResult::Unchanged || outcome.result == UndoResult::FilesChanged ||
+            outcome.result == UndoResult::NothingToUndo) {
+            EXPECT_EQ(HostReadFile(LogPath), changedLog);
+            EXPECT_EQ(HostReadFile(NamesPath), names);
+            continue;
+        }
+        RecoverInterruptedDeletion();
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_EQ(HostReadFile(NamesPath), names);
+        ExpectNoWorkFiles();
+    }
+}
+}  // namespace
+
+namespace {
+// A long log asks its hook every 512 records and once more before the first rename; a hook
+// that says stop at any of these calls leaves the log as it was.
+TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
+    static std::vector<uint32_t> calls;
+    static size_t stopAt;
+    auto hook = [](uint32_t done, uint32_t total) {
+        EXPECT_EQ(total, 2501u);
+        calls.push_back(done);
+        return calls.size() != stopAt;
+    };
+    Bytes longLog = log;
+    for (int i = 0; i < 2496; ++i) longLog = longLog + BytesOf(Entry("ZED", "Start time", i, Day));
+    for (size_t stop : {size_t(0), size_t(1), size_t(4), size_t(5)}) {
+        SCOPED_TRACE(stop);
+        Reboot();
+        WriteAcmeAndBeta();
+        HostWriteFile(LogPath, longLog);
+        calls.clear();
+        stopAt = stop;
+        DeletionOutcome outcome = ChangeClientLog(Name("Acme"), {1, {Replace(AcmeStop, AcmeLunchStop)}}, false,
+                                                  StatusRecord{}, hook);
+        if (stop == 0) {
+            EXPECT_EQ(outcome.result, DeletionResult::Deleted);
+            EXPECT_EQ(calls, (std::vector<uint32_t>{512, 1024, 1536, 2048, 2501}));
+            continue;
+        }
+        EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
+        EXPECT_EQ(outcome.fault, DeletionFault::Cancelled);
+        EXPECT_EQ(HostReadFile(LogPath), longLog);
+        ExpectNoWorkFiles();
+        EXPECT_FALSE(HostFileExists(ChangePath));
+    }
+}
+}  // namespace
