@@ -99,8 +99,6 @@ bool RemoveResidentCopy(FarPtr record) {
     UnlinkCopy(block);
     CloseHandlesOf(psp);
     ReleaseSwapMedium(block);
-    uint16_t environment = FarRead16(MakeFar(psp, 0x2C));
-    if (environment != 0 && OwnedBy(environment, psp)) FreeMemory(environment);
     FreeMemory(psp);
     return true;
 }

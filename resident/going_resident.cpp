@@ -68,6 +68,19 @@ void PatchForeignTimer() {
         }
     }
 }
+// The resident copy needs nothing from its environment: the program's path was read at
+// start-up into the data segment, which is swapped out with the image. Its block is given
+// back, and the PSP says there is none, so that neither the copy's own unload nor /U frees it
+// again.
+void FreeEnvironment(uint16_t psp) {
+    FarPtr field = MakeFar(psp, 0x2C);
+    uint16_t environment = FarRead16(field);
+    if (environment == 0) return;
+    Registers r = NewRegisters(0x4900);
+    r.es = environment;
+    CallInterrupt(0x21, r);
+    FarWrite16(field, 0);
+}
 }  // namespace
 
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
@@ -212,6 +225,7 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
         if (ChooseSwapMedium(top, swapName1, swapName2)) {
             // Until DOS has taken the call the program still runs here: a hot key must not
             // start a pop-up in between.
+            FreeEnvironment(psp);
             InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
             Registers r = NewRegisters(uint16_t(0x3100 | exitCode));

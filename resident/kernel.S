@@ -103,7 +103,7 @@ textSwappingOut:         .asciz "Swapping out..."
 textFatal:               .asciz "Fatal error swapping between file and memory. Restart with <Ctrl>,<Alt><Del>."
 
     .balign 4
-privateStack:            .space 512
+privateStack:            .space 256
 privateStackTop:
 
 # Shorthands for the manager block's fields.
@@ -1299,15 +1299,7 @@ freeResident:
     pushw %es
     pushw %cs
     popw %ds
-    movw KernelProgramPsp, %ax
-    movw %ax, %es
-    movw %es:0x2C, %ax
-    testw %ax, %ax
-    jz 1f
-    movw %ax, %es
-    movb $0x49, %ah
-    int $0x21
-1:  cmpb $0, swappingActive
+    cmpb $0, swappingActive
     je 3f
     cmpb $0, emsChosen
     je 2f

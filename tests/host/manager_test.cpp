@@ -198,6 +198,7 @@ protected:
 
     std::map<uint8_t, FarPtr> vectors;   // the table in force
     std::vector<uint16_t> freed;         // blocks given to function 49h
+    std::vector<uint16_t> freedGoingResident;
     std::vector<uint16_t> pspChanges;    // PSPs made current with function 50h
     uint16_t currentPsp = 0x5000;        // the /U run's own
 
@@ -231,6 +232,7 @@ protected:
             ADD_FAILURE() << "did not go resident";
         } catch (const HostProgramExit&) {
         }
+        freedGoingResident = freed;
         freed.clear();
         pspChanges.clear();
     }
@@ -310,8 +312,13 @@ TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
         }
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(freed.size(), c.unloads ? 2u : 0u) << c.what;
+        EXPECT_EQ(freed.size(), c.unloads ? 1u : 0u) << c.what;
     }
+}
+
+TEST_F(UnloadTest, GoingResidentGivesTheEnvironmentBack) {
+    EXPECT_EQ(freedGoingResident, (std::vector<uint16_t>{Environment}));
+    EXPECT_EQ(FarRead16(MakeFar(ProgramSegmentPrefix(), 0x2C)), 0) << "and the PSP names none";
 }
 
 TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
@@ -356,7 +363,7 @@ TEST_F(UnloadTest, RemovalFromOutsideGivesBackEverything) {
         EXPECT_EQ(ReadKernel<ModuleRecord>(later).previous, earlier);
         EXPECT_EQ(pspChanges, (std::vector<uint16_t>{ProgramSegmentPrefix(), 0x5000}))
             << "handles are closed as the copy's, then the /U run's PSP is current again";
-        EXPECT_EQ(freed, (std::vector<uint16_t>{Environment, ProgramSegmentPrefix()}));
+        EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()})) << "the environment went with going resident";
         uint16_t nowFree = 0;
         EmsUnallocatedPages(nowFree);
         if (ems) EXPECT_EQ(nowFree, 948) << "every EMS page is given back";
@@ -396,7 +403,7 @@ TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
     InForce(0x09, Installed(3));
     EXPECT_TRUE(UnloadResidentCopy(Record()));
     EXPECT_EQ(vectors[0x09], Original(0x09));
-    EXPECT_EQ(freed.size(), 2u);
+    EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
