@@ -22,6 +22,8 @@
     .equ FLAG_SERIAL,      0x0020
     .equ SWAP_UNIT,        0x8000
     .equ EMS_UNIT,         0x4000
+    .equ EMS_SCRATCH,      0x2000       # the work page's second half, at physical page 1
+    .equ EMS_SCRATCH_PARAS, 0x400 + EMS_SCRATCH / 16
 
     .section .kernel, "awx"
     .space 16                           # nothing lives at offset 0
@@ -130,6 +132,7 @@ privateStackTop:
     .equ swapFile2,         KernelManagerBlock + MB_swapFile2
     .equ swapAttribute,     KernelManagerBlock + MB_swapFileAttribute
     .equ swapBytes,         KernelManagerBlock + MB_swapBytes
+    .equ swapPages,         KernelManagerBlock + MB_swapPages
     .equ emsChosen,         KernelManagerBlock + MB_emsChosen
     .equ diskChosen,        KernelManagerBlock + MB_diskChosen
     .equ emsHandle,         KernelManagerBlock + MB_emsHandle
@@ -1199,13 +1202,16 @@ closeTransfer:
     stc
     ret
 
-# EMS: memory and the pages change places 16 KB at a time through physical page 0. At
-# swap-in a page that cannot be mapped is undone, the pages before it changing back, and the
-# pop-up is refused; at swap-out the other program's memory would stay half in the pages,
-# and the PC stops.
+# EMS: memory and the pages change places 16 KB at a time through physical page 0, by block
+# moves through the work page's scratch half, which stays mapped at physical page 1 for the
+# whole exchange. At swap-in a page that cannot be mapped is undone, the pages before it
+# changing back, and the pop-up is refused; at swap-out the other program's memory would stay
+# half in the pages, and the PC stops.
 emsIn:
     call emsSaveMap
     jnz 8f
+    call emsMapWorkPage
+    jnz 6f
     movl swapBytes, %ecx
     call emsExchange
     jnc 7f
@@ -1213,7 +1219,7 @@ emsIn:
     shll $14, %ecx
     call emsExchange
     jc emsStop
-    call emsRestoreMap
+6:  call emsRestoreMap
 8:  stc
     ret
 
@@ -1221,6 +1227,8 @@ emsIn:
 # the exchange goes on, and the restore then finds an older save or none.
 emsOut:
     call emsSaveMap
+    call emsMapWorkPage
+    jnz emsStop
     movl swapBytes, %ecx
     call emsExchange
     jc emsStop
@@ -1238,6 +1246,16 @@ emsSaveMap:
 emsRestoreMap:
     movb $0x48, %ah
 1:  movw emsHandle, %dx
+    int $0x67
+    testb %ah, %ah
+    ret
+
+# The work page is the handle's last one, after the image's pages. ZF when it is mapped.
+emsMapWorkPage:
+    movw $0x4401, %ax
+    movw swapPages, %bx
+    decw %bx
+    movw emsHandle, %dx
     int $0x67
     testb %ah, %ah
     ret
@@ -1265,33 +1283,49 @@ emsExchange:
     popw %bx
     testb %ah, %ah
     jnz 8f
+    pushw %bp
     pushw %ds
     pushw %es
-    movw unitSegment, %es
-    movw emsFrame, %ds
-    xorw %si, %si
-    xorw %di, %di
-    shrw $1, %cx
-    pushf
-    jcxz 4f
-3:  movw (%si), %ax
-    xchgw %ax, %es:(%di)
-    movw %ax, (%si)
-    addw $2, %si
-    addw $2, %di
-    loop 3b
-4:  popf
-    jnc 5f
-    movb (%si), %al
-    xchgb %al, %es:(%di)
-    movb %al, (%si)
-5:  popw %es
+    movw unitSegment, %ax               # memory
+    movw emsFrame, %dx                  # the page
+    movw %dx, %bp
+    addw $EMS_SCRATCH_PARAS, %bp        # the scratch half of the work page
+3:  pushw %cx                           # a half page at most: memory to scratch, the page
+    cmpw $EMS_SCRATCH, %cx              # to memory, scratch to the page
+    jbe 4f
+    movw $EMS_SCRATCH, %cx
+4:  shrw $2, %cx                        # the region is whole paragraphs
+    movw %ax, %ds
+    movw %bp, %es
+    call moveDwords
+    movw %dx, %ds
+    movw %ax, %es
+    call moveDwords
+    movw %bp, %ds
+    movw %dx, %es
+    call moveDwords
+    popw %cx
+    addw $EMS_SCRATCH / 16, %ax
+    addw $EMS_SCRATCH / 16, %dx
+    subw $EMS_SCRATCH, %cx
+    ja 3b
+    popw %es
     popw %ds
+    popw %bp
     incw %bx
     addw $EMS_UNIT / 16, unitSegment
     jmp 1b
 8:  stc
 9:  ret
+
+# cx dwords from ds:0 to es:0; cx is kept.
+moveDwords:
+    pushw %cx
+    xorw %si, %si
+    xorw %di, %di
+    rep movsl
+    popw %cx
+    ret
 
 # ------------------------------------------------------------- unload ----
 freeResident:

@@ -35,7 +35,9 @@ void StoreName(size_t field, const char* name) {
 // What the disk lacked when it was refused as the medium; bytes 0 when it was not.
 SwapRoomShortfall shortfall;
 
-uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes); }
+// The image's pages and one work page after them: the kernel exchanges memory and the pages
+// through its scratch half, with no buffer of its own.
+uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes + 1); }
 
 bool EmsFeasible(int32_t bytes) {
     if (!EmsDriverPresent()) return false;

@@ -156,6 +156,8 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
         EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << "the first image is written";
         if (!c.ems) {
             EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+        } else {
+            EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, swapPages)), 2) << "the image's page and the work page";
         }
     }
 }
