@@ -24,6 +24,8 @@
     .equ EMS_UNIT,         0x4000
     .equ EMS_SCRATCH,      0x2000       # the work page's second half, at physical page 1
     .equ EMS_SCRATCH_PARAS, 0x400 + EMS_SCRATCH / 16
+    .equ EMS_VECTORS_PARAS, 0x400       # the saved vector table: the work page's first kilobyte
+    .equ VECTOR_CHUNK,     64           # a swap file's vector table comes in through this
 
     .section .kernel, "awx"
     .space 16                           # nothing lives at offset 0
@@ -94,6 +96,10 @@ statusPage:              .byte 0
 statusCursor:            .word 0
 statusSaved:             .byte 0
 statusCells:             .space 160
+# The interrupted program's Ctrl-Break, Ctrl-C and critical-error vectors: the kernel's own are
+# set before any exchange, so the vector table on the swap medium holds the kernel's there.
+breakVectors:            .space 12
+vectorChunk:             .space VECTOR_CHUNK
 networkRequest:          .word 1
                          .byte 0x46
 networkReply:            .word 5
@@ -126,7 +132,6 @@ privateStackTop:
     .equ stacks,            KernelManagerBlock + MB_popupStacks
     .equ currentIndex,      KernelManagerBlock + MB_currentPopupIndex
     .equ inPopup,           KernelManagerBlock + MB_inPopup
-    .equ savedVectors,      KernelManagerBlock + MB_savedVectors
     .equ keptParas,         KernelManagerBlock + MB_keptParas
     .equ swapFile1,         KernelManagerBlock + MB_swapFile1
     .equ swapFile2,         KernelManagerBlock + MB_swapFile2
@@ -578,7 +583,7 @@ swapIn:
     call serialSaveAndDisable
     movb $0xFF, KernelImageInMemory
     call patchMemoryBlock
-    call exchangeVectors
+    call saveBreakVectors
     call setBreakAndCriticalHandlers
     call exchangeIn
     jnc 1f
@@ -675,9 +680,11 @@ restorePsp:
 1:  ret
 
 # What the swap-in set up before the exchange, undone in reverse order: the other program's
-# vectors, memory block header, serial ports, status row and mouse handler come back.
+# break and critical-error vectors, memory block header, serial ports, status row and mouse
+# handler come back.
 undoSetUp:
-    call exchangeVectors
+    movw $0x01, %ax
+    call moveBreakVectors
     call unpatchMemoryBlock
     call serialRestore
     call restoreStatus
@@ -709,7 +716,9 @@ roomForSecondSwapFile:
     movzwl %bx, %ecx
     mull %ecx
     jc 1f
-    cmpl swapBytes, %eax
+    movl swapBytes, %ecx
+    addl $MB_SAVED_VECTOR_BYTES, %ecx
+    cmpl %ecx, %eax
     jb 2f
 1:  xorw %ax, %ax
     ret
@@ -787,23 +796,55 @@ unpatchMemoryBlock:
     popw %es
     ret
 
-# The whole vector table changes places with the saved one, with interrupts disabled.
+# ax = the segment of a saved vector table at offset 0: it and the vector table change
+# places, with interrupts disabled.
 exchangeVectors:
+    pushw %ds
     pushw %es
-    xorw %ax, %ax
-    movw %ax, %es
+    movw %ax, %ds
+    xorw %si, %si
+    movw %si, %es
     xorw %di, %di
-    movw $savedVectors, %si
-    movw $512, %cx
+    movw $256, %cx
     cli
-1:  movw %es:(%di), %ax
-    xchgw %ax, (%si)
-    movw %ax, %es:(%di)
-    addw $2, %si
-    addw $2, %di
+1:  movl %es:(%di), %eax
+    xchgl %eax, (%si)
+    movl %eax, %es:(%di)
+    addw $4, %si
+    addw $4, %di
     loop 1b
     sti
     popw %es
+    popw %ds
+    ret
+
+# The interrupted program's vectors 1Bh, 23h and 24h are kept here while the kernel's own
+# are set; al = 0 keeps them, al = 1 puts them back.
+saveBreakVectors:
+    xorw %ax, %ax
+moveBreakVectors:
+    pushw %es
+    xorw %bx, %bx
+    movw %bx, %es
+    movw $breakVectors, %si
+    cli
+    movw $0x1B * 4, %bx
+    call 1f
+    movw $0x23 * 4, %bx
+    call 1f
+    movw $0x24 * 4, %bx
+    call 1f
+    sti
+    popw %es
+    ret
+1:  testb %al, %al
+    jnz 2f
+    movl %es:(%bx), %edx
+    movl %edx, (%si)
+    jmp 3f
+2:  movl (%si), %edx
+    movl %edx, %es:(%bx)
+3:  addw $4, %si
     ret
 
 setBreakAndCriticalHandlers:
@@ -1069,10 +1110,11 @@ exchangeIn:
     cmpb $0, emsChosen
     jne emsIn
 
-# Disk at swap-in: memory goes to a new swap file 2, then swap file 1 comes into memory. Until
-# swap file 2 holds all of it and swap file 1 is open, no byte of memory has changed. Swap
-# file 1 stays as it is: swap-out writes the image back over it in place, so it needs no new
-# room on the disk, whatever the pop-up writes there meanwhile.
+# Disk at swap-in: the vector table and memory go to a new swap file 2, then swap file 1's
+# vector table and image come in. Until swap file 2 holds all of it and swap file 1 is open,
+# no byte of memory has changed. Swap file 1 stays as it is: swap-out writes the image back
+# over it in place, so it needs no new room on the disk, whatever the pop-up writes there
+# meanwhile. Each swap file holds the vector table in its first kilobyte, then the region.
 diskIn:
     movb $0x3C, %ah
     movw swapAttribute, %cx
@@ -1080,18 +1122,22 @@ diskIn:
     int $0x21
     jc 9f
     movw %ax, transferHandle
+    call writeVectors
+    jc 1f
     movb $0x40, %bl
     call transferRegion
-    call closeTransfer
+1:  call closeTransfer
     jc 8f
     movw $0x3D02, %ax                   # opened for writing too: swap-out must write over it
     movw $swapFile1, %dx
     int $0x21
     jc 8f
     movw %ax, transferHandle
+    call readVectors                    # the image's vectors before its memory
+    jc 2f
     movb $0x3F, %bl
     call transferRegion
-    call closeTransfer
+2:  call closeTransfer
     jnc 9f
     movw $swapFile2, %dx                # the image came in only in part: the memory goes back
     call readBack
@@ -1104,21 +1150,24 @@ exchangeOut:
     cmpb $0, emsChosen
     jne emsOut
 
-# Disk at swap-out: the image goes back over swap file 1, then swap file 2 gives the other
-# program its memory back and goes. Swap file 2 holds the only copy of that memory, so it is
-# only ever read here. An image that cannot be saved switches the copy off for good: with no
-# pop-up on any scan code and no remote pop-up, the keyboard handler passes its hot key on
-# and RemoteEntry returns at once, so the lost image never runs; /U removes the copy from
-# outside. Only a memory that cannot be read back stops the PC.
+# Disk at swap-out: the vector table and the image go back over swap file 1, then swap file 2
+# gives the other program its memory and then its vectors back, and goes. Swap file 2 holds
+# the only copy of that memory, so it is only ever read here. An image that cannot be saved
+# switches the copy off for good: with no pop-up on any scan code and no remote pop-up, the
+# keyboard handler passes its hot key on and RemoteEntry returns at once, so the lost image
+# never runs; /U removes the copy from outside. Only a memory that cannot be read back stops
+# the PC.
 diskOut:
     movw $0x3D01, %ax
     movw $swapFile1, %dx
     int $0x21
     jc 1f
     movw %ax, transferHandle
+    call writeVectors
+    jc 3f
     movb $0x40, %bl
     call transferRegion
-    call closeTransfer
+3:  call closeTransfer
     jnc 2f
 1:  pushw %cs
     popw %es
@@ -1140,20 +1189,85 @@ deleteSwapFile:
     int $0x21
     ret
 
-# dx = the swap file that holds the other program's memory: it comes back whole, or the PC
-# stops, since nothing may run in a memory that is neither program's.
+# dx = the swap file that holds the other program's memory: it comes back whole, its memory
+# before its vectors, or the PC stops, since nothing may run in a memory that is neither
+# program's.
 readBack:
     movw $0x3D00, %ax
     int $0x21
     jc 1f
     movw %ax, transferHandle
+    movw $MB_SAVED_VECTOR_BYTES, %dx
+    call seekTransfer
+    jc 2f
     movb $0x3F, %bl
     call transferRegion
-    call closeTransfer
+    jc 2f
+    xorw %dx, %dx
+    call seekTransfer
+    jc 2f
+    call readVectors
+2:  call closeTransfer
     jc 1f
     ret
 1:  movw $5, KernelSwapError
     jmp fatalSwapStop
+
+# dx = a position in the first 64 KB of the transfer file. Carry on failure.
+seekTransfer:
+    movw $0x4200, %ax
+    movw transferHandle, %bx
+    xorw %cx, %cx
+    int $0x21
+    ret
+
+# The vector table as it is goes to the transfer file. Carry on any failure.
+writeVectors:
+    movb $0x40, %ah
+    movw transferHandle, %bx
+    movw $MB_SAVED_VECTOR_BYTES, %cx
+    xorw %dx, %dx
+    pushw %ds
+    movw %dx, %ds
+    int $0x21
+    popw %ds
+    jc 1f
+    cmpw %cx, %ax
+    je 1f
+    stc
+1:  ret
+
+# The transfer file's vector table becomes the one in force, a few vectors at a time with
+# interrupts disabled: every vector is whole at any moment, and each handler, the image's
+# or the other program's, is still in memory until the region changes. Carry on any failure,
+# with the table changed in part.
+readVectors:
+    xorw %di, %di
+1:  pushw %di
+    movb $0x3F, %ah
+    movw transferHandle, %bx
+    movw $VECTOR_CHUNK, %cx
+    movw $vectorChunk, %dx
+    int $0x21
+    popw %di
+    jc 3f
+    cmpw %cx, %ax
+    jne 2f
+    pushw %es
+    xorw %ax, %ax
+    movw %ax, %es
+    movw $vectorChunk, %si
+    shrw $2, %cx
+    cli
+    rep movsl
+    sti
+    popw %es
+    cmpw $MB_SAVED_VECTOR_BYTES, %di
+    jb 1b
+    clc
+    ret
+2:  stc
+3:  ret
 
 # bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
 transferRegion:
@@ -1212,6 +1326,7 @@ emsIn:
     jnz 8f
     call emsMapWorkPage
     jnz 6f
+    call emsExchangeVectors             # the image's vectors before its memory
     movl swapBytes, %ecx
     call emsExchange
     jnc 7f
@@ -1219,6 +1334,7 @@ emsIn:
     shll $14, %ecx
     call emsExchange
     jc emsStop
+    call emsExchangeVectors
 6:  call emsRestoreMap
 8:  stc
     ret
@@ -1232,6 +1348,7 @@ emsOut:
     movl swapBytes, %ecx
     call emsExchange
     jc emsStop
+    call emsExchangeVectors             # the other program's memory before its vectors
 7:  call emsRestoreMap
     clc
     ret
@@ -1249,6 +1366,11 @@ emsRestoreMap:
     int $0x67
     testb %ah, %ah
     ret
+
+emsExchangeVectors:
+    movw emsFrame, %ax
+    addw $EMS_VECTORS_PARAS, %ax
+    jmp exchangeVectors
 
 # The work page is the handle's last one, after the image's pages. ZF when it is mapped.
 emsMapWorkPage:

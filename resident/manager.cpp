@@ -11,6 +11,7 @@
 #include "platform/ems.h"
 #include "platform/mouse.h"
 #include "resident/manager_internal.h"
+#include "resident/swapped_vectors.h"
 
 ManagerState Manager;
 
@@ -59,9 +60,7 @@ void ManagerExitHandler() {
     if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
 }
 
-FarPtr HandlerInSavedTable(FarPtr block, uint8_t vector) {
-    return ReadKernel<FarPtr>(InBlock(block, BLOCK(savedVectors) + size_t(vector) * 4));
-}
+FarPtr HandlerInSavedTable(FarPtr, uint8_t vector) { return SwappedVector(vector); }
 FarPtr HandlerInForce(FarPtr, uint8_t vector) { return GetVector(vector); }
 
 // The unload rule over one copy's vector slots. An active slot passes when its vector is 05h,
@@ -156,17 +155,21 @@ FarPtr BindRemoteUnload() {
 
 void UnlinkModule() { UnlinkCopy(BlockField(0)); }
 
-// Inside a pop-up the saved vector table holds the vectors in force outside it.
+// Inside a pop-up the vector table on the swap medium holds the vectors in force outside it;
+// one that cannot be read there keeps the copy resident.
 bool CanUnload() { return Manager.resident && SlotsAllowUnload(BlockField(0), HandlerInSavedTable); }
 
 bool UnloadSelf() {
     if (!CanUnload()) return false;
-    DisablePopups();
-    Manager.exitHandlerArmed = false;
+    // The swap-out puts this table in force: each hooked vector then skips the copy. Should
+    // the medium fail half way, the copy stays, some of its hooks skipped, every handler in
+    // the chain still in memory.
     for (int n = VectorSlotCount; n >= 1; --n) {
         VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
-        if (slot.active) BlockWrite(BLOCK(savedVectors) + size_t(slot.vector) * 4, slot.previousHandler);
+        if (slot.active && !SetSwappedVector(slot.vector, slot.previousHandler)) return false;
     }
+    DisablePopups();
+    Manager.exitHandlerArmed = false;
     UnlinkModule();
     BlockWrite(BLOCK(unloadRequested), uint8_t(1));
     for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);

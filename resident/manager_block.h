@@ -53,7 +53,6 @@ struct ManagerBlock {
     char swapFile1[68];
     char swapFile2[68];
     uint16_t handlerEntries[HandlerEntryCount];
-    FarPtr savedVectors[256];
     uint8_t serialSave[4][2];   // per COM port: saved interrupt-enable value, marker
     uint8_t remotePopup;
     FarPtr reserved2;
@@ -85,16 +84,20 @@ static_assert(offsetof(ManagerBlock, moduleRecord) == 425, "module record");
 static_assert(offsetof(ManagerBlock, moduleName) == 451, "module name");
 static_assert(offsetof(ManagerBlock, swapFile1) == 475, "swap file 1");
 static_assert(offsetof(ManagerBlock, handlerEntries) == 611, "handler entries");
-static_assert(offsetof(ManagerBlock, savedVectors) == 637, "saved vector table");
-static_assert(offsetof(ManagerBlock, serialSave) == 1661, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 1674, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 1686, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 1696, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 1700, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 1708, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 1716, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 1720, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 1721, "manager block size");
+static_assert(offsetof(ManagerBlock, serialSave) == 637, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 650, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 662, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 672, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 676, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 684, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 692, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 696, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 697, "manager block size");
+
+// The vector table outside a pop-up, and the image's own while its memory is out, lie on the
+// swap medium, not in the block: in EMS at the start of the work page after the image's pages,
+// on a disk in the first kilobyte of each swap file, before its memory.
+constexpr uint16_t SavedVectorTableBytes = 256 * 4;
 
 namespace ManagerFlag {
 constexpr uint16_t MousePresent = 0x0001;

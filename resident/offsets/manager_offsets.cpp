@@ -33,7 +33,6 @@ int main() {
     FIELD(swapFile1);
     FIELD(swapFile2);
     FIELD(handlerEntries);
-    FIELD(savedVectors);
     FIELD(serialSave);
     FIELD(remotePopup);
     FIELD(returnContext);
@@ -48,6 +47,7 @@ int main() {
     FIELD(popupWaitTicks);
     FIELD(inPopup);
     std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
+    std::printf(".equ MB_SAVED_VECTOR_BYTES, %u\n", unsigned(SavedVectorTableBytes));
     std::printf(".equ MR_RESULT, %u\n", unsigned(offsetof(ModuleRecord, result)));
     std::printf(".equ MR_NEXT, %u\n", unsigned(offsetof(ModuleRecord, next)));
     return 0;

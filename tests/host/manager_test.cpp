@@ -142,8 +142,8 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
     const int32_t image = 0x1000;
     struct Case { bool ems; uint32_t freeBytes; bool chosen; bool emsChosen; } cases[] = {
         {true, 0, true, true},
-        {false, 2 * image, false, false},          // exactly twice the image is not enough
-        {false, 2 * image + 512, true, false},     // a little more is
+        {false, 2 * (image + 1024), false, false},          // twice a swap file (vector table and image) is not enough
+        {false, 2 * (image + 1024) + 512, true, false},     // a little more is
     };
     for (const Case& c : cases) {
         SetUp();
@@ -155,7 +155,7 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
         EXPECT_EQ(BlockRead<int32_t>(offsetof(ManagerBlock, swapBytes)), image);
         EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << "the first image is written";
         if (!c.ems) {
-            EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+            EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image + 1024));
         } else {
             EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, swapPages)), 2) << "the image's page and the work page";
         }
@@ -269,10 +269,16 @@ protected:
             if (h.active) front[h.vector] = Installed(h.slot);
         }
     }
-    // The same handler in force outside the pop-up (the saved table) and now (the live one).
+    // The same handler in force outside the pop-up (the table at the start of the EMS work
+    // page) and now (the live one).
     void InForce(uint8_t vector, FarPtr handler) {
         vectors[vector] = handler;
-        BlockWrite(offsetof(ManagerBlock, savedVectors) + size_t(vector) * 4, handler);
+        WriteKernel(OutsideTable(vector), handler);
+    }
+    static FarPtr OutsideTable(uint8_t vector) {
+        uint16_t handle = Field<uint16_t>(offsetof(ManagerBlock, emsHandle));
+        EXPECT_EQ(EmsMapPage(0, uint16_t(Field<uint16_t>(offsetof(ManagerBlock, swapPages)) - 1), handle), 0);
+        return MakeFar(Field<uint16_t>(offsetof(ManagerBlock, emsPageFrame)), uint16_t(vector * 4));
     }
 };
 
@@ -426,6 +432,8 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         }
         BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));   // as the kernel ends the pop-up
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, unloadRequested)), c.unloads ? 1 : 0) << c.what;
+        // The table the swap-out puts in force skips the copy: int 09h goes to its first handler.
+        EXPECT_EQ(ReadKernel<FarPtr>(OutsideTable(0x09)), c.unloads ? Original(0x09) : c.inForce) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1)
             << c.what << ": a switched-off copy stays registered";
         if (c.unloads) continue;
