@@ -155,13 +155,6 @@ void KernelInit() {
     BlockWrite(BLOCK(criticalErrorAddress), critical);
     WriteKernel(KernelAddress(KernelSymbol::Dos3), uint8_t(version >= 0x0300 ? 1 : 0));
     WriteKernel(KernelAddress(KernelSymbol::TestCriticalWhenIdle), uint8_t(CriticalFlagTestedWhenIdle(version) ? 1 : 0));
-
-    constexpr KernelSymbol entries[HandlerEntryCount] = {
-        KernelSymbol::Int05, KernelSymbol::Int08, KernelSymbol::Int09, KernelSymbol::Int13,
-        KernelSymbol::Int16, KernelSymbol::Int25, KernelSymbol::Int26, KernelSymbol::Int28,
-        KernelSymbol::Int10, KernelSymbol::Int14, KernelSymbol::Int17, KernelSymbol::IretStub,
-        KernelSymbol::RemoteEntry};
-    for (int i = 0; i < HandlerEntryCount; ++i) BlockWrite(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
 }
 
 void InstallHooks() {

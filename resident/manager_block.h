@@ -8,7 +8,6 @@
 constexpr int PopupSlotCount = 8;
 constexpr int VectorSlotCount = 15;
 constexpr int MaxScanCode = 88;
-constexpr int HandlerEntryCount = 13;
 
 #pragma pack(push, 1)
 struct VectorSlot {
@@ -39,7 +38,6 @@ struct ManagerBlock {
     uint16_t emsHandle;
     uint16_t emsPageFrame;
     uint16_t swapFileHandle;
-    uint16_t reserved1;
     uint8_t emsChosen;
     uint8_t diskChosen;
     uint8_t showSwapMessages;
@@ -52,10 +50,8 @@ struct ManagerBlock {
     uint8_t swappingActive;
     char swapFile1[68];
     char swapFile2[68];
-    uint16_t handlerEntries[HandlerEntryCount];
     uint8_t serialSave[4][2];   // per COM port: saved interrupt-enable value, marker
     uint8_t remotePopup;
-    FarPtr reserved2;
     ReturnContext returnContext;
     FarPtr savedInt3F;
     uint16_t managerFlags;
@@ -63,10 +59,7 @@ struct ManagerBlock {
     uint16_t swapFileAttribute;
     FarPtr inDosAddress;
     uint16_t keptParas;
-    uint16_t reserved3;
-    FarPtr reserved4;
     FarPtr criticalErrorAddress;
-    uint8_t reserved5[4];
     uint16_t currentPopupIndex;
     uint16_t popupWaitTicks;
     uint8_t inPopup;
@@ -80,19 +73,18 @@ static_assert(offsetof(ManagerBlock, hotKeyShift) == 161, "hot key shift masks")
 static_assert(offsetof(ManagerBlock, vectorSlots) == 250, "vector slots");
 static_assert(offsetof(ManagerBlock, requestCountdown) == 400, "request countdown");
 static_assert(offsetof(ManagerBlock, swapBytes) == 408, "swap size");
-static_assert(offsetof(ManagerBlock, moduleRecord) == 425, "module record");
-static_assert(offsetof(ManagerBlock, moduleName) == 451, "module name");
-static_assert(offsetof(ManagerBlock, swapFile1) == 475, "swap file 1");
-static_assert(offsetof(ManagerBlock, handlerEntries) == 611, "handler entries");
-static_assert(offsetof(ManagerBlock, serialSave) == 637, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 650, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 662, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 672, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 676, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 684, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 692, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 696, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 697, "manager block size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 423, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 449, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 473, "swap file 1");
+static_assert(offsetof(ManagerBlock, serialSave) == 609, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 618, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 630, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 640, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 644, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 646, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 650, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 654, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 655, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

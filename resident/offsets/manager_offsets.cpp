@@ -32,7 +32,6 @@ int main() {
     FIELD(swappingActive);
     FIELD(swapFile1);
     FIELD(swapFile2);
-    FIELD(handlerEntries);
     FIELD(serialSave);
     FIELD(remotePopup);
     FIELD(returnContext);
