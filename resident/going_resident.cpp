@@ -140,7 +140,8 @@ void KernelInit() {
     for (uint8_t v = 0x34; v <= 0x3E; ++v) WriteKernel(FarAdvance(vectors, uint32_t(v - 0x34) * 4), GetVector(v));
     WriteKernel(FarAdvance(vectors, 11 * 4), GetVector(0x02));
     WriteKernel(FarAdvance(vectors, 12 * 4), GetVector(0x75));
-    constexpr uint8_t chained[] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x25, 0x26, 0x28};
+    // In the kernel's order: the guarded interrupts first, as its guard entries lie.
+    constexpr uint8_t chained[] = {0x05, 0x10, 0x13, 0x14, 0x17, 0x25, 0x26, 0x09, 0x08, 0x16, 0x28};
     for (unsigned i = 0; i < sizeof chained; ++i)
         WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
 

@@ -37,18 +37,19 @@ KernelManagerBlock:      .space MB_SIZE
     .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
 KernelBusyFlags:         .word 0
-# Previous handlers, in this order: 05h 08h 09h 10h 13h 14h 16h 17h 25h 26h 28h.
+# Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
+# in the order of the guard entries), then 08h 16h 28h.
 KernelPrevious:
 prev05:                  .long 0
-prev08:                  .long 0
-prev09:                  .long 0
 prev10:                  .long 0
 prev13:                  .long 0
 prev14:                  .long 0
-prev16:                  .long 0
 prev17:                  .long 0
 prev25:                  .long 0
 prev26:                  .long 0
+prev09:                  .long 0
+prev08:                  .long 0
+prev16:                  .long 0
 prev28:                  .long 0
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
@@ -65,17 +66,22 @@ KernelImageInMemory:     .byte 0
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
 # One return slot per guarded handler: the caller's return address while the previous runs.
+# The guarded interrupts' slots come first, in the order of their previous handlers.
+guardSlots:
 slot05:                  .long 0
-slot08:                  .long 0
-slot09:                  .long 0
 slot10:                  .long 0
 slot13:                  .long 0
 slot14:                  .long 0
-slot16:                  .long 0
 slot17:                  .long 0
 slot25:                  .long 0
 slot26:                  .long 0
+slot09:                  .long 0
+slot08:                  .long 0
+slot16:                  .long 0
 slot28:                  .long 0
+# Where the shared guard keeps BX and its return address while interrupts are disabled.
+guardBx:                 .word 0
+guardReturn:             .word 0
 
 dosEntry:                .long 0
 criticalErrorCode:       .byte 0
@@ -171,26 +177,78 @@ privateStackTop:
 .endm
 
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
-# it is already in progress.
-.macro GUARD name, bit, previous, slot
+# it is already in progress. Each entry and each return point is four bytes, so that the
+# address a near call leaves on the stack says which interrupt it is: index * 4 into the
+# previous handlers, the return slots and the busy bits. The previous handler is entered by
+# a far return, with the caller's flags and a far return into the return points as its frame.
+.macro GUARD_ENTRY name
     .globl \name
 \name:
     cli
-    testw $\bit, %cs:KernelBusyFlags
-    jnz 1f
-    GUARDED_CALL \bit, \previous, \slot
-    iret
-1:  ljmpw *%cs:\previous
+    call guardBody
 .endm
+guardEntries:
+    GUARD_ENTRY KernelInt05
+    GUARD_ENTRY KernelInt10
+    GUARD_ENTRY KernelInt13
+    GUARD_ENTRY KernelInt14
+    GUARD_ENTRY KernelInt17
+    GUARD_ENTRY KernelInt25
+    GUARD_ENTRY KernelInt26
+    GUARD_ENTRY keyboardGuard
+guardReturns:
+    .rept 8
+    pushfw
+    call guardAfter
+    .endr
+guardBits:
+    .long BUSY_PRINTSCREEN, BUSY_VIDEO, BUSY_DISK, BUSY_SERIAL
+    .long BUSY_PRINTER, BUSY_ABSREAD, BUSY_ABSWRITE, BUSY_KEYBOARD
+    .if guardReturns - guardEntries - 32 || guardBits - guardReturns - 32
+    .error "each guard entry and return point must be four bytes"
+    .endif
 
-    GUARD KernelInt05, BUSY_PRINTSCREEN, prev05, slot05
-    GUARD KernelInt10, BUSY_VIDEO, prev10, slot10
-    GUARD KernelInt13, BUSY_DISK, prev13, slot13
-    GUARD KernelInt14, BUSY_SERIAL, prev14, slot14
-    GUARD KernelInt17, BUSY_PRINTER, prev17, slot17
-    GUARD KernelInt25, BUSY_ABSREAD, prev25, slot25
-    GUARD KernelInt26, BUSY_ABSWRITE, prev26, slot26
-    GUARD keyboardGuard, BUSY_KEYBOARD, prev09, slot09
+# Interrupts are disabled from the entry to the far return, so the scratch words are safe.
+guardBody:
+    popw %cs:guardReturn
+    movw %bx, %cs:guardBx
+    movw %cs:guardReturn, %bx
+    subw $guardEntries + 4, %bx
+    pushw %ax
+    movw %cs:guardBits(%bx), %ax
+    testw %ax, %cs:KernelBusyFlags
+    jnz 1f
+    orw %ax, %cs:KernelBusyFlags
+    popw %ax
+    popw %cs:guardSlots(%bx)
+    popw %cs:guardSlots + 2(%bx)
+    pushw %cs
+    addw $guardReturns, %bx
+    pushw %bx
+    subw $guardReturns, %bx
+    jmp 2f
+1:  popw %ax
+2:  pushw %cs:KernelPrevious + 2(%bx)
+    pushw %cs:KernelPrevious(%bx)
+    movw %cs:guardBx, %bx
+    lretw
+
+# Reached from a return point with the previous handler's result flags on the stack.
+guardAfter:
+    cli
+    popw %cs:guardReturn
+    movw %bx, %cs:guardBx
+    movw %cs:guardReturn, %bx
+    subw $guardReturns + 4, %bx
+    pushw %cs:guardSlots + 2(%bx)
+    pushw %cs:guardSlots(%bx)
+    pushw %ax
+    movw %cs:guardBits(%bx), %ax
+    notw %ax
+    andw %ax, %cs:KernelBusyFlags
+    popw %ax
+    movw %cs:guardBx, %bx
+    iret
 
     .globl KernelIretStub
 KernelIretStub:
