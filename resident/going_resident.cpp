@@ -177,8 +177,8 @@ bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack)
     if (!ValidScan(scan) || HotKeyPopup(scan) != 0) return false;
     uint8_t number;
     if (!BindPopup(hotKey, procedure, stack, number)) return false;
-    BlockWrite(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), number);
+    BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(hotKey >> 8));
+    BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(scan));
     return true;
 }
 

@@ -125,7 +125,7 @@ privateStackTop:
     .equ countdown,         KernelManagerBlock + MB_requestCountdown
     .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
     .equ pendingFlags,      KernelManagerBlock + MB_pending
-    .equ hotKeyPopup,       KernelManagerBlock + MB_hotKeyPopup
+    .equ hotKeyScan,        KernelManagerBlock + MB_hotKeyScan
     .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
     .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
     .equ inDosAddress,      KernelManagerBlock + MB_inDosAddress
@@ -319,16 +319,19 @@ KernelInt09:
     pushw %bx
     pushw %ds
     inb $0x60, %al
-    cmpb $88, %al
-    ja notHotKey
-    movzbw %al, %bx
-    cmpb $0, %cs:hotKeyPopup(%bx)
-    je notHotKey
-    movw $0x40, %ax
+    testb %al, %al                      # 0 marks a pop-up without a hot key
+    jz notHotKey
+    movw $MB_POPUP_SLOTS, %bx
+2:  cmpb %cs:hotKeyScan - 1(%bx), %al
+    je 3f
+    decw %bx
+    jnz 2b
+    jmp notHotKey
+3:  movw $0x40, %ax                     # bx = the pop-up number
     movw %ax, %ds
     movb 0x17, %al
     andb $0x0F, %al
-    cmpb %cs:hotKeyShift(%bx), %al
+    cmpb %cs:hotKeyShift - 1(%bx), %al
     jne notHotKey
     cli
     cmpb $0, %cs:popupsEnabled
@@ -337,8 +340,6 @@ KernelInt09:
     je 1f
     cmpw $0, %cs:countdown
     jne 1f
-    movb %cs:hotKeyPopup(%bx), %bl
-    xorb %bh, %bh
     cmpb $0, %cs:pendingFlags - 1(%bx)
     jne 1f
     movb $1, %cs:pendingFlags - 1(%bx)
@@ -1229,8 +1230,8 @@ diskOut:
     jnc 2f
 1:  pushw %cs
     popw %es
-    movw $hotKeyPopup, %di
-    movw $MB_hotKeyShift - MB_hotKeyPopup, %cx
+    movw $hotKeyScan, %di
+    movw $MB_hotKeyShift - MB_hotKeyScan, %cx
     xorb %al, %al
     rep stosb
     movb %al, remotePopup

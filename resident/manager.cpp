@@ -17,7 +17,11 @@ ManagerState Manager;
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
-uint8_t HotKeyPopup(int scan) { return BlockRead<uint8_t>(BLOCK(hotKeyPopup) + scan); }
+uint8_t HotKeyPopup(int scan) {
+    for (int n = 1; n <= PopupSlotCount; ++n)
+        if (scan != 0 && BlockRead<uint8_t>(BLOCK(hotKeyScan) + size_t(n - 1)) == scan) return uint8_t(n);
+    return 0;
+}
 
 FarPtr GetVector(uint8_t vector) {
     Registers r = NewRegisters(uint16_t(0x3500 | vector));
@@ -124,19 +128,17 @@ bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
     if (oldScan != newScan && HotKeyPopup(newScan) != 0) return false;
     // The keyboard handler must never see half a change.
     InterruptsOff();
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(oldScan), uint8_t(0));
-    BlockWrite(BLOCK(hotKeyShift) + size_t(oldScan), uint8_t(0));
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(newScan), number);
-    BlockWrite(BLOCK(hotKeyShift) + size_t(newScan), uint8_t(newKey >> 8));
+    BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(newScan));
+    BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(newKey >> 8));
     InterruptsOn();
     return true;
 }
 
 uint16_t PopupHotKey(PopupProcedure procedure) {
-    for (int scan = 1; scan <= MaxScanCode; ++scan) {
-        const uint8_t number = HotKeyPopup(scan);
-        if (number == 0 || number > PopupSlotCount || Manager.popupTargets[number - 1] != procedure) continue;
-        return uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(scan)) << 8 | scan);
+    for (int n = 1; n <= PopupSlotCount; ++n) {
+        const uint8_t scan = BlockRead<uint8_t>(BLOCK(hotKeyScan) + size_t(n - 1));
+        if (scan == 0 || Manager.popupTargets[n - 1] != procedure) continue;
+        return uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(n - 1)) << 8 | scan);
     }
     return 0;
 }
@@ -184,7 +186,7 @@ void UnloadCommand() {
 // The kernel passes on every key whose scan code carries no pop-up, and its remote entry
 // returns at once without a remote pop-up: with both tables empty nothing of the copy runs.
 void SwitchOff() {
-    for (int scan = 0; scan <= MaxScanCode; ++scan) BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), uint8_t(0));
+    for (int n = 1; n <= PopupSlotCount; ++n) BlockWrite(BLOCK(hotKeyScan) + size_t(n - 1), uint8_t(0));
     BlockWrite(BLOCK(remotePopup), uint8_t(0));
 }
 

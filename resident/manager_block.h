@@ -26,8 +26,8 @@ struct ManagerBlock {
     FarPtr popupProcedures[PopupSlotCount];   // nil marks a free slot
     FarPtr popupStacks[PopupSlotCount];
     uint8_t pending[PopupSlotCount];
-    uint8_t hotKeyPopup[MaxScanCode + 1];     // pop-up number by scan code, 0 = none
-    uint8_t hotKeyShift[MaxScanCode + 1];     // shift mask required with that scan code
+    uint8_t hotKeyScan[PopupSlotCount];       // pop-up n's hot key at n - 1: scan code, 0 = none
+    uint8_t hotKeyShift[PopupSlotCount];      // and the shift mask required with it
     VectorSlot vectorSlots[VectorSlotCount];  // slot n at index n - 1
     uint16_t requestCountdown;
     uint8_t requestedPopup;
@@ -68,23 +68,23 @@ struct ManagerBlock {
 
 static_assert(offsetof(ManagerBlock, popupStacks) == 32, "pop-up stacks");
 static_assert(offsetof(ManagerBlock, pending) == 64, "pending flags");
-static_assert(offsetof(ManagerBlock, hotKeyPopup) == 72, "hot key pop-up numbers");
-static_assert(offsetof(ManagerBlock, hotKeyShift) == 161, "hot key shift masks");
-static_assert(offsetof(ManagerBlock, vectorSlots) == 250, "vector slots");
-static_assert(offsetof(ManagerBlock, requestCountdown) == 400, "request countdown");
-static_assert(offsetof(ManagerBlock, swapBytes) == 408, "swap size");
-static_assert(offsetof(ManagerBlock, moduleRecord) == 423, "module record");
-static_assert(offsetof(ManagerBlock, moduleName) == 449, "module name");
-static_assert(offsetof(ManagerBlock, swapFile1) == 473, "swap file 1");
-static_assert(offsetof(ManagerBlock, serialSave) == 609, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 618, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 630, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 640, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 644, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 646, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 650, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 654, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 655, "manager block size");
+static_assert(offsetof(ManagerBlock, hotKeyScan) == 72, "hot key scan codes");
+static_assert(offsetof(ManagerBlock, hotKeyShift) == 80, "hot key shift masks");
+static_assert(offsetof(ManagerBlock, vectorSlots) == 88, "vector slots");
+static_assert(offsetof(ManagerBlock, requestCountdown) == 238, "request countdown");
+static_assert(offsetof(ManagerBlock, swapBytes) == 246, "swap size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 261, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 287, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 311, "swap file 1");
+static_assert(offsetof(ManagerBlock, serialSave) == 447, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 456, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 468, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 478, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 482, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 484, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 488, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 492, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 493, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,
