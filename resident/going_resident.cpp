@@ -106,6 +106,7 @@ void EnablePopups() {
 }
 
 void StartManager() {
+    PlaceKernel();
     ArmManagerExitHandler();
     KernelInit();
     InstallHooks();

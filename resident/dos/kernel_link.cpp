@@ -1,5 +1,6 @@
 // The kernel's symbols as the linker placed them: offsets within the kernel segment.
 #include "resident/kernel_link.h"
+#include "platform/runtime.h"
 
 extern "C" {
 extern uint16_t DosLoadSegment;
@@ -27,7 +28,17 @@ const char* const symbols[] = {
 };
 }  // namespace
 
-uint16_t KernelSegment() { return DosLoadSegment; }
+uint16_t placedSegment = 0;
+
+void PlaceKernel() {
+    if (placedSegment != 0) return;
+    uint16_t segment = uint16_t(ProgramSegmentPrefix() + KernelPspParas);
+    // Down over itself: a forward copy.
+    FarCopy(MakeFar(segment, 0), MakeFar(DosLoadSegment, 0), uint16_t(KernelParas() * 16));
+    placedSegment = segment;
+}
+
+uint16_t KernelSegment() { return placedSegment != 0 ? placedSegment : DosLoadSegment; }
 uint16_t KernelParas() { return Offset(__kernel_paras); }
 uint16_t KernelOffset(KernelSymbol symbol) { return Offset(symbols[int(symbol)]); }
 
@@ -44,4 +55,4 @@ void JumpToContext(const ReturnContext& context) {
     }
 }
 
-FarPtr BlockField(size_t offset) { return MakeFar(DosLoadSegment, uint16_t(Offset(KernelManagerBlock) + offset)); }
+FarPtr BlockField(size_t offset) { return MakeFar(KernelSegment(), uint16_t(Offset(KernelManagerBlock) + offset)); }
