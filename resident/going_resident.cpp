@@ -99,7 +99,7 @@ bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t&
 
 void EnablePopups() {
     if (!Manager.int3FSaved) {
-        BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));
+        Manager.programVectors[Int3FIndex] = GetVector(0x3F);
         Manager.int3FSaved = true;
     }
     BlockWrite(BLOCK(popupsEnabled), uint8_t(1));
@@ -136,11 +136,7 @@ void KernelInit() {
     BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
-    // The program's own vectors, in the kernel's order: 34h..3Eh, 02h, 75h.
-    FarPtr vectors = KernelAddress(KernelSymbol::ProgramVectors);
-    for (uint8_t v = 0x34; v <= 0x3E; ++v) WriteKernel(FarAdvance(vectors, uint32_t(v - 0x34) * 4), GetVector(v));
-    WriteKernel(FarAdvance(vectors, 11 * 4), GetVector(0x02));
-    WriteKernel(FarAdvance(vectors, 12 * 4), GetVector(0x75));
+    for (int i = 0; i < Int3FIndex; ++i) Manager.programVectors[i] = GetVector(ProgramVectorNumbers[i]);
     // In the kernel's order: the guarded interrupts first, as its guard entries lie.
     constexpr uint8_t chained[] = {0x05, 0x10, 0x13, 0x14, 0x17, 0x25, 0x26, 0x09, 0x08, 0x16, 0x28};
     for (unsigned i = 0; i < sizeof chained; ++i)

@@ -34,7 +34,7 @@
     .globl KernelManagerBlock
 KernelManagerBlock:      .space MB_SIZE
     .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
-    .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
+    .globl KernelProgramDs, KernelProgramDta, KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
 KernelBusyFlags:         .word 0
 # Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
@@ -53,8 +53,6 @@ prev16:                  .long 0
 prev28:                  .long 0
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
-# The program's own vectors 34h..3Eh, 02h and 75h, set around every pop-up.
-KernelProgramVectors:    .space 13 * 4
 KernelProgramDs:         .word 0
 KernelProgramDta:        .long 0
 KernelProgramPsp:        .word 0
@@ -155,7 +153,6 @@ privateStackTop:
     .equ statusRow,         KernelManagerBlock + MB_statusRow
     .equ serialSave,        KernelManagerBlock + MB_serialSave
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
-    .equ savedInt3F,        KernelManagerBlock + MB_savedInt3F
     .equ returnContext,     KernelManagerBlock + MB_returnContext
 
 # ------------------------------------------------------- guard wrappers ----
@@ -663,7 +660,6 @@ swapIn:
     movw $0x3301, %ax
     xorb %dl, %dl
     int $0x21
-    call setProgramVectors
     pushw %cs
     popw %ds
     movw $0x2521, %ax
@@ -915,38 +911,6 @@ setBreakAndCriticalHandlers:
     movw $0x2524, %ax
     movw $KernelCriticalError, %dx
     int $0x21
-    ret
-
-# Vectors 34h..3Eh, 02h and 75h get the program's values, 3Fh the one from EnablePopups.
-setProgramVectors:
-    pushw %cs
-    popw %ds
-    movw $KernelProgramVectors, %si
-    movb $0x34, %al
-1:  call setVectorFromSi
-    incb %al
-    cmpb $0x3F, %al
-    jb 1b
-    movb $0x02, %al
-    call setVectorFromSi
-    movb $0x75, %al
-    call setVectorFromSi
-    lds %cs:savedInt3F, %dx
-    movw $0x253F, %ax
-    int $0x21
-    pushw %cs
-    popw %ds
-    ret
-setVectorFromSi:
-    pushw %ax
-    pushw %ds
-    movb $0x25, %ah
-    movw %cs:(%si), %dx
-    movw %cs:2(%si), %ds
-    int $0x21
-    popw %ds
-    popw %ax
-    addw $4, %si
     ret
 
 # ---------------------------------------------------- pop-up-only handlers ----

@@ -100,6 +100,8 @@ void UnlinkCopy(FarPtr block) {
 
 // The kernel far-calls this through the thunk for whichever pop-up it selected.
 extern "C" void DispatchPopup() {
+    // The image is in and the kernel's DOS filter set: the program's own vectors go in too.
+    for (int i = 0; i < ProgramVectorCount; ++i) SetVector(ProgramVectorNumbers[i], Manager.programVectors[i]);
     int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
     if (slot >= 0 && slot < PopupSlotCount && Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
 }

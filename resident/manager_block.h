@@ -53,7 +53,6 @@ struct ManagerBlock {
     uint8_t serialSave[4][2];   // per COM port: saved interrupt-enable value, marker
     uint8_t remotePopup;
     ReturnContext returnContext;
-    FarPtr savedInt3F;
     uint16_t managerFlags;
     uint16_t savedMouseHandler[3];   // offset, segment, mask
     uint16_t swapFileAttribute;
@@ -78,13 +77,13 @@ static_assert(offsetof(ManagerBlock, moduleName) == 287, "module name");
 static_assert(offsetof(ManagerBlock, swapFile1) == 311, "swap file 1");
 static_assert(offsetof(ManagerBlock, serialSave) == 447, "serial port save");
 static_assert(offsetof(ManagerBlock, returnContext) == 456, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 468, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 478, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 482, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 484, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 488, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 492, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 493, "manager block size");
+static_assert(offsetof(ManagerBlock, managerFlags) == 464, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 474, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 478, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 480, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 484, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 488, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 489, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

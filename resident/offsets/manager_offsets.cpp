@@ -35,7 +35,6 @@ int main() {
     FIELD(serialSave);
     FIELD(remotePopup);
     FIELD(returnContext);
-    FIELD(savedInt3F);
     FIELD(managerFlags);
     FIELD(savedMouseHandler);
     FIELD(swapFileAttribute);
