@@ -156,28 +156,14 @@ privateStackTop:
     .equ returnContext,     KernelManagerBlock + MB_returnContext
 
 # ------------------------------------------------------- guard wrappers ----
-# Calls the previous handler with the interrupt marked busy. The caller's flags stay on the
-# stack and are consumed by the previous handler's own return; the rebuilt frame carries its
-# result flags, and the bit is clear again, for the caller to end with IRET or to continue
-# into TryPopup.
-.macro GUARDED_CALL bit, previous, slot
-    cli
-    orw $\bit, %cs:KernelBusyFlags
-    popw %cs:\slot
-    popw %cs:\slot + 2
-    lcallw *%cs:\previous
-    pushfw
-    pushw %cs:\slot + 2
-    pushw %cs:\slot
-    cli
-    andw $~\bit, %cs:KernelBusyFlags
-.endm
-
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
 # it is already in progress. Each entry and each return point is four bytes, so that the
 # address a near call leaves on the stack says which interrupt it is: index * 4 into the
 # previous handlers, the return slots and the busy bits. The previous handler is entered by
 # a far return, with the caller's flags and a far return into the return points as its frame.
+# Its result flags are rebuilt into the caller's frame and the busy bit is clear again when
+# the interrupt goes on at its continuation: an IRET, or the timer's, the keyboard services'
+# and the idle call's own checks, which may continue into TryPopup.
 .macro GUARD_ENTRY name
     .globl \name
 \name:
@@ -193,15 +179,22 @@ guardEntries:
     GUARD_ENTRY KernelInt25
     GUARD_ENTRY KernelInt26
     GUARD_ENTRY keyboardGuard
+    GUARD_ENTRY timerGuard
+    GUARD_ENTRY keyServicesGuard
+    GUARD_ENTRY idleGuard
 guardReturns:
-    .rept 8
+    .rept 11
     pushfw
     call guardAfter
     .endr
+# Per guarded interrupt: its busy bit, and where it goes on after the previous handler.
 guardBits:
-    .long BUSY_PRINTSCREEN, BUSY_VIDEO, BUSY_DISK, BUSY_SERIAL
-    .long BUSY_PRINTER, BUSY_ABSREAD, BUSY_ABSWRITE, BUSY_KEYBOARD
-    .if guardReturns - guardEntries - 32 || guardBits - guardReturns - 32
+    .word BUSY_PRINTSCREEN, KernelIretStub, BUSY_VIDEO, KernelIretStub
+    .word BUSY_DISK, KernelIretStub, BUSY_SERIAL, KernelIretStub
+    .word BUSY_PRINTER, KernelIretStub, BUSY_ABSREAD, KernelIretStub
+    .word BUSY_ABSWRITE, KernelIretStub, BUSY_KEYBOARD, KernelIretStub
+    .word BUSY_TIMER, timerGoesOn, BUSY_KEYSERVICES, keyServicesGoOn, BUSY_IDLE, idleGoesOn
+    .if guardReturns - guardEntries - 44 || guardBits - guardReturns - 44
     .error "each guard entry and return point must be four bytes"
     .endif
 
@@ -244,8 +237,9 @@ guardAfter:
     notw %ax
     andw %ax, %cs:KernelBusyFlags
     popw %ax
+    pushw %cs:guardBits + 2(%bx)
     movw %cs:guardBx, %bx
-    iret
+    ret
 
     .globl KernelIretStub
 KernelIretStub:
@@ -300,7 +294,8 @@ timerRequest:
     jz 2f
     call countDownOnce
     ljmpw *%cs:prev08
-2:  GUARDED_CALL BUSY_TIMER, prev08, slot08
+2:  jmp timerGuard
+timerGoesOn:
     cmpw $0, %cs:countdown
     je 3f
     testw $0xFFFF, %cs:KernelBusyFlags
@@ -381,7 +376,8 @@ KernelInt16:
     cmpb $0, %cs:KernelEnhancedKeyboard
     jne waitForKey
 otherFunction:
-    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
+    jmp keyServicesGuard
+keyServicesGoOn:
     testw $0xFFFF, %cs:KernelBusyFlags
     jz TryPopup
     iret
@@ -419,10 +415,7 @@ waitForKey:
     call TryPopup
     jmp 2b
 3:  popw %ax
-    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
-    testw $0xFFFF, %cs:KernelBusyFlags
-    jz TryPopup
-    iret
+    jmp keyServicesGuard
 
 registryRecord:
     cmpb $0, %cs:registered
@@ -479,7 +472,8 @@ KernelInt28:
 4:  popw %bx
     popw %es
     popw %ax
-    GUARDED_CALL BUSY_IDLE, prev28, slot28
+    jmp idleGuard
+idleGoesOn:
     cmpw $0, %cs:countdown
     je 5f
     testw $BUSY_POPUP, %cs:KernelBusyFlags
