@@ -130,7 +130,7 @@ void KernelInit() {
 
     Registers r = NewRegisters(0x2F00);
     CallInterrupt(0x21, r);
-    WriteKernel(KernelAddress(KernelSymbol::ProgramDta), MakeFar(r.es, r.bx()));
+    Manager.programDta = MakeFar(r.es, r.bx());
     uint16_t psp = ProgramSegmentPrefix();
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
     BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));

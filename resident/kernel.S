@@ -34,7 +34,7 @@
     .globl KernelManagerBlock
 KernelManagerBlock:      .space MB_SIZE
     .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
-    .globl KernelProgramDs, KernelProgramDta, KernelProgramPsp
+    .globl KernelProgramDs, KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
 KernelBusyFlags:         .word 0
 # Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
@@ -54,7 +54,6 @@ prev28:                  .long 0
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
 KernelProgramDs:         .word 0
-KernelProgramDta:        .long 0
 KernelProgramPsp:        .word 0
 KernelDos3:              .byte 1
 KernelNetworkAtStart:    .byte 0
@@ -86,8 +85,6 @@ criticalErrorCode:       .byte 0
 interruptedSs:           .word 0
 interruptedEsp:          .long 0
 interruptedPsp:          .word 0
-interruptedDta:          .long 0
-interruptedBreak:        .byte 0
 currentProcedure:        .long 0
 currentStack:            .long 0
 savedBlockType:          .byte 0
@@ -648,23 +645,10 @@ swapIn:
     int $0x21
     movw %bx, %cs:dosEntry
     movw %es, %cs:dosEntry + 2
-    movw $0x3300, %ax
-    int $0x21
-    movb %dl, %cs:interruptedBreak
-    movw $0x3301, %ax
-    xorb %dl, %dl
-    int $0x21
     pushw %cs
     popw %ds
     movw $0x2521, %ax
     movw $KernelDosFilter, %dx
-    int $0x21
-    movb $0x2F, %ah
-    int $0x21
-    movw %bx, %cs:interruptedDta
-    movw %es, %cs:interruptedDta + 2
-    lds %cs:KernelProgramDta, %dx
-    movb $0x1A, %ah
     int $0x21
     movw %ss, %cs:returnContext
     movw %sp, %cs:returnContext + 2
@@ -705,14 +689,7 @@ afterProcedure:
     jz 1f
     movw $0x0001, %ax
     int $0x33
-1:  pushw %ds
-    lds interruptedDta, %dx
-    movb $0x1A, %ah
-    int $0x21
-    popw %ds
-    movw $0x3301, %ax
-    movb interruptedBreak, %dl
-    int $0x21
+1:
 restorePsp:
     movw interruptedPsp, %bx
     movb $0x50, %ah

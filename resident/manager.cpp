@@ -47,6 +47,32 @@ FarPtr CurrentStack() {
 }
 
 namespace {
+// The pop-up runs with the program's DTA and without Ctrl-Break checking.
+void SetProgramDosState() {
+    Registers r = NewRegisters(0x3300);
+    CallInterrupt(0x21, r);
+    Manager.interruptedBreakChecking = uint8_t(r.dx());
+    r = NewRegisters(0x3301);
+    CallInterrupt(0x21, r);
+    r = NewRegisters(0x2F00);
+    CallInterrupt(0x21, r);
+    Manager.interruptedDta = MakeFar(r.es, r.bx());
+    r = NewRegisters(0x1A00);
+    r.ds = Manager.programDta.segment;
+    r.edx = Manager.programDta.offset;
+    CallInterrupt(0x21, r);
+}
+
+void PutBackInterruptedDosState() {
+    Registers r = NewRegisters(0x1A00);
+    r.ds = Manager.interruptedDta.segment;
+    r.edx = Manager.interruptedDta.offset;
+    CallInterrupt(0x21, r);
+    r = NewRegisters(0x3301);
+    r.edx = Manager.interruptedBreakChecking;
+    CallInterrupt(0x21, r);
+}
+
 void ManagerExitHandler() {
     SetExitHandler(Manager.previousExitHandler);
     if (!Manager.exitHandlerArmed) return;
@@ -57,6 +83,7 @@ void ManagerExitHandler() {
         // switched off for good but stays registered, so a second install is still refused
         // and /U can remove it once its vectors are free.
         if (!UnloadSelf()) SwitchOff();
+        PutBackInterruptedDosState();
         JumpToContext(BlockRead<ReturnContext>(BLOCK(returnContext)));
     }
     UnlinkModule();
@@ -102,8 +129,10 @@ void UnlinkCopy(FarPtr block) {
 extern "C" void DispatchPopup() {
     // The image is in and the kernel's DOS filter set: the program's own vectors go in too.
     for (int i = 0; i < ProgramVectorCount; ++i) SetVector(ProgramVectorNumbers[i], Manager.programVectors[i]);
+    SetProgramDosState();
     int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
     if (slot >= 0 && slot < PopupSlotCount && Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
+    PutBackInterruptedDosState();
 }
 
 void ArmManagerExitHandler() {

@@ -6,7 +6,7 @@
 #include "resident/module_record.h"
 
 constexpr int PopupSlotCount = 8;
-constexpr int VectorSlotCount = 15;
+constexpr int VectorSlotCount = 11;   // one per hooked vector
 constexpr int MaxScanCode = 88;
 
 #pragma pack(push, 1)
@@ -70,20 +70,20 @@ static_assert(offsetof(ManagerBlock, pending) == 64, "pending flags");
 static_assert(offsetof(ManagerBlock, hotKeyScan) == 72, "hot key scan codes");
 static_assert(offsetof(ManagerBlock, hotKeyShift) == 80, "hot key shift masks");
 static_assert(offsetof(ManagerBlock, vectorSlots) == 88, "vector slots");
-static_assert(offsetof(ManagerBlock, requestCountdown) == 238, "request countdown");
-static_assert(offsetof(ManagerBlock, swapBytes) == 246, "swap size");
-static_assert(offsetof(ManagerBlock, moduleRecord) == 261, "module record");
-static_assert(offsetof(ManagerBlock, moduleName) == 287, "module name");
-static_assert(offsetof(ManagerBlock, swapFile1) == 311, "swap file 1");
-static_assert(offsetof(ManagerBlock, serialSave) == 447, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 456, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 464, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 474, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 478, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 480, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 484, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 488, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 489, "manager block size");
+static_assert(offsetof(ManagerBlock, requestCountdown) == 198, "request countdown");
+static_assert(offsetof(ManagerBlock, swapBytes) == 206, "swap size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 221, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 247, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 271, "swap file 1");
+static_assert(offsetof(ManagerBlock, serialSave) == 407, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 416, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 424, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 434, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 438, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 440, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 444, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 448, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 449, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

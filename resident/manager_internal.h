@@ -22,6 +22,11 @@ struct ManagerState {
     // The program's own vectors, set at the start of every pop-up: 34h..3Eh, 02h and 75h as
     // at start-up, 3Fh as at the first EnablePopups.
     FarPtr programVectors[ProgramVectorCount] = {};
+    // The program's DTA, set for every pop-up; the interrupted program's DTA and Ctrl-Break
+    // checking, put back when the pop-up ends.
+    FarPtr programDta = {};
+    FarPtr interruptedDta = {};
+    uint8_t interruptedBreakChecking = 0;
 };
 extern ManagerState Manager;
 

@@ -7,7 +7,7 @@ extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
 extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
 extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
-extern char KernelProgramDta[], KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
+extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
 extern char KernelSwapError[], KernelAfterProcedure[];
 extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
@@ -20,7 +20,7 @@ namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
     KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
-    KernelTestCriticalWhenIdle, KernelProgramDs, KernelProgramDta,
+    KernelTestCriticalWhenIdle, KernelProgramDs,
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
     KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
     KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
