@@ -80,7 +80,13 @@ slot28:                  .long 0
 guardBx:                 .word 0
 guardReturn:             .word 0
 
+# DOS's entry while a pop-up runs, and the critical error its last call met: the pop-up side
+# sets its DOS filter (which lies in the image) and leaves DOS's entry here, to be put back
+# before the image goes out.
+    .globl KernelDosEntry, KernelCriticalErrorCode
+KernelDosEntry:
 dosEntry:                .long 0
+KernelCriticalErrorCode:
 criticalErrorCode:       .byte 0
 interruptedSs:           .word 0
 interruptedEsp:          .long 0
@@ -641,15 +647,6 @@ swapIn:
     movl currentStack, %eax             # the pop-up's own stack
     movw currentStack + 2, %ss
     movzwl %ax, %esp
-    movw $0x3521, %ax
-    int $0x21
-    movw %bx, %cs:dosEntry
-    movw %es, %cs:dosEntry + 2
-    pushw %cs
-    popw %ds
-    movw $0x2521, %ax
-    movw $KernelDosFilter, %dx
-    int $0x21
     movw %ss, %cs:returnContext
     movw %sp, %cs:returnContext + 2
     movw $afterProcedure, %cs:returnContext + 4
@@ -898,30 +895,6 @@ KernelCriticalError:
     jne 1f
     xorb %al, %al
 1:  iret
-
-# int 21h while the pop-up procedure runs: critical errors fail the call with 150 + number.
-    .globl KernelDosFilter
-KernelDosFilter:
-    movb $0, %cs:criticalErrorCode
-    pushfw
-    lcallw *%cs:dosEntry
-    pushfw                              # DOS's flags at 2(%bp), the caller's at 8(%bp)
-    pushw %bp
-    movw %sp, %bp
-    cmpb $0, %cs:criticalErrorCode
-    jne 3f
-    testb $1, 2(%bp)
-    jz 1f
-    orw $1, 8(%bp)
-    jmp 2f
-1:  andw $0xFFFE, 8(%bp)
-2:  popw %bp
-    addw $2, %sp
-    iret
-3:  movzbw %cs:criticalErrorCode, %ax
-    movb $0, %cs:criticalErrorCode
-    orw $1, 8(%bp)
-    jmp 2b
 
 # --------------------------------------------------------- status line ----
 # si = message. Drawn through the BIOS so that it works on any adapter and text mode.

@@ -47,6 +47,9 @@ void WriteKernel(FarPtr at, const T& value) {
     FarCopyOut(at, &value, sizeof value);
 }
 
+// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel
+// puts DOS's entry back when the pop-up ends.
+void SetPopupDosFilter();
 // The far address of the thunk through which the kernel calls a C++ pop-up procedure.
 FarPtr PopupThunkAddress();
 // Continues at a kernel return context: never comes back.

@@ -127,7 +127,8 @@ void UnlinkCopy(FarPtr block) {
 
 // The kernel far-calls this through the thunk for whichever pop-up it selected.
 extern "C" void DispatchPopup() {
-    // The image is in and the kernel's DOS filter set: the program's own vectors go in too.
+    // The image is in: the DOS filter and the program's own vectors go in.
+    SetPopupDosFilter();
     for (int i = 0; i < ProgramVectorCount; ++i) SetVector(ProgramVectorNumbers[i], Manager.programVectors[i]);
     SetProgramDosState();
     int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;

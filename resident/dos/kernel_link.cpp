@@ -1,5 +1,6 @@
 // The kernel's symbols as the linker placed them: offsets within the kernel segment.
 #include "resident/kernel_link.h"
+#include "platform/interrupt.h"
 #include "platform/runtime.h"
 
 extern "C" {
@@ -13,6 +14,8 @@ extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelIn
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
 extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
 void PopupThunk();
+void PopupDosFilter();
+extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
 void JumpToKernelContext(uint32_t stack, uint32_t code);
 }
 
@@ -42,10 +45,27 @@ uint16_t KernelSegment() { return placedSegment != 0 ? placedSegment : DosLoadSe
 uint16_t KernelParas() { return Offset(__kernel_paras); }
 uint16_t KernelOffset(KernelSymbol symbol) { return Offset(symbols[int(symbol)]); }
 
-FarPtr PopupThunkAddress() {
+namespace {
+uint16_t CodeSegment() {
     uint16_t cs;
     asm volatile("movw %%cs, %0" : "=r"(cs));
-    return MakeFar(cs, Offset(reinterpret_cast<const void*>(&PopupThunk)));
+    return cs;
+}
+}  // namespace
+
+FarPtr PopupThunkAddress() { return MakeFar(CodeSegment(), Offset(reinterpret_cast<const void*>(&PopupThunk))); }
+
+void SetPopupDosFilter() {
+    Registers r = NewRegisters(0x3521);
+    CallInterrupt(0x21, r);
+    FarPtr dos = MakeFar(r.es, r.bx());
+    WriteKernel(MakeFar(KernelSegment(), Offset(KernelDosEntry)), dos);
+    WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterDos)), dos);
+    WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterKernel)), KernelSegment());
+    r = NewRegisters(0x2521);
+    r.ds = CodeSegment();
+    r.edx = Offset(reinterpret_cast<const void*>(&PopupDosFilter));
+    CallInterrupt(0x21, r);
 }
 
 void JumpToContext(const ReturnContext& context) {

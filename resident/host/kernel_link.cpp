@@ -16,6 +16,7 @@ uint16_t KernelOffset(KernelSymbol symbol) {
     if (symbol == KernelSymbol::ManagerBlock) return SimulatedBlockOffset;
     return uint16_t(SimulatedStateOffset + 64 * int(symbol));
 }
+void SetPopupDosFilter() {}
 FarPtr PopupThunkAddress() { return MakeFar(0x2000, 0x0100); }
 void JumpToContext(const ReturnContext&) { throw ReturnContext{}; }
 
