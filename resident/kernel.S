@@ -35,7 +35,7 @@
 KernelManagerBlock:      .space MB_SIZE
     .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
     .globl KernelProgramDs, KernelProgramPsp
-    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
+    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError
 KernelBusyFlags:         .word 0
 # Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
 # in the order of the guard entries), then 08h 16h 28h.
@@ -58,7 +58,6 @@ KernelProgramPsp:        .word 0
 KernelDos3:              .byte 1
 KernelNetworkAtStart:    .byte 0
 KernelSwapError:         .word 0
-KernelImageInMemory:     .byte 0
     .globl KernelSwapDrive
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
@@ -93,8 +92,7 @@ interruptedEsp:          .long 0
 interruptedPsp:          .word 0
 currentProcedure:        .long 0
 currentStack:            .long 0
-savedBlockType:          .byte 0
-savedBlockSize:          .word 0
+blockTypeWhileIn:        .byte 0x5A
 bytesLeft:               .long 0
 unitSegment:             .word 0
 transferHandle:          .word 0
@@ -366,12 +364,17 @@ notHotKey:
 KernelInt16:
     sti
     cmpw $0xF0F0, %ax
-    je registryRecord
+    je 2f
     cmpw $0xE0E0, %ax
-    je registryBiosArea
+    je 2f
     testw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
     jz 1f
-    ljmpw *%cs:prev16
+3:  ljmpw *%cs:prev16
+2:  cmpb $0, %cs:registered             # the registry answers only for a registered copy
+    je 3b
+    cmpb $0xF0, %al
+    je registryRecord
+    jmp registryBiosArea
 1:  cmpb $0x00, %ah
     je waitForKey
     cmpb $0x10, %ah
@@ -421,10 +424,7 @@ waitForKey:
     jmp keyServicesGuard
 
 registryRecord:
-    cmpb $0, %cs:registered
-    jne 1f
-    ljmpw *%cs:prev16
-1:  movw $0x0F0F, %ax
+    movw $0x0F0F, %ax
     pushw %cs
     popw %es
     movw $moduleRecord, %di
@@ -432,10 +432,7 @@ registryRecord:
     iret
 
 registryBiosArea:
-    cmpb $0, %cs:registered
-    jne 1f
-    ljmpw *%cs:prev16
-1:  pushw %ds
+    pushw %ds
     movw $0x40, %ax
     movw %ax, %ds
     movw $moduleRecord, 0xF0
@@ -634,8 +631,7 @@ swapIn:
 1:  movw $textSwappingIn, %si
     call showStatus
     call serialSaveAndDisable
-    movb $0xFF, KernelImageInMemory
-    call patchMemoryBlock
+    call exchangeBlockHeader
     call saveBreakVectors
     call setBreakAndCriticalHandlers
     call exchangeIn
@@ -664,8 +660,6 @@ swapIn:
 KernelAfterProcedure:
 afterProcedure:
     cli
-    movw %cs, %ax
-    movw %ax, %ds
     lds %cs:dosEntry, %dx
     movw $0x2521, %ax
     int $0x21
@@ -706,12 +700,10 @@ restorePsp:
 # break and critical-error vectors, memory block header, serial ports, status row and mouse
 # handler come back.
 undoSetUp:
-    movw $0x01, %ax
-    call moveBreakVectors
-    call unpatchMemoryBlock
+    call restoreBreakVectors
+    call exchangeBlockHeader
     call serialRestore
     call restoreStatus
-    movb $0, KernelImageInMemory
     testw $FLAG_MOUSE, managerFlags
     jz 1f
     movw $0x0014, %ax
@@ -791,31 +783,20 @@ networkLogin:
     popw %ds
     ret
 
-# While swapped in DOS sees the program's block as the last one, as large as when it ran.
-patchMemoryBlock:
+# While swapped in DOS sees the program's block as the last one, as large as when it ran: its
+# header's type and size change places with these, the size being the kept paragraphs field,
+# which holds the resident size while a pop-up runs. Patching and undoing are the same.
+exchangeBlockHeader:
     pushw %es
     movw KernelProgramPsp, %ax
     decw %ax
     movw %ax, %es
-    movb %es:0, %al
-    movb %al, savedBlockType
-    movw %es:3, %ax
-    movw %ax, savedBlockSize
-    movb $0x5A, %es:0
+    movb blockTypeWhileIn, %al
+    xchgb %al, %es:0
+    movb %al, blockTypeWhileIn
     movw keptParas, %ax
-    movw %ax, %es:3
-    popw %es
-    ret
-
-unpatchMemoryBlock:
-    pushw %es
-    movw KernelProgramPsp, %ax
-    decw %ax
-    movw %ax, %es
-    movb savedBlockType, %al
-    movb %al, %es:0
-    movw savedBlockSize, %ax
-    movw %ax, %es:3
+    xchgw %ax, %es:3
+    movw %ax, keptParas
     popw %es
     ret
 
@@ -841,33 +822,35 @@ exchangeVectors:
     popw %ds
     ret
 
-# The interrupted program's vectors 1Bh, 23h and 24h are kept here while the kernel's own
-# are set; al = 0 keeps them, al = 1 puts them back.
+# The interrupted program's vectors 1Bh, 23h and 24h are kept while the kernel's own are set.
 saveBreakVectors:
-    xorw %ax, %ax
-moveBreakVectors:
-    pushw %es
-    xorw %bx, %bx
-    movw %bx, %es
-    movw $breakVectors, %si
+    pushw %ds
+    xorw %si, %si
+    movw %si, %ds
+    movw $breakVectors, %di
+    movw $0x1B * 4, %si
     cli
-    movw $0x1B * 4, %bx
-    call 1f
-    movw $0x23 * 4, %bx
-    call 1f
-    movw $0x24 * 4, %bx
-    call 1f
+    movsl
+    movw $0x23 * 4, %si
+    movsl
+    movsl
+    sti
+    popw %ds
+    ret
+
+restoreBreakVectors:
+    pushw %es
+    xorw %di, %di
+    movw %di, %es
+    movw $breakVectors, %si
+    movw $0x1B * 4, %di
+    cli
+    movsl
+    movw $0x23 * 4, %di
+    movsl
+    movsl
     sti
     popw %es
-    ret
-1:  testb %al, %al
-    jnz 2f
-    movl %es:(%bx), %edx
-    movl %edx, (%si)
-    jmp 3f
-2:  movl (%si), %edx
-    movl %edx, %es:(%bx)
-3:  addw $4, %si
     ret
 
 setBreakAndCriticalHandlers:
@@ -1177,8 +1160,7 @@ readBack:
 2:  call closeTransfer
     jc 1f
     ret
-1:  movw $5, KernelSwapError
-    jmp fatalSwapStop
+1:  jmp fatalSwapStop
 
 # dx = a position in the first 64 KB of the transfer file. Carry on failure.
 seekTransfer:
@@ -1320,7 +1302,6 @@ emsOut:
     clc
     ret
 emsStop:
-    movw $4, KernelSwapError
     call emsRestoreMap
     jmp fatalSwapStop
 
@@ -1417,11 +1398,8 @@ moveDwords:
     ret
 
 # ------------------------------------------------------------- unload ----
+# DS is the kernel's here; ES is free, the caller puts the interrupted program's back.
 freeResident:
-    pushw %ds
-    pushw %es
-    pushw %cs
-    popw %ds
     cmpb $0, swappingActive
     je 3f
     cmpb $0, emsChosen
@@ -1438,8 +1416,6 @@ freeResident:
     movw %ax, %es
     movb $0x49, %ah
     int $0x21
-    popw %es
-    popw %ds
     ret
 
     .balign 16
