@@ -1,8 +1,9 @@
 # The resident kernel: everything of the program that stays in memory while it is resident.
 #
-# It lies in its own segment right after the PSP. Its code reaches its data through CS; it
-# never calls into the swap region except the pop-up procedure itself, which it calls far
-# once the image is back in memory, on the stack given for that pop-up.
+# DOS loads it right after the PSP; the manager moves it down over the PSP's tail (PSP + 6) at
+# its start. Its code reaches its data through CS; it never calls into the swap region except
+# the pop-up procedure itself, which it calls far once the image is back in memory, on the
+# stack given for that pop-up.
     .code16
     .include "manager_offsets.inc"
 

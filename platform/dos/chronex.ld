@@ -1,7 +1,8 @@
 /* Lays a DOS program out as an MZ executable without relocations.
  *
  *   PSP            256 bytes, made by DOS
- *   kernel         one segment right after the PSP: all that stays in memory when resident
+ *   kernel         one segment right after the PSP, moved down over the PSP's tail at start:
+ *                  all that stays in memory when resident, with the PSP's first 96 bytes
  *   ---- swap region starts here ----
  *   code           the main code segment: everything the pop-up runs (near calls only)
  *   start-up code  a code segment for what runs only before going resident: the objects of
