@@ -157,6 +157,16 @@ privateStackTop:
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
     .equ returnContext,     KernelManagerBlock + MB_returnContext
 
+# Only a bench build (make bench) takes time stamps; the shipped kernel has none of it.
+.macro BENCH_STAMP n
+#ifdef CHRONEX_BENCH
+    pushw %di
+    movw $\n * 6, %di
+    call benchStamp
+    popw %di
+#endif
+.endm
+
 # ------------------------------------------------------- guard wrappers ----
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
 # it is already in progress. Each entry and each return point is four bytes, so that the
@@ -635,7 +645,9 @@ swapIn:
     call exchangeBlockHeader
     call saveBreakVectors
     call setBreakAndCriticalHandlers
+    BENCH_STAMP 0
     call exchangeIn
+    BENCH_STAMP 1
     jnc 1f
     call undoSetUp                      # memory is as it was: only the set-up is undone
     jmp refusePopup
@@ -675,7 +687,12 @@ afterProcedure:
     movw $textSwappingOut, %si
     call showStatus
     call setBreakAndCriticalHandlers
+    BENCH_STAMP 2
     call exchangeOut
+    BENCH_STAMP 3
+#ifdef CHRONEX_BENCH
+    call benchPlainCopy
+#endif
     call undoSetUp
     testw $FLAG_MOUSE, managerFlags
     jz 1f
@@ -1397,6 +1414,147 @@ moveDwords:
     rep movsl
     popw %cx
     ret
+
+#ifdef CHRONEX_BENCH
+# ------------------------------------------------------------- bench ----
+# Time stamps around both exchanges and around a plain copy of the same bytes, appended to
+# C:\XCHBENCH.BIN after every swap-out: per stamp the BIOS tick count and PIT channel 0's
+# counter, which the first stamp sets to mode 2 (the same 18.2 ticks a second, a counter that
+# falls evenly through each tick).
+benchStamps:             .space 6 * 6
+benchModeSet:            .byte 0
+benchFile:               .asciz "C:\\XCHBENCH.BIN"
+benchPlainFile:          .asciz "C:\\XCHPLAIN.$$$"
+
+# di = the stamp's place in benchStamps.
+benchStamp:
+    pushl %eax
+    pushw %es
+    pushfw
+    cli
+    cmpb $0, %cs:benchModeSet
+    jne 1f
+    movb $1, %cs:benchModeSet
+    movb $0x34, %al
+    outb %al, $0x43
+    xorb %al, %al
+    outb %al, $0x40
+    outb %al, $0x40
+1:  xorw %ax, %ax
+    movw %ax, %es
+    movl %es:0x46C, %eax
+    movl %eax, %cs:benchStamps(%di)
+    xorb %al, %al
+    outb %al, $0x43
+    inb $0x40, %al
+    movb %al, %ah
+    inb $0x40, %al
+    xchgb %al, %ah
+    movw %ax, %cs:benchStamps + 4(%di)
+    cmpw $0x8000, %ax                   # a tick due but not yet counted
+    jb 2f
+    movb $0x0A, %al
+    outb %al, $0x20
+    inb $0x20, %al
+    testb $1, %al
+    jz 2f
+    incl %cs:benchStamps(%di)
+2:  popfw
+    popw %es
+    popl %eax
+    ret
+
+# EMS: each of the image's pages mapped at physical page 0 and copied over itself; disk: the
+# same bytes as a swap file's, the vector table and the region, written to a file and read
+# back over themselves.
+benchPlainCopy:
+    BENCH_STAMP 4
+    cmpb $0, emsChosen
+    je 2f
+    call emsSaveMap
+    movl swapBytes, %eax
+    movl %eax, bytesLeft
+    xorw %bx, %bx
+5:  movl bytesLeft, %ecx
+    testl %ecx, %ecx
+    jz 6f
+    cmpl $EMS_UNIT, %ecx
+    jbe 7f
+    movl $EMS_UNIT, %ecx
+7:  subl %ecx, bytesLeft
+    pushw %bx
+    pushw %cx
+    movw $0x4400, %ax
+    movw emsHandle, %dx
+    int $0x67
+    popw %cx
+    popw %bx
+    pushw %ds
+    pushw %es
+    movw emsFrame, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    xorw %si, %si
+    xorw %di, %di
+    shrw $1, %cx
+    rep movsw
+    popw %es
+    popw %ds
+    incw %bx
+    jmp 5b
+6:  call emsRestoreMap
+    jmp 3f
+2:  movb $0x3C, %ah
+    xorw %cx, %cx
+    movw $benchPlainFile, %dx
+    int $0x21
+    jc 3f
+    movw %ax, transferHandle
+    call writeVectors
+    movb $0x40, %bl
+    call transferRegion
+    call closeTransfer
+    movw $0x3D00, %ax
+    movw $benchPlainFile, %dx
+    int $0x21
+    jc 3f
+    movw %ax, transferHandle
+    movb $0x3F, %ah
+    movw transferHandle, %bx
+    movw $MB_SAVED_VECTOR_BYTES, %cx
+    xorw %dx, %dx
+    pushw %ds
+    movw %dx, %ds
+    int $0x21
+    popw %ds
+    movb $0x3F, %bl
+    call transferRegion
+    call closeTransfer
+    movb $0x41, %ah
+    movw $benchPlainFile, %dx
+    int $0x21
+3:  BENCH_STAMP 5
+    movw $0x3D01, %ax
+    movw $benchFile, %dx
+    int $0x21
+    jnc 4f
+    movb $0x3C, %ah
+    xorw %cx, %cx
+    int $0x21
+    jc 9f
+4:  movw %ax, %bx
+    movw $0x4202, %ax
+    xorw %cx, %cx
+    xorw %dx, %dx
+    int $0x21
+    movb $0x40, %ah
+    movw $6 * 6, %cx
+    movw $benchStamps, %dx
+    int $0x21
+    movb $0x3E, %ah
+    int $0x21
+9:  ret
+#endif
 
 # ------------------------------------------------------------- unload ----
 # DS is the kernel's here; ES is free, the caller puts the interrupted program's back.
