@@ -1,12 +1,14 @@
 """Prints how long Chronex's swap exchange takes with EMS and with a disk, against a plain copy
-of the same bytes, measured inside DOS at fixed cycles in DOSBox.
+of the same bytes, measured inside DOS at fixed cycles in DOSBox, and how deep the kernel's
+private stack went meanwhile.
 
 An instrumented copy of the program is built (the kernel assembled with CHRONEX_BENCH) into
 its own build folder; it stamps the BIOS tick count and PIT channel 0's counter before and
 after each exchange and around a plain copy after each swap-out (EMS: every image page mapped
 and moved over itself with rep movsw; disk: the vector table and the region, the bytes of a
-swap file, written to a file and read back), and appends the stamps to C:\\XCHBENCH.BIN. The times are in PIT counts (1,193,182 a second) and
-stable from run to run; each time is the best of the rounds."""
+swap file, written to a file and read back), and appends the stamps to C:\\XCHBENCH.BIN. The
+times are in PIT counts (1,193,182 a second) and stable from run to run; each time is the
+best of the rounds."""
 
 import struct
 import subprocess
@@ -22,6 +24,8 @@ CYCLES = 20000
 ROUNDS = 5
 PIT_HZ = 1193182
 STAMPS = 6
+RECORD = STAMPS * 6 + 2   # the stamps, then the private stack's bytes never written
+STACK_BYTES = 256
 ROOT = Path(__file__).resolve().parent.parent.parent
 BENCH_BUILD = ROOT / "build" / "bench"
 
@@ -49,12 +53,13 @@ def measure(ems):
             dos.wait_for(lambda s: MENU in s and "Current Client" in s, timeout=30)
             dos.type_text("q")
             dos.wait_for(lambda s: MENU not in s, timeout=30)
-        data = dos.wait_file("XCHBENCH.BIN", lambda d: len(d) >= ROUNDS * STAMPS * 6, timeout=30)
+        data = dos.wait_file("XCHBENCH.BIN", lambda d: len(d) >= ROUNDS * RECORD, timeout=30)
     rounds = []
     for r in range(ROUNDS):
-        stamps = [moment(*struct.unpack_from("<IH", data, (r * STAMPS + i) * 6)) for i in range(STAMPS)]
+        stamps = [moment(*struct.unpack_from("<IH", data, r * RECORD + i * 6)) for i in range(STAMPS)]
         rounds.append((stamps[1] - stamps[0], stamps[3] - stamps[2], stamps[5] - stamps[4]))
-    return rounds
+    unused = struct.unpack_from("<H", data, ROUNDS * RECORD - 2)[0]
+    return rounds, STACK_BYTES - unused
 
 
 def milliseconds(counts):
@@ -66,7 +71,7 @@ def main():
     print(f"swap exchange at cycles fixed {CYCLES}, inside DOS, best of {ROUNDS}:")
     for ems, reference, limit in ((True, "a plain copy of the image", 2.0),
                                   (False, "a plain write and read of the image", 1.2)):
-        rounds = measure(ems)
+        rounds, stack = measure(ems)
         medium = "EMS " if ems else "disk"
         plain, swap_in, swap_out = (min(r[i] for r in rounds) for i in (2, 0, 1))
         print(f"  {medium}: {reference} {milliseconds(plain):6.2f} ms")
@@ -74,6 +79,7 @@ def main():
               f" (reference {limit})")
         print(f"        swap-out exchange {milliseconds(swap_out):6.2f} ms, {swap_out / plain:4.2f} times"
               f" (reference {limit})")
+        print(f"        private stack: deepest use {stack} of {STACK_BYTES} bytes")
 
 
 if __name__ == "__main__":
