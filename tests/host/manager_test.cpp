@@ -459,3 +459,60 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
     }
 }
 }  // namespace
+
+extern "C" void DispatchPopup();
+
+namespace {
+// What DOS keeps for the running program, as a simulated DOS answers functions 1Ah, 2Fh, 33h,
+// 25h and 35h.
+struct DosState {
+    FarPtr dta;
+    uint8_t breakChecking = 0;
+    std::map<uint8_t, FarPtr> vectors;
+};
+DosState dos, seenInPopup;
+void RecordingPopup() { seenInPopup = dos; }
+
+void SimulateDosState() {
+    HostSetInterruptHandler(0x21, [](Registers& r) {
+        switch (r.ah()) {
+        case 0x1A: dos.dta = MakeFar(r.ds, r.dx()); break;
+        case 0x2F: r.es = dos.dta.segment; r.ebx = dos.dta.offset; break;
+        case 0x33:
+            if (r.al() == 0) r.edx = dos.breakChecking;
+            else dos.breakChecking = uint8_t(r.dx());
+            break;
+        case 0x25: dos.vectors[r.al()] = MakeFar(r.ds, r.dx()); break;
+        case 0x35: r.es = dos.vectors[r.al()].segment; r.ebx = dos.vectors[r.al()].offset; break;
+        }
+    });
+}
+
+// The pop-up side, not the kernel, sets the program's own DTA, vectors 34h..3Eh, 02h, 75h and
+// 3Fh, and no Ctrl-Break checking for the procedure, and puts the interrupted program's DTA
+// and Ctrl-Break checking back when it returns.
+TEST(PopupDosStateTest, ThePopupRunsInTheProgramsDosStateAndGivesTheInterruptedOneBack) {
+    HostReset();
+    dos = DosState{};
+    seenInPopup = DosState{};
+    SimulateDosState();
+    dos.dta = MakeFar(0x3000, 0x0080);
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) dos.vectors[v] = MakeFar(0x3000, v);
+    StartManager();
+    ASSERT_TRUE(DefinePopupOnStack(0x0A14, RecordingPopup, Stack()));
+    EnablePopups();
+
+    // Another program was interrupted: its DTA, Ctrl-Break checking on, its own vectors.
+    dos.dta = MakeFar(0x5000, 0x0080);
+    dos.breakChecking = 1;
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) dos.vectors[v] = MakeFar(0x5000, v);
+    BlockWrite(offsetof(ManagerBlock, currentPopupIndex), uint16_t(0));   // pop-up 1
+    DispatchPopup();
+
+    EXPECT_EQ(seenInPopup.dta, MakeFar(0x3000, 0x0080));
+    EXPECT_EQ(seenInPopup.breakChecking, 0);
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) EXPECT_EQ(seenInPopup.vectors[v], MakeFar(0x3000, v)) << int(v);
+    EXPECT_EQ(dos.dta, MakeFar(0x5000, 0x0080)) << "the interrupted program's DTA is back";
+    EXPECT_EQ(dos.breakChecking, 1) << "and its Ctrl-Break checking";
+}
+}  // namespace
