@@ -17,7 +17,6 @@
 
 namespace {
 // Memory control blocks: the type byte, then the owner's PSP, then the size in paragraphs.
-constexpr uint16_t PspParas = 0x10;   // the kernel segment follows its PSP directly
 bool OwnedBy(uint16_t segment, uint16_t psp) {
     FarPtr header = MakeFar(uint16_t(segment - 1), 0);
     uint8_t type = FarRead8(header);
@@ -72,7 +71,7 @@ void ReleaseSwapMedium(FarPtr block) {
 
 bool RemoveResidentCopy(FarPtr record) {
     FarPtr block = ReadKernel<ModuleRecord>(record).managerBlock;
-    uint16_t psp = uint16_t(block.segment - PspParas);
+    uint16_t psp = uint16_t(block.segment - KernelPspParas);
     // Only a copy laid out as this program lays itself out is taken apart from here.
     if (IsNil(block) || LinearAddress(record) != LinearAddress(block) + BLOCK(moduleRecord)) return false;
     if (!OwnedBy(psp, psp) || FarRead16(MakeFar(psp, 0)) != 0x20CD) return false;
@@ -99,8 +98,6 @@ bool RemoveResidentCopy(FarPtr record) {
     UnlinkCopy(block);
     CloseHandlesOf(psp);
     ReleaseSwapMedium(block);
-    uint16_t environment = FarRead16(MakeFar(psp, 0x2C));
-    if (environment != 0 && OwnedBy(environment, psp)) FreeMemory(environment);
     FreeMemory(psp);
     return true;
 }

@@ -68,6 +68,19 @@ void PatchForeignTimer() {
         }
     }
 }
+// The resident copy needs nothing from its environment: the program's path was read at
+// start-up into the data segment, which is swapped out with the image. Its block is given
+// back, and the PSP says there is none, so that neither the copy's own unload nor /U frees it
+// again.
+void FreeEnvironment(uint16_t psp) {
+    FarPtr field = MakeFar(psp, 0x2C);
+    uint16_t environment = FarRead16(field);
+    if (environment == 0) return;
+    Registers r = NewRegisters(0x4900);
+    r.es = environment;
+    CallInterrupt(0x21, r);
+    FarWrite16(field, 0);
+}
 }  // namespace
 
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
@@ -86,13 +99,14 @@ bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t&
 
 void EnablePopups() {
     if (!Manager.int3FSaved) {
-        BlockWrite(BLOCK(savedInt3F), GetVector(0x3F));
+        Manager.programVectors[Int3FIndex] = GetVector(0x3F);
         Manager.int3FSaved = true;
     }
     BlockWrite(BLOCK(popupsEnabled), uint8_t(1));
 }
 
 void StartManager() {
+    PlaceKernel();
     ArmManagerExitHandler();
     KernelInit();
     InstallHooks();
@@ -116,18 +130,15 @@ void KernelInit() {
 
     Registers r = NewRegisters(0x2F00);
     CallInterrupt(0x21, r);
-    WriteKernel(KernelAddress(KernelSymbol::ProgramDta), MakeFar(r.es, r.bx()));
+    Manager.programDta = MakeFar(r.es, r.bx());
     uint16_t psp = ProgramSegmentPrefix();
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
     BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
-    // The program's own vectors, in the kernel's order: 34h..3Eh, 02h, 75h.
-    FarPtr vectors = KernelAddress(KernelSymbol::ProgramVectors);
-    for (uint8_t v = 0x34; v <= 0x3E; ++v) WriteKernel(FarAdvance(vectors, uint32_t(v - 0x34) * 4), GetVector(v));
-    WriteKernel(FarAdvance(vectors, 11 * 4), GetVector(0x02));
-    WriteKernel(FarAdvance(vectors, 12 * 4), GetVector(0x75));
-    constexpr uint8_t chained[] = {0x05, 0x08, 0x09, 0x10, 0x13, 0x14, 0x16, 0x17, 0x25, 0x26, 0x28};
+    for (int i = 0; i < Int3FIndex; ++i) Manager.programVectors[i] = GetVector(ProgramVectorNumbers[i]);
+    // In the kernel's order: the guarded interrupts first, as its guard entries lie.
+    constexpr uint8_t chained[] = {0x05, 0x10, 0x13, 0x14, 0x17, 0x25, 0x26, 0x09, 0x08, 0x16, 0x28};
     for (unsigned i = 0; i < sizeof chained; ++i)
         WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
 
@@ -142,13 +153,6 @@ void KernelInit() {
     BlockWrite(BLOCK(criticalErrorAddress), critical);
     WriteKernel(KernelAddress(KernelSymbol::Dos3), uint8_t(version >= 0x0300 ? 1 : 0));
     WriteKernel(KernelAddress(KernelSymbol::TestCriticalWhenIdle), uint8_t(CriticalFlagTestedWhenIdle(version) ? 1 : 0));
-
-    constexpr KernelSymbol entries[HandlerEntryCount] = {
-        KernelSymbol::Int05, KernelSymbol::Int08, KernelSymbol::Int09, KernelSymbol::Int13,
-        KernelSymbol::Int16, KernelSymbol::Int25, KernelSymbol::Int26, KernelSymbol::Int28,
-        KernelSymbol::Int10, KernelSymbol::Int14, KernelSymbol::Int17, KernelSymbol::IretStub,
-        KernelSymbol::RemoteEntry};
-    for (int i = 0; i < HandlerEntryCount; ++i) BlockWrite(BLOCK(handlerEntries) + size_t(i) * 2, KernelOffset(entries[i]));
 }
 
 void InstallHooks() {
@@ -170,8 +174,8 @@ bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack)
     if (!ValidScan(scan) || HotKeyPopup(scan) != 0) return false;
     uint8_t number;
     if (!BindPopup(hotKey, procedure, stack, number)) return false;
-    BlockWrite(BLOCK(hotKeyShift) + size_t(scan), uint8_t(hotKey >> 8));
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), number);
+    BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(hotKey >> 8));
+    BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(scan));
     return true;
 }
 
@@ -212,6 +216,7 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
         if (ChooseSwapMedium(top, swapName1, swapName2)) {
             // Until DOS has taken the call the program still runs here: a hot key must not
             // start a pop-up in between.
+            FreeEnvironment(psp);
             InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
             Registers r = NewRegisters(uint16_t(0x3100 | exitCode));

@@ -1,8 +1,9 @@
 # The resident kernel: everything of the program that stays in memory while it is resident.
 #
-# It lies in its own segment right after the PSP. Its code reaches its data through CS; it
-# never calls into the swap region except the pop-up procedure itself, which it calls far
-# once the image is back in memory, on the stack given for that pop-up.
+# DOS loads it right after the PSP; the manager moves it down over the PSP's tail (PSP + 6) at
+# its start. Its code reaches its data through CS; it never calls into the swap region except
+# the pop-up procedure itself, which it calls far once the image is back in memory, on the
+# stack given for that pop-up.
     .code16
     .include "manager_offsets.inc"
 
@@ -22,6 +23,10 @@
     .equ FLAG_SERIAL,      0x0020
     .equ SWAP_UNIT,        0x8000
     .equ EMS_UNIT,         0x4000
+    .equ EMS_SCRATCH,      0x2000       # the work page's second half, at physical page 1
+    .equ EMS_SCRATCH_PARAS, 0x400 + EMS_SCRATCH / 16
+    .equ EMS_VECTORS_PARAS, 0x400       # the saved vector table: the work page's first kilobyte
+    .equ VECTOR_CHUNK,     64           # a swap file's vector table comes in through this
 
     .section .kernel, "awx"
     .space 16                           # nothing lives at offset 0
@@ -30,60 +35,65 @@
     .globl KernelManagerBlock
 KernelManagerBlock:      .space MB_SIZE
     .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
-    .globl KernelProgramVectors, KernelProgramDs, KernelProgramDta, KernelProgramPsp
-    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelImageInMemory
+    .globl KernelProgramDs, KernelProgramPsp
+    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError
 KernelBusyFlags:         .word 0
-# Previous handlers, in this order: 05h 08h 09h 10h 13h 14h 16h 17h 25h 26h 28h.
+# Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
+# in the order of the guard entries), then 08h 16h 28h.
 KernelPrevious:
 prev05:                  .long 0
-prev08:                  .long 0
-prev09:                  .long 0
 prev10:                  .long 0
 prev13:                  .long 0
 prev14:                  .long 0
-prev16:                  .long 0
 prev17:                  .long 0
 prev25:                  .long 0
 prev26:                  .long 0
+prev09:                  .long 0
+prev08:                  .long 0
+prev16:                  .long 0
 prev28:                  .long 0
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
-# The program's own vectors 34h..3Eh, 02h and 75h, set around every pop-up.
-KernelProgramVectors:    .space 13 * 4
 KernelProgramDs:         .word 0
-KernelProgramDta:        .long 0
 KernelProgramPsp:        .word 0
 KernelDos3:              .byte 1
 KernelNetworkAtStart:    .byte 0
 KernelSwapError:         .word 0
-KernelImageInMemory:     .byte 0
     .globl KernelSwapDrive
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
 # One return slot per guarded handler: the caller's return address while the previous runs.
+# The guarded interrupts' slots come first, in the order of their previous handlers.
+guardSlots:
 slot05:                  .long 0
-slot08:                  .long 0
-slot09:                  .long 0
 slot10:                  .long 0
 slot13:                  .long 0
 slot14:                  .long 0
-slot16:                  .long 0
 slot17:                  .long 0
 slot25:                  .long 0
 slot26:                  .long 0
+slot09:                  .long 0
+slot08:                  .long 0
+slot16:                  .long 0
 slot28:                  .long 0
+# Where the shared guard keeps BX and its return address while interrupts are disabled.
+guardBx:                 .word 0
+guardReturn:             .word 0
 
+# DOS's entry while a pop-up runs, and the critical error its last call met: the pop-up side
+# sets its DOS filter (which lies in the image) and leaves DOS's entry here, to be put back
+# before the image goes out.
+    .globl KernelDosEntry, KernelCriticalErrorCode
+KernelDosEntry:
 dosEntry:                .long 0
+KernelCriticalErrorCode:
 criticalErrorCode:       .byte 0
 interruptedSs:           .word 0
 interruptedEsp:          .long 0
 interruptedPsp:          .word 0
-interruptedDta:          .long 0
-interruptedBreak:        .byte 0
 currentProcedure:        .long 0
 currentStack:            .long 0
-savedBlockType:          .byte 0
-savedBlockSize:          .word 0
+blockTypeWhileIn:        .byte 0x5A
 bytesLeft:               .long 0
 unitSegment:             .word 0
 transferHandle:          .word 0
@@ -92,6 +102,10 @@ statusPage:              .byte 0
 statusCursor:            .word 0
 statusSaved:             .byte 0
 statusCells:             .space 160
+# The interrupted program's Ctrl-Break, Ctrl-C and critical-error vectors: the kernel's own are
+# set before any exchange, so the vector table on the swap medium holds the kernel's there.
+breakVectors:            .space 12
+vectorChunk:             .space VECTOR_CHUNK
 networkRequest:          .word 1
                          .byte 0x46
 networkReply:            .word 5
@@ -103,7 +117,7 @@ textSwappingOut:         .asciz "Swapping out..."
 textFatal:               .asciz "Fatal error swapping between file and memory. Restart with <Ctrl>,<Alt><Del>."
 
     .balign 4
-privateStack:            .space 512
+privateStack:            .space 256
 privateStackTop:
 
 # Shorthands for the manager block's fields.
@@ -111,7 +125,7 @@ privateStackTop:
     .equ countdown,         KernelManagerBlock + MB_requestCountdown
     .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
     .equ pendingFlags,      KernelManagerBlock + MB_pending
-    .equ hotKeyPopup,       KernelManagerBlock + MB_hotKeyPopup
+    .equ hotKeyScan,        KernelManagerBlock + MB_hotKeyScan
     .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
     .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
     .equ inDosAddress,      KernelManagerBlock + MB_inDosAddress
@@ -124,12 +138,12 @@ privateStackTop:
     .equ stacks,            KernelManagerBlock + MB_popupStacks
     .equ currentIndex,      KernelManagerBlock + MB_currentPopupIndex
     .equ inPopup,           KernelManagerBlock + MB_inPopup
-    .equ savedVectors,      KernelManagerBlock + MB_savedVectors
     .equ keptParas,         KernelManagerBlock + MB_keptParas
     .equ swapFile1,         KernelManagerBlock + MB_swapFile1
     .equ swapFile2,         KernelManagerBlock + MB_swapFile2
     .equ swapAttribute,     KernelManagerBlock + MB_swapFileAttribute
     .equ swapBytes,         KernelManagerBlock + MB_swapBytes
+    .equ swapPages,         KernelManagerBlock + MB_swapPages
     .equ emsChosen,         KernelManagerBlock + MB_emsChosen
     .equ diskChosen,        KernelManagerBlock + MB_diskChosen
     .equ emsHandle,         KernelManagerBlock + MB_emsHandle
@@ -141,48 +155,103 @@ privateStackTop:
     .equ statusRow,         KernelManagerBlock + MB_statusRow
     .equ serialSave,        KernelManagerBlock + MB_serialSave
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
-    .equ savedInt3F,        KernelManagerBlock + MB_savedInt3F
     .equ returnContext,     KernelManagerBlock + MB_returnContext
 
-# ------------------------------------------------------- guard wrappers ----
-# Calls the previous handler with the interrupt marked busy. The caller's flags stay on the
-# stack and are consumed by the previous handler's own return; the rebuilt frame carries its
-# result flags, and the bit is clear again, for the caller to end with IRET or to continue
-# into TryPopup.
-.macro GUARDED_CALL bit, previous, slot
-    cli
-    orw $\bit, %cs:KernelBusyFlags
-    popw %cs:\slot
-    popw %cs:\slot + 2
-    lcallw *%cs:\previous
-    pushfw
-    pushw %cs:\slot + 2
-    pushw %cs:\slot
-    cli
-    andw $~\bit, %cs:KernelBusyFlags
+# Only a bench build (make bench) takes time stamps; the shipped kernel has none of it.
+.macro BENCH_STAMP n
+#ifdef CHRONEX_BENCH
+    pushw %di
+    movw $\n * 6, %di
+    call benchStamp
+    popw %di
+#endif
 .endm
 
+# ------------------------------------------------------- guard wrappers ----
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
-# it is already in progress.
-.macro GUARD name, bit, previous, slot
+# it is already in progress. Each entry and each return point is four bytes, so that the
+# address a near call leaves on the stack says which interrupt it is: index * 4 into the
+# previous handlers, the return slots and the busy bits. The previous handler is entered by
+# a far return, with the caller's flags and a far return into the return points as its frame.
+# Its result flags are rebuilt into the caller's frame and the busy bit is clear again when
+# the interrupt goes on at its continuation: an IRET, or the timer's, the keyboard services'
+# and the idle call's own checks, which may continue into TryPopup.
+.macro GUARD_ENTRY name
     .globl \name
 \name:
     cli
-    testw $\bit, %cs:KernelBusyFlags
-    jnz 1f
-    GUARDED_CALL \bit, \previous, \slot
-    iret
-1:  ljmpw *%cs:\previous
+    call guardBody
 .endm
+guardEntries:
+    GUARD_ENTRY KernelInt05
+    GUARD_ENTRY KernelInt10
+    GUARD_ENTRY KernelInt13
+    GUARD_ENTRY KernelInt14
+    GUARD_ENTRY KernelInt17
+    GUARD_ENTRY KernelInt25
+    GUARD_ENTRY KernelInt26
+    GUARD_ENTRY keyboardGuard
+    GUARD_ENTRY timerGuard
+    GUARD_ENTRY keyServicesGuard
+    GUARD_ENTRY idleGuard
+guardReturns:
+    .rept 11
+    pushfw
+    call guardAfter
+    .endr
+# Per guarded interrupt: its busy bit, and where it goes on after the previous handler.
+guardBits:
+    .word BUSY_PRINTSCREEN, KernelIretStub, BUSY_VIDEO, KernelIretStub
+    .word BUSY_DISK, KernelIretStub, BUSY_SERIAL, KernelIretStub
+    .word BUSY_PRINTER, KernelIretStub, BUSY_ABSREAD, KernelIretStub
+    .word BUSY_ABSWRITE, KernelIretStub, BUSY_KEYBOARD, KernelIretStub
+    .word BUSY_TIMER, timerGoesOn, BUSY_KEYSERVICES, keyServicesGoOn, BUSY_IDLE, idleGoesOn
+    .if guardReturns - guardEntries - 44 || guardBits - guardReturns - 44
+    .error "each guard entry and return point must be four bytes"
+    .endif
 
-    GUARD KernelInt05, BUSY_PRINTSCREEN, prev05, slot05
-    GUARD KernelInt10, BUSY_VIDEO, prev10, slot10
-    GUARD KernelInt13, BUSY_DISK, prev13, slot13
-    GUARD KernelInt14, BUSY_SERIAL, prev14, slot14
-    GUARD KernelInt17, BUSY_PRINTER, prev17, slot17
-    GUARD KernelInt25, BUSY_ABSREAD, prev25, slot25
-    GUARD KernelInt26, BUSY_ABSWRITE, prev26, slot26
-    GUARD keyboardGuard, BUSY_KEYBOARD, prev09, slot09
+# Interrupts are disabled from the entry to the far return, so the scratch words are safe.
+guardBody:
+    popw %cs:guardReturn
+    movw %bx, %cs:guardBx
+    movw %cs:guardReturn, %bx
+    subw $guardEntries + 4, %bx
+    pushw %ax
+    movw %cs:guardBits(%bx), %ax
+    testw %ax, %cs:KernelBusyFlags
+    jnz 1f
+    orw %ax, %cs:KernelBusyFlags
+    popw %ax
+    popw %cs:guardSlots(%bx)
+    popw %cs:guardSlots + 2(%bx)
+    pushw %cs
+    addw $guardReturns, %bx
+    pushw %bx
+    subw $guardReturns, %bx
+    jmp 2f
+1:  popw %ax
+2:  pushw %cs:KernelPrevious + 2(%bx)
+    pushw %cs:KernelPrevious(%bx)
+    movw %cs:guardBx, %bx
+    lretw
+
+# Reached from a return point with the previous handler's result flags on the stack.
+guardAfter:
+    cli
+    popw %cs:guardReturn
+    movw %bx, %cs:guardBx
+    movw %cs:guardReturn, %bx
+    subw $guardReturns + 4, %bx
+    pushw %cs:guardSlots + 2(%bx)
+    pushw %cs:guardSlots(%bx)
+    pushw %ax
+    movw %cs:guardBits(%bx), %ax
+    notw %ax
+    andw %ax, %cs:KernelBusyFlags
+    popw %ax
+    pushw %cs:guardBits + 2(%bx)
+    movw %cs:guardBx, %bx
+    ret
 
     .globl KernelIretStub
 KernelIretStub:
@@ -237,7 +306,8 @@ timerRequest:
     jz 2f
     call countDownOnce
     ljmpw *%cs:prev08
-2:  GUARDED_CALL BUSY_TIMER, prev08, slot08
+2:  jmp timerGuard
+timerGoesOn:
     cmpw $0, %cs:countdown
     je 3f
     testw $0xFFFF, %cs:KernelBusyFlags
@@ -253,16 +323,19 @@ KernelInt09:
     pushw %bx
     pushw %ds
     inb $0x60, %al
-    cmpb $88, %al
-    ja notHotKey
-    movzbw %al, %bx
-    cmpb $0, %cs:hotKeyPopup(%bx)
-    je notHotKey
-    movw $0x40, %ax
+    testb %al, %al                      # 0 marks a pop-up without a hot key
+    jz notHotKey
+    movw $MB_POPUP_SLOTS, %bx
+2:  cmpb %cs:hotKeyScan - 1(%bx), %al
+    je 3f
+    decw %bx
+    jnz 2b
+    jmp notHotKey
+3:  movw $0x40, %ax                     # bx = the pop-up number
     movw %ax, %ds
     movb 0x17, %al
     andb $0x0F, %al
-    cmpb %cs:hotKeyShift(%bx), %al
+    cmpb %cs:hotKeyShift - 1(%bx), %al
     jne notHotKey
     cli
     cmpb $0, %cs:popupsEnabled
@@ -271,8 +344,6 @@ KernelInt09:
     je 1f
     cmpw $0, %cs:countdown
     jne 1f
-    movb %cs:hotKeyPopup(%bx), %bl
-    xorb %bh, %bh
     cmpb $0, %cs:pendingFlags - 1(%bx)
     jne 1f
     movb $1, %cs:pendingFlags - 1(%bx)
@@ -304,12 +375,17 @@ notHotKey:
 KernelInt16:
     sti
     cmpw $0xF0F0, %ax
-    je registryRecord
+    je 2f
     cmpw $0xE0E0, %ax
-    je registryBiosArea
+    je 2f
     testw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
     jz 1f
-    ljmpw *%cs:prev16
+3:  ljmpw *%cs:prev16
+2:  cmpb $0, %cs:registered             # the registry answers only for a registered copy
+    je 3b
+    cmpb $0xF0, %al
+    je registryRecord
+    jmp registryBiosArea
 1:  cmpb $0x00, %ah
     je waitForKey
     cmpb $0x10, %ah
@@ -317,7 +393,8 @@ KernelInt16:
     cmpb $0, %cs:KernelEnhancedKeyboard
     jne waitForKey
 otherFunction:
-    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
+    jmp keyServicesGuard
+keyServicesGoOn:
     testw $0xFFFF, %cs:KernelBusyFlags
     jz TryPopup
     iret
@@ -355,16 +432,10 @@ waitForKey:
     call TryPopup
     jmp 2b
 3:  popw %ax
-    GUARDED_CALL BUSY_KEYSERVICES, prev16, slot16
-    testw $0xFFFF, %cs:KernelBusyFlags
-    jz TryPopup
-    iret
+    jmp keyServicesGuard
 
 registryRecord:
-    cmpb $0, %cs:registered
-    jne 1f
-    ljmpw *%cs:prev16
-1:  movw $0x0F0F, %ax
+    movw $0x0F0F, %ax
     pushw %cs
     popw %es
     movw $moduleRecord, %di
@@ -372,10 +443,7 @@ registryRecord:
     iret
 
 registryBiosArea:
-    cmpb $0, %cs:registered
-    jne 1f
-    ljmpw *%cs:prev16
-1:  pushw %ds
+    pushw %ds
     movw $0x40, %ax
     movw %ax, %ds
     movw $moduleRecord, 0xF0
@@ -415,7 +483,8 @@ KernelInt28:
 4:  popw %bx
     popw %es
     popw %ax
-    GUARDED_CALL BUSY_IDLE, prev28, slot28
+    jmp idleGuard
+idleGoesOn:
     cmpw $0, %cs:countdown
     je 5f
     testw $BUSY_POPUP, %cs:KernelBusyFlags
@@ -573,11 +642,12 @@ swapIn:
 1:  movw $textSwappingIn, %si
     call showStatus
     call serialSaveAndDisable
-    movb $0xFF, KernelImageInMemory
-    call patchMemoryBlock
-    call exchangeVectors
+    call exchangeBlockHeader
+    call saveBreakVectors
     call setBreakAndCriticalHandlers
+    BENCH_STAMP 0
     call exchangeIn
+    BENCH_STAMP 1
     jnc 1f
     call undoSetUp                      # memory is as it was: only the set-up is undone
     jmp refusePopup
@@ -586,29 +656,6 @@ swapIn:
     movl currentStack, %eax             # the pop-up's own stack
     movw currentStack + 2, %ss
     movzwl %ax, %esp
-    movw $0x3521, %ax
-    int $0x21
-    movw %bx, %cs:dosEntry
-    movw %es, %cs:dosEntry + 2
-    movw $0x3300, %ax
-    int $0x21
-    movb %dl, %cs:interruptedBreak
-    movw $0x3301, %ax
-    xorb %dl, %dl
-    int $0x21
-    call setProgramVectors
-    pushw %cs
-    popw %ds
-    movw $0x2521, %ax
-    movw $KernelDosFilter, %dx
-    int $0x21
-    movb $0x2F, %ah
-    int $0x21
-    movw %bx, %cs:interruptedDta
-    movw %es, %cs:interruptedDta + 2
-    lds %cs:KernelProgramDta, %dx
-    movb $0x1A, %ah
-    int $0x21
     movw %ss, %cs:returnContext
     movw %sp, %cs:returnContext + 2
     movw $afterProcedure, %cs:returnContext + 4
@@ -626,8 +673,6 @@ swapIn:
 KernelAfterProcedure:
 afterProcedure:
     cli
-    movw %cs, %ax
-    movw %ax, %ds
     lds %cs:dosEntry, %dx
     movw $0x2521, %ax
     int $0x21
@@ -642,20 +687,18 @@ afterProcedure:
     movw $textSwappingOut, %si
     call showStatus
     call setBreakAndCriticalHandlers
+    BENCH_STAMP 2
     call exchangeOut
+    BENCH_STAMP 3
+#ifdef CHRONEX_BENCH
+    call benchPlainCopy
+#endif
     call undoSetUp
     testw $FLAG_MOUSE, managerFlags
     jz 1f
     movw $0x0001, %ax
     int $0x33
-1:  pushw %ds
-    lds interruptedDta, %dx
-    movb $0x1A, %ah
-    int $0x21
-    popw %ds
-    movw $0x3301, %ax
-    movb interruptedBreak, %dl
-    int $0x21
+1:
 restorePsp:
     movw interruptedPsp, %bx
     movb $0x50, %ah
@@ -672,13 +715,13 @@ restorePsp:
 1:  ret
 
 # What the swap-in set up before the exchange, undone in reverse order: the other program's
-# vectors, memory block header, serial ports, status row and mouse handler come back.
+# break and critical-error vectors, memory block header, serial ports, status row and mouse
+# handler come back.
 undoSetUp:
-    call exchangeVectors
-    call unpatchMemoryBlock
+    call restoreBreakVectors
+    call exchangeBlockHeader
     call serialRestore
     call restoreStatus
-    movb $0, KernelImageInMemory
     testw $FLAG_MOUSE, managerFlags
     jz 1f
     movw $0x0014, %ax
@@ -706,7 +749,9 @@ roomForSecondSwapFile:
     movzwl %bx, %ecx
     mull %ecx
     jc 1f
-    cmpl swapBytes, %eax
+    movl swapBytes, %ecx
+    addl $MB_SAVED_VECTOR_BYTES, %ecx
+    cmpl %ecx, %eax
     jb 2f
 1:  xorw %ax, %ax
     ret
@@ -756,49 +801,72 @@ networkLogin:
     popw %ds
     ret
 
-# While swapped in DOS sees the program's block as the last one, as large as when it ran.
-patchMemoryBlock:
+# While swapped in DOS sees the program's block as the last one, as large as when it ran: its
+# header's type and size change places with these, the size being the kept paragraphs field,
+# which holds the resident size while a pop-up runs. Patching and undoing are the same.
+exchangeBlockHeader:
     pushw %es
     movw KernelProgramPsp, %ax
     decw %ax
     movw %ax, %es
-    movb %es:0, %al
-    movb %al, savedBlockType
-    movw %es:3, %ax
-    movw %ax, savedBlockSize
-    movb $0x5A, %es:0
+    movb blockTypeWhileIn, %al
+    xchgb %al, %es:0
+    movb %al, blockTypeWhileIn
     movw keptParas, %ax
-    movw %ax, %es:3
+    xchgw %ax, %es:3
+    movw %ax, keptParas
     popw %es
     ret
 
-unpatchMemoryBlock:
-    pushw %es
-    movw KernelProgramPsp, %ax
-    decw %ax
-    movw %ax, %es
-    movb savedBlockType, %al
-    movb %al, %es:0
-    movw savedBlockSize, %ax
-    movw %ax, %es:3
-    popw %es
-    ret
-
-# The whole vector table changes places with the saved one, with interrupts disabled.
+# ax = the segment of a saved vector table at offset 0: it and the vector table change
+# places, with interrupts disabled.
 exchangeVectors:
+    pushw %ds
     pushw %es
-    xorw %ax, %ax
-    movw %ax, %es
+    movw %ax, %ds
+    xorw %si, %si
+    movw %si, %es
     xorw %di, %di
-    movw $savedVectors, %si
-    movw $512, %cx
+    movw $256, %cx
     cli
-1:  movw %es:(%di), %ax
-    xchgw %ax, (%si)
-    movw %ax, %es:(%di)
-    addw $2, %si
-    addw $2, %di
+1:  movl %es:(%di), %eax
+    xchgl %eax, (%si)
+    movl %eax, %es:(%di)
+    addw $4, %si
+    addw $4, %di
     loop 1b
+    sti
+    popw %es
+    popw %ds
+    ret
+
+# The interrupted program's vectors 1Bh, 23h and 24h are kept while the kernel's own are set.
+saveBreakVectors:
+    pushw %ds
+    xorw %si, %si
+    movw %si, %ds
+    movw $breakVectors, %di
+    movw $0x1B * 4, %si
+    cli
+    movsl
+    movw $0x23 * 4, %si
+    movsl
+    movsl
+    sti
+    popw %ds
+    ret
+
+restoreBreakVectors:
+    pushw %es
+    xorw %di, %di
+    movw %di, %es
+    movw $breakVectors, %si
+    movw $0x1B * 4, %di
+    cli
+    movsl
+    movw $0x23 * 4, %di
+    movsl
+    movsl
     sti
     popw %es
     ret
@@ -812,38 +880,6 @@ setBreakAndCriticalHandlers:
     movw $0x2524, %ax
     movw $KernelCriticalError, %dx
     int $0x21
-    ret
-
-# Vectors 34h..3Eh, 02h and 75h get the program's values, 3Fh the one from EnablePopups.
-setProgramVectors:
-    pushw %cs
-    popw %ds
-    movw $KernelProgramVectors, %si
-    movb $0x34, %al
-1:  call setVectorFromSi
-    incb %al
-    cmpb $0x3F, %al
-    jb 1b
-    movb $0x02, %al
-    call setVectorFromSi
-    movb $0x75, %al
-    call setVectorFromSi
-    lds %cs:savedInt3F, %dx
-    movw $0x253F, %ax
-    int $0x21
-    pushw %cs
-    popw %ds
-    ret
-setVectorFromSi:
-    pushw %ax
-    pushw %ds
-    movb $0x25, %ah
-    movw %cs:(%si), %dx
-    movw %cs:2(%si), %ds
-    int $0x21
-    popw %ds
-    popw %ax
-    addw $4, %si
     ret
 
 # ---------------------------------------------------- pop-up-only handlers ----
@@ -860,30 +896,6 @@ KernelCriticalError:
     jne 1f
     xorb %al, %al
 1:  iret
-
-# int 21h while the pop-up procedure runs: critical errors fail the call with 150 + number.
-    .globl KernelDosFilter
-KernelDosFilter:
-    movb $0, %cs:criticalErrorCode
-    pushfw
-    lcallw *%cs:dosEntry
-    pushfw                              # DOS's flags at 2(%bp), the caller's at 8(%bp)
-    pushw %bp
-    movw %sp, %bp
-    cmpb $0, %cs:criticalErrorCode
-    jne 3f
-    testb $1, 2(%bp)
-    jz 1f
-    orw $1, 8(%bp)
-    jmp 2f
-1:  andw $0xFFFE, 8(%bp)
-2:  popw %bp
-    addw $2, %sp
-    iret
-3:  movzbw %cs:criticalErrorCode, %ax
-    movb $0, %cs:criticalErrorCode
-    orw $1, 8(%bp)
-    jmp 2b
 
 # --------------------------------------------------------- status line ----
 # si = message. Drawn through the BIOS so that it works on any adapter and text mode.
@@ -1066,10 +1078,11 @@ exchangeIn:
     cmpb $0, emsChosen
     jne emsIn
 
-# Disk at swap-in: memory goes to a new swap file 2, then swap file 1 comes into memory. Until
-# swap file 2 holds all of it and swap file 1 is open, no byte of memory has changed. Swap
-# file 1 stays as it is: swap-out writes the image back over it in place, so it needs no new
-# room on the disk, whatever the pop-up writes there meanwhile.
+# Disk at swap-in: the vector table and memory go to a new swap file 2, then swap file 1's
+# vector table and image come in. Until swap file 2 holds all of it and swap file 1 is open,
+# no byte of memory has changed. Swap file 1 stays as it is: swap-out writes the image back
+# over it in place, so it needs no new room on the disk, whatever the pop-up writes there
+# meanwhile. Each swap file holds the vector table in its first kilobyte, then the region.
 diskIn:
     movb $0x3C, %ah
     movw swapAttribute, %cx
@@ -1077,18 +1090,22 @@ diskIn:
     int $0x21
     jc 9f
     movw %ax, transferHandle
+    call writeVectors
+    jc 1f
     movb $0x40, %bl
     call transferRegion
-    call closeTransfer
+1:  call closeTransfer
     jc 8f
     movw $0x3D02, %ax                   # opened for writing too: swap-out must write over it
     movw $swapFile1, %dx
     int $0x21
     jc 8f
     movw %ax, transferHandle
+    call readVectors                    # the image's vectors before its memory
+    jc 2f
     movb $0x3F, %bl
     call transferRegion
-    call closeTransfer
+2:  call closeTransfer
     jnc 9f
     movw $swapFile2, %dx                # the image came in only in part: the memory goes back
     call readBack
@@ -1101,26 +1118,29 @@ exchangeOut:
     cmpb $0, emsChosen
     jne emsOut
 
-# Disk at swap-out: the image goes back over swap file 1, then swap file 2 gives the other
-# program its memory back and goes. Swap file 2 holds the only copy of that memory, so it is
-# only ever read here. An image that cannot be saved switches the copy off for good: with no
-# pop-up on any scan code and no remote pop-up, the keyboard handler passes its hot key on
-# and RemoteEntry returns at once, so the lost image never runs; /U removes the copy from
-# outside. Only a memory that cannot be read back stops the PC.
+# Disk at swap-out: the vector table and the image go back over swap file 1, then swap file 2
+# gives the other program its memory and then its vectors back, and goes. Swap file 2 holds
+# the only copy of that memory, so it is only ever read here. An image that cannot be saved
+# switches the copy off for good: with no pop-up on any scan code and no remote pop-up, the
+# keyboard handler passes its hot key on and RemoteEntry returns at once, so the lost image
+# never runs; /U removes the copy from outside. Only a memory that cannot be read back stops
+# the PC.
 diskOut:
     movw $0x3D01, %ax
     movw $swapFile1, %dx
     int $0x21
     jc 1f
     movw %ax, transferHandle
+    call writeVectors
+    jc 3f
     movb $0x40, %bl
     call transferRegion
-    call closeTransfer
+3:  call closeTransfer
     jnc 2f
 1:  pushw %cs
     popw %es
-    movw $hotKeyPopup, %di
-    movw $MB_hotKeyShift - MB_hotKeyPopup, %cx
+    movw $hotKeyScan, %di
+    movw $MB_hotKeyShift - MB_hotKeyScan, %cx
     xorb %al, %al
     rep stosb
     movb %al, remotePopup
@@ -1137,20 +1157,84 @@ deleteSwapFile:
     int $0x21
     ret
 
-# dx = the swap file that holds the other program's memory: it comes back whole, or the PC
-# stops, since nothing may run in a memory that is neither program's.
+# dx = the swap file that holds the other program's memory: it comes back whole, its memory
+# before its vectors, or the PC stops, since nothing may run in a memory that is neither
+# program's.
 readBack:
     movw $0x3D00, %ax
     int $0x21
     jc 1f
     movw %ax, transferHandle
+    movw $MB_SAVED_VECTOR_BYTES, %dx
+    call seekTransfer
+    jc 2f
     movb $0x3F, %bl
     call transferRegion
-    call closeTransfer
+    jc 2f
+    xorw %dx, %dx
+    call seekTransfer
+    jc 2f
+    call readVectors
+2:  call closeTransfer
     jc 1f
     ret
-1:  movw $5, KernelSwapError
-    jmp fatalSwapStop
+1:  jmp fatalSwapStop
+
+# dx = a position in the first 64 KB of the transfer file. Carry on failure.
+seekTransfer:
+    movw $0x4200, %ax
+    movw transferHandle, %bx
+    xorw %cx, %cx
+    int $0x21
+    ret
+
+# The vector table as it is goes to the transfer file. Carry on any failure.
+writeVectors:
+    movb $0x40, %ah
+    movw transferHandle, %bx
+    movw $MB_SAVED_VECTOR_BYTES, %cx
+    xorw %dx, %dx
+    pushw %ds
+    movw %dx, %ds
+    int $0x21
+    popw %ds
+    jc 1f
+    cmpw %cx, %ax
+    je 1f
+    stc
+1:  ret
+
+# The transfer file's vector table becomes the one in force, a few vectors at a time with
+# interrupts disabled: every vector is whole at any moment, and each handler, the image's
+# or the other program's, is still in memory until the region changes. Carry on any failure,
+# with the table changed in part.
+readVectors:
+    xorw %di, %di
+1:  pushw %di
+    movb $0x3F, %ah
+    movw transferHandle, %bx
+    movw $VECTOR_CHUNK, %cx
+    movw $vectorChunk, %dx
+    int $0x21
+    popw %di
+    jc 3f
+    cmpw %cx, %ax
+    jne 2f
+    pushw %es
+    xorw %ax, %ax
+    movw %ax, %es
+    movw $vectorChunk, %si
+    shrw $2, %cx
+    cli
+    rep movsl
+    sti
+    popw %es
+    cmpw $MB_SAVED_VECTOR_BYTES, %di
+    jb 1b
+    clc
+    ret
+2:  stc
+3:  ret
 
 # bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
 transferRegion:
@@ -1199,13 +1283,17 @@ closeTransfer:
     stc
     ret
 
-# EMS: memory and the pages change places 16 KB at a time through physical page 0. At
-# swap-in a page that cannot be mapped is undone, the pages before it changing back, and the
-# pop-up is refused; at swap-out the other program's memory would stay half in the pages,
-# and the PC stops.
+# EMS: memory and the pages change places 16 KB at a time through physical page 0, by block
+# moves through the work page's scratch half, which stays mapped at physical page 1 for the
+# whole exchange. At swap-in a page that cannot be mapped is undone, the pages before it
+# changing back, and the pop-up is refused; at swap-out the other program's memory would stay
+# half in the pages, and the PC stops.
 emsIn:
     call emsSaveMap
     jnz 8f
+    call emsMapWorkPage
+    jnz 6f
+    call emsExchangeVectors             # the image's vectors before its memory
     movl swapBytes, %ecx
     call emsExchange
     jnc 7f
@@ -1213,7 +1301,8 @@ emsIn:
     shll $14, %ecx
     call emsExchange
     jc emsStop
-    call emsRestoreMap
+    call emsExchangeVectors
+6:  call emsRestoreMap
 8:  stc
     ret
 
@@ -1221,14 +1310,16 @@ emsIn:
 # the exchange goes on, and the restore then finds an older save or none.
 emsOut:
     call emsSaveMap
+    call emsMapWorkPage
+    jnz emsStop
     movl swapBytes, %ecx
     call emsExchange
     jc emsStop
+    call emsExchangeVectors             # the other program's memory before its vectors
 7:  call emsRestoreMap
     clc
     ret
 emsStop:
-    movw $4, KernelSwapError
     call emsRestoreMap
     jmp fatalSwapStop
 
@@ -1238,6 +1329,21 @@ emsSaveMap:
 emsRestoreMap:
     movb $0x48, %ah
 1:  movw emsHandle, %dx
+    int $0x67
+    testb %ah, %ah
+    ret
+
+emsExchangeVectors:
+    movw emsFrame, %ax
+    addw $EMS_VECTORS_PARAS, %ax
+    jmp exchangeVectors
+
+# The work page is the handle's last one, after the image's pages. ZF when it is mapped.
+emsMapWorkPage:
+    movw $0x4401, %ax
+    movw swapPages, %bx
+    decw %bx
+    movw emsHandle, %dx
     int $0x67
     testb %ah, %ah
     ret
@@ -1265,49 +1371,204 @@ emsExchange:
     popw %bx
     testb %ah, %ah
     jnz 8f
+    pushw %bp
     pushw %ds
     pushw %es
-    movw unitSegment, %es
-    movw emsFrame, %ds
-    xorw %si, %si
-    xorw %di, %di
-    shrw $1, %cx
-    pushf
-    jcxz 4f
-3:  movw (%si), %ax
-    xchgw %ax, %es:(%di)
-    movw %ax, (%si)
-    addw $2, %si
-    addw $2, %di
-    loop 3b
-4:  popf
-    jnc 5f
-    movb (%si), %al
-    xchgb %al, %es:(%di)
-    movb %al, (%si)
-5:  popw %es
+    movw unitSegment, %ax               # memory
+    movw emsFrame, %dx                  # the page
+    movw %dx, %bp
+    addw $EMS_SCRATCH_PARAS, %bp        # the scratch half of the work page
+3:  pushw %cx                           # a half page at most: memory to scratch, the page
+    cmpw $EMS_SCRATCH, %cx              # to memory, scratch to the page
+    jbe 4f
+    movw $EMS_SCRATCH, %cx
+4:  shrw $2, %cx                        # the region is whole paragraphs
+    movw %ax, %ds
+    movw %bp, %es
+    call moveDwords
+    movw %dx, %ds
+    movw %ax, %es
+    call moveDwords
+    movw %bp, %ds
+    movw %dx, %es
+    call moveDwords
+    popw %cx
+    addw $EMS_SCRATCH / 16, %ax
+    addw $EMS_SCRATCH / 16, %dx
+    subw $EMS_SCRATCH, %cx
+    ja 3b
+    popw %es
     popw %ds
+    popw %bp
     incw %bx
     addw $EMS_UNIT / 16, unitSegment
     jmp 1b
 8:  stc
 9:  ret
 
-# ------------------------------------------------------------- unload ----
-freeResident:
+# cx dwords from ds:0 to es:0; cx is kept.
+moveDwords:
+    pushw %cx
+    xorw %si, %si
+    xorw %di, %di
+    rep movsl
+    popw %cx
+    ret
+
+#ifdef CHRONEX_BENCH
+# ------------------------------------------------------------- bench ----
+# Time stamps around both exchanges and around a plain copy of the same bytes, appended to
+# C:\XCHBENCH.BIN after every swap-out: per stamp the BIOS tick count and PIT channel 0's
+# counter, which the first stamp sets to mode 2 (the same 18.2 ticks a second, a counter that
+# falls evenly through each tick); then how many bytes at the bottom of the private stack
+# were never written (it starts as zeros).
+benchStamps:             .space 6 * 6
+benchStackUnused:        .word 0
+benchModeSet:            .byte 0
+benchFile:               .asciz "C:\\XCHBENCH.BIN"
+benchPlainFile:          .asciz "C:\\XCHPLAIN.$$$"
+
+# di = the stamp's place in benchStamps.
+benchStamp:
+    pushl %eax
+    pushw %es
+    pushfw
+    cli
+    cmpb $0, %cs:benchModeSet
+    jne 1f
+    movb $1, %cs:benchModeSet
+    movb $0x34, %al
+    outb %al, $0x43
+    xorb %al, %al
+    outb %al, $0x40
+    outb %al, $0x40
+1:  xorw %ax, %ax
+    movw %ax, %es
+    movl %es:0x46C, %eax
+    movl %eax, %cs:benchStamps(%di)
+    xorb %al, %al
+    outb %al, $0x43
+    inb $0x40, %al
+    movb %al, %ah
+    inb $0x40, %al
+    xchgb %al, %ah
+    movw %ax, %cs:benchStamps + 4(%di)
+    cmpw $0x8000, %ax                   # a tick due but not yet counted
+    jb 2f
+    movb $0x0A, %al
+    outb %al, $0x20
+    inb $0x20, %al
+    testb $1, %al
+    jz 2f
+    incl %cs:benchStamps(%di)
+2:  popfw
+    popw %es
+    popl %eax
+    ret
+
+# EMS: each of the image's pages mapped at physical page 0 and copied over itself; disk: the
+# same bytes as a swap file's, the vector table and the region, written to a file and read
+# back over themselves.
+benchPlainCopy:
+    BENCH_STAMP 4
+    cmpb $0, emsChosen
+    je 2f
+    call emsSaveMap
+    movl swapBytes, %eax
+    movl %eax, bytesLeft
+    xorw %bx, %bx
+5:  movl bytesLeft, %ecx
+    testl %ecx, %ecx
+    jz 6f
+    cmpl $EMS_UNIT, %ecx
+    jbe 7f
+    movl $EMS_UNIT, %ecx
+7:  subl %ecx, bytesLeft
+    pushw %bx
+    pushw %cx
+    movw $0x4400, %ax
+    movw emsHandle, %dx
+    int $0x67
+    popw %cx
+    popw %bx
     pushw %ds
     pushw %es
-    pushw %cs
+    movw emsFrame, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    xorw %si, %si
+    xorw %di, %di
+    shrw $1, %cx
+    rep movsw
+    popw %es
     popw %ds
-    movw KernelProgramPsp, %ax
-    movw %ax, %es
-    movw %es:0x2C, %ax
-    testw %ax, %ax
-    jz 1f
-    movw %ax, %es
-    movb $0x49, %ah
+    incw %bx
+    jmp 5b
+6:  call emsRestoreMap
+    jmp 3f
+2:  movb $0x3C, %ah
+    xorw %cx, %cx
+    movw $benchPlainFile, %dx
     int $0x21
-1:  cmpb $0, swappingActive
+    jc 3f
+    movw %ax, transferHandle
+    call writeVectors
+    movb $0x40, %bl
+    call transferRegion
+    call closeTransfer
+    movw $0x3D00, %ax
+    movw $benchPlainFile, %dx
+    int $0x21
+    jc 3f
+    movw %ax, transferHandle
+    movb $0x3F, %ah
+    movw transferHandle, %bx
+    movw $MB_SAVED_VECTOR_BYTES, %cx
+    xorw %dx, %dx
+    pushw %ds
+    movw %dx, %ds
+    int $0x21
+    popw %ds
+    movb $0x3F, %bl
+    call transferRegion
+    call closeTransfer
+    movb $0x41, %ah
+    movw $benchPlainFile, %dx
+    int $0x21
+3:  BENCH_STAMP 5
+    xorw %bx, %bx
+8:  cmpb $0, privateStack(%bx)
+    jne 1f
+    incw %bx
+    cmpw $privateStackTop - privateStack, %bx
+    jb 8b
+1:  movw %bx, benchStackUnused
+    movw $0x3D01, %ax
+    movw $benchFile, %dx
+    int $0x21
+    jnc 4f
+    movb $0x3C, %ah
+    xorw %cx, %cx
+    int $0x21
+    jc 9f
+4:  movw %ax, %bx
+    movw $0x4202, %ax
+    xorw %cx, %cx
+    xorw %dx, %dx
+    int $0x21
+    movb $0x40, %ah
+    movw $6 * 6 + 2, %cx
+    movw $benchStamps, %dx
+    int $0x21
+    movb $0x3E, %ah
+    int $0x21
+9:  ret
+#endif
+
+# ------------------------------------------------------------- unload ----
+# DS is the kernel's here; ES is free, the caller puts the interrupted program's back.
+freeResident:
+    cmpb $0, swappingActive
     je 3f
     cmpb $0, emsChosen
     je 2f
@@ -1323,8 +1584,6 @@ freeResident:
     movw %ax, %es
     movb $0x49, %ah
     int $0x21
-    popw %es
-    popw %ds
     ret
 
     .balign 16

@@ -7,11 +7,18 @@
 
 // Places inside the kernel segment that the C++ side needs to know.
 enum class KernelSymbol : uint8_t {
-    ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle, ProgramVectors,
-    ProgramDs, ProgramDta, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
+    ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle,
+    ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
     Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
 };
 
+// The kernel runs over the tail of the PSP, from its offset 60h: the FCBs and the command tail
+// there are of no use once the arguments are read (start-up keeps a copy of the tail), and the
+// program's DTA lies in its data segment. What stays resident starts 160 bytes earlier.
+constexpr uint16_t KernelPspParas = 6;
+// Moves the kernel from where DOS loaded it to PSP + KernelPspParas; before anything else of
+// the manager, since every far address of the kernel names its segment.
+void PlaceKernel();
 uint16_t KernelSegment();
 uint16_t KernelParas();          // the kernel's size; the swap region starts right after it
 uint16_t KernelOffset(KernelSymbol symbol);
@@ -40,6 +47,9 @@ void WriteKernel(FarPtr at, const T& value) {
     FarCopyOut(at, &value, sizeof value);
 }
 
+// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel
+// puts DOS's entry back when the pop-up ends.
+void SetPopupDosFilter();
 // The far address of the thunk through which the kernel calls a C++ pop-up procedure.
 FarPtr PopupThunkAddress();
 // Continues at a kernel return context: never comes back.

@@ -11,12 +11,17 @@
 #include "platform/ems.h"
 #include "platform/mouse.h"
 #include "resident/manager_internal.h"
+#include "resident/swapped_vectors.h"
 
 ManagerState Manager;
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
-uint8_t HotKeyPopup(int scan) { return BlockRead<uint8_t>(BLOCK(hotKeyPopup) + scan); }
+uint8_t HotKeyPopup(int scan) {
+    for (int n = 1; n <= PopupSlotCount; ++n)
+        if (scan != 0 && BlockRead<uint8_t>(BLOCK(hotKeyScan) + size_t(n - 1)) == scan) return uint8_t(n);
+    return 0;
+}
 
 FarPtr GetVector(uint8_t vector) {
     Registers r = NewRegisters(uint16_t(0x3500 | vector));
@@ -42,6 +47,32 @@ FarPtr CurrentStack() {
 }
 
 namespace {
+// The pop-up runs with the program's DTA and without Ctrl-Break checking.
+void SetProgramDosState() {
+    Registers r = NewRegisters(0x3300);
+    CallInterrupt(0x21, r);
+    Manager.interruptedBreakChecking = uint8_t(r.dx());
+    r = NewRegisters(0x3301);
+    CallInterrupt(0x21, r);
+    r = NewRegisters(0x2F00);
+    CallInterrupt(0x21, r);
+    Manager.interruptedDta = MakeFar(r.es, r.bx());
+    r = NewRegisters(0x1A00);
+    r.ds = Manager.programDta.segment;
+    r.edx = Manager.programDta.offset;
+    CallInterrupt(0x21, r);
+}
+
+void PutBackInterruptedDosState() {
+    Registers r = NewRegisters(0x1A00);
+    r.ds = Manager.interruptedDta.segment;
+    r.edx = Manager.interruptedDta.offset;
+    CallInterrupt(0x21, r);
+    r = NewRegisters(0x3301);
+    r.edx = Manager.interruptedBreakChecking;
+    CallInterrupt(0x21, r);
+}
+
 void ManagerExitHandler() {
     SetExitHandler(Manager.previousExitHandler);
     if (!Manager.exitHandlerArmed) return;
@@ -52,6 +83,7 @@ void ManagerExitHandler() {
         // switched off for good but stays registered, so a second install is still refused
         // and /U can remove it once its vectors are free.
         if (!UnloadSelf()) SwitchOff();
+        PutBackInterruptedDosState();
         JumpToContext(BlockRead<ReturnContext>(BLOCK(returnContext)));
     }
     UnlinkModule();
@@ -59,9 +91,7 @@ void ManagerExitHandler() {
     if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
 }
 
-FarPtr HandlerInSavedTable(FarPtr block, uint8_t vector) {
-    return ReadKernel<FarPtr>(InBlock(block, BLOCK(savedVectors) + size_t(vector) * 4));
-}
+FarPtr HandlerInSavedTable(FarPtr, uint8_t vector) { return SwappedVector(vector); }
 FarPtr HandlerInForce(FarPtr, uint8_t vector) { return GetVector(vector); }
 
 // The unload rule over one copy's vector slots. An active slot passes when its vector is 05h,
@@ -97,8 +127,13 @@ void UnlinkCopy(FarPtr block) {
 
 // The kernel far-calls this through the thunk for whichever pop-up it selected.
 extern "C" void DispatchPopup() {
+    // The image is in: the DOS filter and the program's own vectors go in.
+    SetPopupDosFilter();
+    for (int i = 0; i < ProgramVectorCount; ++i) SetVector(ProgramVectorNumbers[i], Manager.programVectors[i]);
+    SetProgramDosState();
     int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
     if (slot >= 0 && slot < PopupSlotCount && Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
+    PutBackInterruptedDosState();
 }
 
 void ArmManagerExitHandler() {
@@ -125,19 +160,17 @@ bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
     if (oldScan != newScan && HotKeyPopup(newScan) != 0) return false;
     // The keyboard handler must never see half a change.
     InterruptsOff();
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(oldScan), uint8_t(0));
-    BlockWrite(BLOCK(hotKeyShift) + size_t(oldScan), uint8_t(0));
-    BlockWrite(BLOCK(hotKeyPopup) + size_t(newScan), number);
-    BlockWrite(BLOCK(hotKeyShift) + size_t(newScan), uint8_t(newKey >> 8));
+    BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(newScan));
+    BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(newKey >> 8));
     InterruptsOn();
     return true;
 }
 
 uint16_t PopupHotKey(PopupProcedure procedure) {
-    for (int scan = 1; scan <= MaxScanCode; ++scan) {
-        const uint8_t number = HotKeyPopup(scan);
-        if (number == 0 || number > PopupSlotCount || Manager.popupTargets[number - 1] != procedure) continue;
-        return uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(scan)) << 8 | scan);
+    for (int n = 1; n <= PopupSlotCount; ++n) {
+        const uint8_t scan = BlockRead<uint8_t>(BLOCK(hotKeyScan) + size_t(n - 1));
+        if (scan == 0 || Manager.popupTargets[n - 1] != procedure) continue;
+        return uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(n - 1)) << 8 | scan);
     }
     return 0;
 }
@@ -156,17 +189,21 @@ FarPtr BindRemoteUnload() {
 
 void UnlinkModule() { UnlinkCopy(BlockField(0)); }
 
-// Inside a pop-up the saved vector table holds the vectors in force outside it.
+// Inside a pop-up the vector table on the swap medium holds the vectors in force outside it;
+// one that cannot be read there keeps the copy resident.
 bool CanUnload() { return Manager.resident && SlotsAllowUnload(BlockField(0), HandlerInSavedTable); }
 
 bool UnloadSelf() {
     if (!CanUnload()) return false;
-    DisablePopups();
-    Manager.exitHandlerArmed = false;
+    // The swap-out puts this table in force: each hooked vector then skips the copy. Should
+    // the medium fail half way, the copy stays, some of its hooks skipped, every handler in
+    // the chain still in memory.
     for (int n = VectorSlotCount; n >= 1; --n) {
         VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
-        if (slot.active) BlockWrite(BLOCK(savedVectors) + size_t(slot.vector) * 4, slot.previousHandler);
+        if (slot.active && !SetSwappedVector(slot.vector, slot.previousHandler)) return false;
     }
+    DisablePopups();
+    Manager.exitHandlerArmed = false;
     UnlinkModule();
     BlockWrite(BLOCK(unloadRequested), uint8_t(1));
     for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
@@ -181,7 +218,7 @@ void UnloadCommand() {
 // The kernel passes on every key whose scan code carries no pop-up, and its remote entry
 // returns at once without a remote pop-up: with both tables empty nothing of the copy runs.
 void SwitchOff() {
-    for (int scan = 0; scan <= MaxScanCode; ++scan) BlockWrite(BLOCK(hotKeyPopup) + size_t(scan), uint8_t(0));
+    for (int n = 1; n <= PopupSlotCount; ++n) BlockWrite(BLOCK(hotKeyScan) + size_t(n - 1), uint8_t(0));
     BlockWrite(BLOCK(remotePopup), uint8_t(0));
 }
 

@@ -6,9 +6,8 @@
 #include "resident/module_record.h"
 
 constexpr int PopupSlotCount = 8;
-constexpr int VectorSlotCount = 15;
+constexpr int VectorSlotCount = 11;   // one per hooked vector
 constexpr int MaxScanCode = 88;
-constexpr int HandlerEntryCount = 13;
 
 #pragma pack(push, 1)
 struct VectorSlot {
@@ -27,8 +26,8 @@ struct ManagerBlock {
     FarPtr popupProcedures[PopupSlotCount];   // nil marks a free slot
     FarPtr popupStacks[PopupSlotCount];
     uint8_t pending[PopupSlotCount];
-    uint8_t hotKeyPopup[MaxScanCode + 1];     // pop-up number by scan code, 0 = none
-    uint8_t hotKeyShift[MaxScanCode + 1];     // shift mask required with that scan code
+    uint8_t hotKeyScan[PopupSlotCount];       // pop-up n's hot key at n - 1: scan code, 0 = none
+    uint8_t hotKeyShift[PopupSlotCount];      // and the shift mask required with it
     VectorSlot vectorSlots[VectorSlotCount];  // slot n at index n - 1
     uint16_t requestCountdown;
     uint8_t requestedPopup;
@@ -39,7 +38,6 @@ struct ManagerBlock {
     uint16_t emsHandle;
     uint16_t emsPageFrame;
     uint16_t swapFileHandle;
-    uint16_t reserved1;
     uint8_t emsChosen;
     uint8_t diskChosen;
     uint8_t showSwapMessages;
@@ -52,22 +50,15 @@ struct ManagerBlock {
     uint8_t swappingActive;
     char swapFile1[68];
     char swapFile2[68];
-    uint16_t handlerEntries[HandlerEntryCount];
-    FarPtr savedVectors[256];
     uint8_t serialSave[4][2];   // per COM port: saved interrupt-enable value, marker
     uint8_t remotePopup;
-    FarPtr reserved2;
     ReturnContext returnContext;
-    FarPtr savedInt3F;
     uint16_t managerFlags;
     uint16_t savedMouseHandler[3];   // offset, segment, mask
     uint16_t swapFileAttribute;
     FarPtr inDosAddress;
     uint16_t keptParas;
-    uint16_t reserved3;
-    FarPtr reserved4;
     FarPtr criticalErrorAddress;
-    uint8_t reserved5[4];
     uint16_t currentPopupIndex;
     uint16_t popupWaitTicks;
     uint8_t inPopup;
@@ -76,25 +67,28 @@ struct ManagerBlock {
 
 static_assert(offsetof(ManagerBlock, popupStacks) == 32, "pop-up stacks");
 static_assert(offsetof(ManagerBlock, pending) == 64, "pending flags");
-static_assert(offsetof(ManagerBlock, hotKeyPopup) == 72, "hot key pop-up numbers");
-static_assert(offsetof(ManagerBlock, hotKeyShift) == 161, "hot key shift masks");
-static_assert(offsetof(ManagerBlock, vectorSlots) == 250, "vector slots");
-static_assert(offsetof(ManagerBlock, requestCountdown) == 400, "request countdown");
-static_assert(offsetof(ManagerBlock, swapBytes) == 408, "swap size");
-static_assert(offsetof(ManagerBlock, moduleRecord) == 425, "module record");
-static_assert(offsetof(ManagerBlock, moduleName) == 451, "module name");
-static_assert(offsetof(ManagerBlock, swapFile1) == 475, "swap file 1");
-static_assert(offsetof(ManagerBlock, handlerEntries) == 611, "handler entries");
-static_assert(offsetof(ManagerBlock, savedVectors) == 637, "saved vector table");
-static_assert(offsetof(ManagerBlock, serialSave) == 1661, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 1674, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 1686, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 1696, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 1700, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 1708, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 1716, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 1720, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 1721, "manager block size");
+static_assert(offsetof(ManagerBlock, hotKeyScan) == 72, "hot key scan codes");
+static_assert(offsetof(ManagerBlock, hotKeyShift) == 80, "hot key shift masks");
+static_assert(offsetof(ManagerBlock, vectorSlots) == 88, "vector slots");
+static_assert(offsetof(ManagerBlock, requestCountdown) == 198, "request countdown");
+static_assert(offsetof(ManagerBlock, swapBytes) == 206, "swap size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 221, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 247, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 271, "swap file 1");
+static_assert(offsetof(ManagerBlock, serialSave) == 407, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 416, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 424, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 434, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 438, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 440, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 444, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 448, "in pop-up");
+static_assert(sizeof(ManagerBlock) == 449, "manager block size");
+
+// The vector table outside a pop-up, and the image's own while its memory is out, lie on the
+// swap medium, not in the block: in EMS at the start of the work page after the image's pages,
+// on a disk in the first kilobyte of each swap file, before its memory.
+constexpr uint16_t SavedVectorTableBytes = 256 * 4;
 
 namespace ManagerFlag {
 constexpr uint16_t MousePresent = 0x0001;

@@ -6,6 +6,10 @@
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 
+constexpr uint8_t ProgramVectorNumbers[] = {0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x02, 0x75, 0x3F};
+constexpr int ProgramVectorCount = sizeof ProgramVectorNumbers;
+constexpr int Int3FIndex = ProgramVectorCount - 1;
+
 struct ManagerState {
     bool hooksInstalled = false;
     bool exitHandlerArmed = false;
@@ -15,6 +19,14 @@ struct ManagerState {
     bool timerPatchMissing = false;
     ExitHandler previousExitHandler = nullptr;
     PopupProcedure popupTargets[PopupSlotCount] = {};
+    // The program's own vectors, set at the start of every pop-up: 34h..3Eh, 02h and 75h as
+    // at start-up, 3Fh as at the first EnablePopups.
+    FarPtr programVectors[ProgramVectorCount] = {};
+    // The program's DTA, set for every pop-up; the interrupted program's DTA and Ctrl-Break
+    // checking, put back when the pop-up ends.
+    FarPtr programDta = {};
+    FarPtr interruptedDta = {};
+    uint8_t interruptedBreakChecking = 0;
 };
 extern ManagerState Manager;
 

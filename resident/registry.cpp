@@ -1,6 +1,7 @@
 // The registry query: int 16h AX = F0F0h answers with ES:DI, AX = E0E0h through 0040:00F0.
 #include "resident/registry.h"
 #include "platform/interrupt.h"
+#include "resident/kernel_link.h"
 #include "resident/manager_block.h"
 
 namespace {
@@ -50,14 +51,16 @@ ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     ModuleRecord r;
     FarCopyIn(&r, record, sizeof r);
     ResidentCopyFacts facts{0, FarRead16(FarAdvance(r.managerBlock, offsetof(ManagerBlock, keptParas)))};
-    for (int scan = 1; scan <= MaxScanCode && facts.hotKey == 0; ++scan) {
-        if (FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyPopup) + scan)) == 0) continue;
-        uint8_t shift = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyShift) + scan));
+    // The first pop-up slot with a key: the remote unload's slot has none.
+    for (int slot = 0; slot < PopupSlotCount && facts.hotKey == 0; ++slot) {
+        uint8_t scan = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyScan) + slot));
+        if (scan == 0) continue;
+        uint8_t shift = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyShift) + slot));
         facts.hotKey = uint16_t(shift << 8 | scan);
     }
-    // The kernel follows its PSP directly; the memory control block before the PSP holds the
-    // type byte, the owner's PSP and the size in paragraphs.
-    uint16_t psp = uint16_t(r.managerBlock.segment - 0x10);
+    // The kernel lies a fixed number of paragraphs above its PSP; the memory control block
+    // before the PSP holds the type byte, the owner's PSP and the size in paragraphs.
+    uint16_t psp = uint16_t(r.managerBlock.segment - KernelPspParas);
     FarPtr header = MakeFar(uint16_t(psp - 1), 0);
     uint8_t type = FarRead8(header);
     if ((type == 'M' || type == 'Z') && FarRead16(FarAdvance(header, 1)) == psp)

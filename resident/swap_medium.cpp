@@ -35,7 +35,9 @@ void StoreName(size_t field, const char* name) {
 // What the disk lacked when it was refused as the medium; bytes 0 when it was not.
 SwapRoomShortfall shortfall;
 
-uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes); }
+// The image's pages and one work page after them: the kernel exchanges memory and the pages
+// through its scratch half, with no buffer of its own.
+uint16_t PagesFor(int32_t bytes) { return uint16_t((bytes + EmsPageBytes - 1) / EmsPageBytes + 1); }
 
 bool EmsFeasible(int32_t bytes) {
     if (!EmsDriverPresent()) return false;
@@ -57,11 +59,15 @@ int32_t FreeBytesOnDrive(uint8_t driveNumber) {
     return int32_t(cluster * r.bx());
 }
 
+constexpr FarPtr VectorTable = MakeFar(0, 0);
+
 bool WriteImageToEms(FarPtr region, int32_t bytes) {
     uint16_t handle = BlockRead<uint16_t>(BLOCK(emsHandle));
     uint16_t frame = BlockRead<uint16_t>(BLOCK(emsPageFrame));
     if (EmsSavePageMap(handle) != 0) return false;
-    bool ok = true;
+    // The vector table as it is now is the one the first pop-up runs with.
+    bool ok = EmsMapPage(0, uint16_t(BlockRead<uint16_t>(BLOCK(swapPages)) - 1), handle) == 0;
+    if (ok) FarCopy(MakeFar(frame, 0), VectorTable, SavedVectorTableBytes);
     for (uint16_t page = 0; ok && bytes > 0; ++page) {
         uint16_t unit = bytes > EmsPageBytes ? EmsPageBytes : uint16_t(bytes);
         ok = EmsMapPage(0, page, handle) == 0;
@@ -92,10 +98,10 @@ bool WriteImageToDisk(FarPtr region, int32_t bytes) {
     FileSetAttributes(name1, 0);
     FileHandle file;
     if (FileCreate(name1, BlockRead<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
-    bool ok = true;
+    uint16_t written;
+    bool ok = FileWriteFar(file, VectorTable, SavedVectorTableBytes, written) == 0 && written == SavedVectorTableBytes;
     while (ok && bytes > 0) {
         uint16_t unit = bytes > DiskUnit ? DiskUnit : uint16_t(bytes);
-        uint16_t written;
         ok = FileWriteFar(file, region, unit, written) == 0 && written == unit;
         bytes -= unit;
         region = FarAdvance(region, unit);
@@ -127,9 +133,6 @@ bool InitialSwapOut() {
     int32_t bytes = BlockRead<int32_t>(BLOCK(swapBytes));
     bool ok = BlockRead<uint8_t>(BLOCK(emsChosen)) ? WriteImageToEms(region, bytes) : WriteImageToDisk(region, bytes);
     if (ok) BlockWrite(BLOCK(swappingActive), uint8_t(1));
-    // The program's vectors as they are now are the ones its first pop-up runs with.
-    for (uint16_t v = 0; v < 256; ++v)
-        BlockWrite(BLOCK(savedVectors) + size_t(v) * 4, MakeFar(FarRead16(MakeFar(0, uint16_t(v * 4 + 2))), FarRead16(MakeFar(0, uint16_t(v * 4)))));
     return ok;
 }
 
@@ -160,8 +163,10 @@ bool ChooseSwapMedium(FarPtr top, const char* name1, const char* name2) {
     uint8_t drive = 0;  // current drive
     if (name1[1] == ':') drive = uint8_t((name1[0] & ~0x20) - 'A' + 1);
     int32_t freeBytes = FreeBytesOnDrive(drive);
-    if (!(2 * bytes < freeBytes)) {
-        shortfall.bytesNeeded = 2 * bytes + 1;
+    // Each swap file holds the vector table before the region.
+    int32_t fileBytes = bytes + SavedVectorTableBytes;
+    if (!(2 * fileBytes < freeBytes)) {
+        shortfall.bytesNeeded = 2 * fileBytes + 1;
         shortfall.drive = char(drive != 0 ? 'A' + drive - 1 : 'A' + GetCurrentDrive());
         return false;
     }

@@ -2,7 +2,8 @@
  * makes holds it section by section at its load addresses, and objcopy copies it out.
  *
  *   PSP            256 bytes, made by DOS
- *   kernel         one segment right after the PSP: all that stays in memory when resident
+ *   kernel         one segment right after the PSP, moved down over the PSP's tail at start:
+ *                  all that stays in memory when resident, with the PSP's first 96 bytes
  *   ---- swap region starts here ----
  *   code           the main code segment: everything the pop-up runs (near calls only)
  *   start-up code  a code segment for what runs only before going resident: the objects of

@@ -8,11 +8,15 @@
 extern "C" {
 uint16_t DosPspSegment;
 uint16_t DosLoadSegment;
+// The command tail from PSP:80h, copied before anything may run over the PSP's tail.
+char DosCommandTail[128];
 extern char __heap_segment_rel[];
 }
 
 namespace {
 FarPtr savedVectors[SavedVectorCount];
+// The program's DTA, here rather than at PSP:80h, where DOS puts it.
+uint8_t transferArea[128];
 
 FarPtr ReadVector(uint8_t number) {
     return MakeFar(FarRead16(MakeFar(0, uint16_t(number * 4 + 2))), FarRead16(MakeFar(0, uint16_t(number * 4))));
@@ -20,6 +24,10 @@ FarPtr ReadVector(uint8_t number) {
 }  // namespace
 
 extern "C" void DosProgramStart() {
+    FarCopyIn(DosCommandTail, MakeFar(DosPspSegment, 0x80), sizeof DosCommandTail);
+    Registers dta = NewRegisters(0x1A00);
+    dta.edx = uint16_t(reinterpret_cast<uintptr_t>(transferArea));
+    CallInterrupt(0x21, dta);
     for (int i = 0; i < SavedVectorCount; ++i) savedVectors[i] = ReadVector(SavedVectorNumbers[i]);
     uint16_t heapStart = uint16_t(DosLoadSegment + uint16_t(reinterpret_cast<uintptr_t>(__heap_segment_rel)));
     uint16_t memoryTop = FarRead16(MakeFar(DosPspSegment, 2));

@@ -1,17 +1,21 @@
 // The kernel's symbols as the linker placed them: offsets within the kernel segment.
 #include "resident/kernel_link.h"
+#include "platform/interrupt.h"
+#include "platform/runtime.h"
 
 extern "C" {
 extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
 extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
-extern char KernelTestCriticalWhenIdle[], KernelProgramVectors[], KernelProgramDs[];
-extern char KernelProgramDta[], KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
+extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
+extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
 extern char KernelSwapError[], KernelAfterProcedure[];
 extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
 extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
 void PopupThunk();
+void PopupDosFilter();
+extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
 void JumpToKernelContext(uint32_t stack, uint32_t code);
 }
 
@@ -19,7 +23,7 @@ namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
     KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
-    KernelTestCriticalWhenIdle, KernelProgramVectors, KernelProgramDs, KernelProgramDta,
+    KernelTestCriticalWhenIdle, KernelProgramDs,
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
     KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
     KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
@@ -27,14 +31,41 @@ const char* const symbols[] = {
 };
 }  // namespace
 
-uint16_t KernelSegment() { return DosLoadSegment; }
+uint16_t placedSegment = 0;
+
+void PlaceKernel() {
+    if (placedSegment != 0) return;
+    uint16_t segment = uint16_t(ProgramSegmentPrefix() + KernelPspParas);
+    // Down over itself: a forward copy.
+    FarCopy(MakeFar(segment, 0), MakeFar(DosLoadSegment, 0), uint16_t(KernelParas() * 16));
+    placedSegment = segment;
+}
+
+uint16_t KernelSegment() { return placedSegment != 0 ? placedSegment : DosLoadSegment; }
 uint16_t KernelParas() { return Offset(__kernel_paras); }
 uint16_t KernelOffset(KernelSymbol symbol) { return Offset(symbols[int(symbol)]); }
 
-FarPtr PopupThunkAddress() {
+namespace {
+uint16_t CodeSegment() {
     uint16_t cs;
     asm volatile("movw %%cs, %0" : "=r"(cs));
-    return MakeFar(cs, Offset(reinterpret_cast<const void*>(&PopupThunk)));
+    return cs;
+}
+}  // namespace
+
+FarPtr PopupThunkAddress() { return MakeFar(CodeSegment(), Offset(reinterpret_cast<const void*>(&PopupThunk))); }
+
+void SetPopupDosFilter() {
+    Registers r = NewRegisters(0x3521);
+    CallInterrupt(0x21, r);
+    FarPtr dos = MakeFar(r.es, r.bx());
+    WriteKernel(MakeFar(KernelSegment(), Offset(KernelDosEntry)), dos);
+    WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterDos)), dos);
+    WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterKernel)), KernelSegment());
+    r = NewRegisters(0x2521);
+    r.ds = CodeSegment();
+    r.edx = Offset(reinterpret_cast<const void*>(&PopupDosFilter));
+    CallInterrupt(0x21, r);
 }
 
 void JumpToContext(const ReturnContext& context) {
@@ -44,4 +75,4 @@ void JumpToContext(const ReturnContext& context) {
     }
 }
 
-FarPtr BlockField(size_t offset) { return MakeFar(DosLoadSegment, uint16_t(Offset(KernelManagerBlock) + offset)); }
+FarPtr BlockField(size_t offset) { return MakeFar(KernelSegment(), uint16_t(Offset(KernelManagerBlock) + offset)); }

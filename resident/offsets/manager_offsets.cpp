@@ -9,7 +9,7 @@ int main() {
     FIELD(popupProcedures);
     FIELD(popupStacks);
     FIELD(pending);
-    FIELD(hotKeyPopup);
+    FIELD(hotKeyScan);
     FIELD(hotKeyShift);
     FIELD(vectorSlots);
     FIELD(requestCountdown);
@@ -32,12 +32,9 @@ int main() {
     FIELD(swappingActive);
     FIELD(swapFile1);
     FIELD(swapFile2);
-    FIELD(handlerEntries);
-    FIELD(savedVectors);
     FIELD(serialSave);
     FIELD(remotePopup);
     FIELD(returnContext);
-    FIELD(savedInt3F);
     FIELD(managerFlags);
     FIELD(savedMouseHandler);
     FIELD(swapFileAttribute);
@@ -48,6 +45,8 @@ int main() {
     FIELD(popupWaitTicks);
     FIELD(inPopup);
     std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
+    std::printf(".equ MB_POPUP_SLOTS, %d\n", PopupSlotCount);
+    std::printf(".equ MB_SAVED_VECTOR_BYTES, %u\n", unsigned(SavedVectorTableBytes));
     std::printf(".equ MR_RESULT, %u\n", unsigned(offsetof(ModuleRecord, result)));
     std::printf(".equ MR_NEXT, %u\n", unsigned(offsetof(ModuleRecord, next)));
     return 0;

@@ -60,7 +60,8 @@ def main():
     for ems in (True, False):
         resident, swap, up, down = measure(ems)
         medium = "EMS " if ems else "disk"
-        print(f"  {medium}: resident {resident} bytes (PSP, kernel, environment and block headers)")
+        print(f"  {medium}: resident {resident} bytes (reference 4096: the PSP's head, the kernel and its block"
+              f" header, by the memory chain)")
         if swap is not None:
             print(f"        swap image {swap} bytes")
         print(f"        hot key to menu {up * 1000:6.0f} ms = {up * TICKS_PER_SECOND:4.1f} ticks, "

@@ -21,6 +21,9 @@ printf 'start-up code segment  %6d bytes of %d (%d free)\n' "$start_code" "$code
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
 printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
+# The kernel runs over the PSP's tail: the PSP's first 96 bytes, the kernel and its memory
+# block header stay; the environment is given back.
+printf 'resident in all        %6d bytes (reference 4096; the memory chain in DOSBox below)\n' $((96 + kernel_paras * 16 + 16))
 proof=$dos/LAYPROOF.map
 if [ -f "$proof" ]; then
   proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))

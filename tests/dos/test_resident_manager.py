@@ -31,12 +31,11 @@ class ResidentManagerTest(unittest.TestCase):
             while_resident = owned_bytes(dos)
             screen = dos.screen()
             kernel = int(re.search(r"kernel (\d+) bytes", screen.text(screen.find("KERNTEST going")[1])).group(1))
-            # The PSP and the kernel stay, and the environment block with its memory block
-            # header, which the copy frees when it unloads.
+            # The PSP's first 96 bytes stay, the kernel over the PSP's tail, and one memory block
+            # header: the environment is given back when going resident.
             kept = before - while_resident
             print(f"\nresident: kernel {kernel} bytes, {kept} bytes of memory in all")
-            self.assertGreaterEqual(kept, kernel + 256)
-            self.assertLessEqual(kept, kernel + 256 + 16 + 512, "only PSP, kernel and environment stay")
+            self.assertEqual(kept, 0x60 + kernel + 16, "only the PSP's head and the kernel stay")
             if not ems:
                 self.assertTrue(dos.file("KERNT1.$$$").exists(), "the image lies in swap file 1")
 

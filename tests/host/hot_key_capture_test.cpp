@@ -220,8 +220,17 @@ constexpr uint8_t IdleVector = 0x28;
 // Another program's pop-up beside Chronex's, never run.
 void OtherPopup() {}
 
-uint8_t PopupOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyPopup) + scan)); }
-uint8_t ShiftOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyShift) + scan)); }
+// What the kernel's keyboard handler finds for a scan code: the pop-up whose hot key it is
+// (0 = none) and the shift mask that must go with it.
+uint8_t PopupOn(int scan) {
+    for (int n = 1; n <= PopupSlotCount; ++n)
+        if (scan != 0 && ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyScan) + size_t(n - 1))) == scan) return uint8_t(n);
+    return 0;
+}
+uint8_t ShiftOn(int scan) {
+    uint8_t n = PopupOn(scan);
+    return n == 0 ? 0 : ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyShift) + size_t(n - 1)));
+}
 
 std::vector<uint8_t> BytesOf(const StatusRecord& record) {
     std::vector<uint8_t> bytes(sizeof record);

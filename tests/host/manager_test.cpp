@@ -16,8 +16,17 @@
 namespace {
 void Procedure() {}
 
-uint8_t PopupOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyPopup) + scan)); }
-uint8_t ShiftOn(int scan) { return ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyShift) + scan)); }
+// What the kernel's keyboard handler finds for a scan code: the pop-up whose hot key it is
+// (0 = none) and the shift mask that must go with it.
+uint8_t PopupOn(int scan) {
+    for (int n = 1; n <= PopupSlotCount; ++n)
+        if (scan != 0 && ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyScan) + size_t(n - 1))) == scan) return uint8_t(n);
+    return 0;
+}
+uint8_t ShiftOn(int scan) {
+    uint8_t n = PopupOn(scan);
+    return n == 0 ? 0 : ReadKernel<uint8_t>(BlockField(offsetof(ManagerBlock, hotKeyShift) + size_t(n - 1)));
+}
 FarPtr Stack() { return MakeFar(0x2000, 0x8000); }
 
 class ManagerTest : public ::testing::Test {
@@ -142,8 +151,8 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
     const int32_t image = 0x1000;
     struct Case { bool ems; uint32_t freeBytes; bool chosen; bool emsChosen; } cases[] = {
         {true, 0, true, true},
-        {false, 2 * image, false, false},          // exactly twice the image is not enough
-        {false, 2 * image + 512, true, false},     // a little more is
+        {false, 2 * (image + 1024), false, false},          // twice a swap file (vector table and image) is not enough
+        {false, 2 * (image + 1024) + 512, true, false},     // a little more is
     };
     for (const Case& c : cases) {
         SetUp();
@@ -155,7 +164,9 @@ TEST_F(GoingResidentTest, EmsComesFirstThenADiskWithRoomForTwoImages) {
         EXPECT_EQ(BlockRead<int32_t>(offsetof(ManagerBlock, swapBytes)), image);
         EXPECT_EQ(BlockRead<uint8_t>(offsetof(ManagerBlock, swappingActive)), 1) << "the first image is written";
         if (!c.ems) {
-            EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image));
+            EXPECT_EQ(HostReadFile("C:\\CHRONEX1.$$$").size(), size_t(image + 1024));
+        } else {
+            EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, swapPages)), 2) << "the image's page and the work page";
         }
     }
 }
@@ -198,6 +209,7 @@ protected:
 
     std::map<uint8_t, FarPtr> vectors;   // the table in force
     std::vector<uint16_t> freed;         // blocks given to function 49h
+    std::vector<uint16_t> freedGoingResident;
     std::vector<uint16_t> pspChanges;    // PSPs made current with function 50h
     uint16_t currentPsp = 0x5000;        // the /U run's own
 
@@ -231,6 +243,7 @@ protected:
             ADD_FAILURE() << "did not go resident";
         } catch (const HostProgramExit&) {
         }
+        freedGoingResident = freed;
         freed.clear();
         pspChanges.clear();
     }
@@ -265,10 +278,16 @@ protected:
             if (h.active) front[h.vector] = Installed(h.slot);
         }
     }
-    // The same handler in force outside the pop-up (the saved table) and now (the live one).
+    // The same handler in force outside the pop-up (the table at the start of the EMS work
+    // page) and now (the live one).
     void InForce(uint8_t vector, FarPtr handler) {
         vectors[vector] = handler;
-        BlockWrite(offsetof(ManagerBlock, savedVectors) + size_t(vector) * 4, handler);
+        WriteKernel(OutsideTable(vector), handler);
+    }
+    static FarPtr OutsideTable(uint8_t vector) {
+        uint16_t handle = Field<uint16_t>(offsetof(ManagerBlock, emsHandle));
+        EXPECT_EQ(EmsMapPage(0, uint16_t(Field<uint16_t>(offsetof(ManagerBlock, swapPages)) - 1), handle), 0);
+        return MakeFar(Field<uint16_t>(offsetof(ManagerBlock, emsPageFrame)), uint16_t(vector * 4));
     }
 };
 
@@ -287,9 +306,9 @@ TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
          {{0x05, Installed(1)}, {0x09, Foreign(0x09)}, {0x16, Installed(7)}}, false},
         {"a foreign handler on the lowest slot", {{3, 0x09, true}, {7, 0x16, true}, {11, 0x28, true}},
          {{0x09, Installed(3)}, {0x16, Installed(7)}, {0x28, Foreign(0x28)}}, false},
-        {"a vector hooked twice, the later hook in front", {{3, 0x09, true}, {12, 0x09, true}},
-         {{0x09, Installed(12)}}, true},
-        {"a vector hooked twice, the earlier hook in front", {{3, 0x09, true}, {12, 0x09, true}},
+        {"a vector hooked twice, the later hook in front", {{3, 0x09, true}, {8, 0x09, true}},
+         {{0x09, Installed(8)}}, true},
+        {"a vector hooked twice, the earlier hook in front", {{3, 0x09, true}, {8, 0x09, true}},
          {{0x09, Installed(3)}}, false},
         {"an inactive slot is not looked at", {{3, 0x09, true}, {5, 0x13, false}},
          {{0x09, Installed(3)}, {0x13, Foreign(0x13)}}, true},
@@ -310,8 +329,13 @@ TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
         }
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(freed.size(), c.unloads ? 2u : 0u) << c.what;
+        EXPECT_EQ(freed.size(), c.unloads ? 1u : 0u) << c.what;
     }
+}
+
+TEST_F(UnloadTest, GoingResidentGivesTheEnvironmentBack) {
+    EXPECT_EQ(freedGoingResident, (std::vector<uint16_t>{Environment}));
+    EXPECT_EQ(FarRead16(MakeFar(ProgramSegmentPrefix(), 0x2C)), 0) << "and the PSP names none";
 }
 
 TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
@@ -356,7 +380,7 @@ TEST_F(UnloadTest, RemovalFromOutsideGivesBackEverything) {
         EXPECT_EQ(ReadKernel<ModuleRecord>(later).previous, earlier);
         EXPECT_EQ(pspChanges, (std::vector<uint16_t>{ProgramSegmentPrefix(), 0x5000}))
             << "handles are closed as the copy's, then the /U run's PSP is current again";
-        EXPECT_EQ(freed, (std::vector<uint16_t>{Environment, ProgramSegmentPrefix()}));
+        EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()})) << "the environment went with going resident";
         uint16_t nowFree = 0;
         EmsUnallocatedPages(nowFree);
         if (ems) EXPECT_EQ(nowFree, 948) << "every EMS page is given back";
@@ -396,7 +420,7 @@ TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
     InForce(0x09, Installed(3));
     EXPECT_TRUE(UnloadResidentCopy(Record()));
     EXPECT_EQ(vectors[0x09], Original(0x09));
-    EXPECT_EQ(freed.size(), 2u);
+    EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
@@ -417,6 +441,8 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         }
         BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));   // as the kernel ends the pop-up
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, unloadRequested)), c.unloads ? 1 : 0) << c.what;
+        // The table the swap-out puts in force skips the copy: int 09h goes to its first handler.
+        EXPECT_EQ(ReadKernel<FarPtr>(OutsideTable(0x09)), c.unloads ? Original(0x09) : c.inForce) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1)
             << c.what << ": a switched-off copy stays registered";
         if (c.unloads) continue;
@@ -431,5 +457,62 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         EXPECT_TRUE(UnloadResidentCopy(Record())) << c.what;
         EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
     }
+}
+}  // namespace
+
+extern "C" void DispatchPopup();
+
+namespace {
+// What DOS keeps for the running program, as a simulated DOS answers functions 1Ah, 2Fh, 33h,
+// 25h and 35h.
+struct DosState {
+    FarPtr dta;
+    uint8_t breakChecking = 0;
+    std::map<uint8_t, FarPtr> vectors;
+};
+DosState dos, seenInPopup;
+void RecordingPopup() { seenInPopup = dos; }
+
+void SimulateDosState() {
+    HostSetInterruptHandler(0x21, [](Registers& r) {
+        switch (r.ah()) {
+        case 0x1A: dos.dta = MakeFar(r.ds, r.dx()); break;
+        case 0x2F: r.es = dos.dta.segment; r.ebx = dos.dta.offset; break;
+        case 0x33:
+            if (r.al() == 0) r.edx = dos.breakChecking;
+            else dos.breakChecking = uint8_t(r.dx());
+            break;
+        case 0x25: dos.vectors[r.al()] = MakeFar(r.ds, r.dx()); break;
+        case 0x35: r.es = dos.vectors[r.al()].segment; r.ebx = dos.vectors[r.al()].offset; break;
+        }
+    });
+}
+
+// The pop-up side, not the kernel, sets the program's own DTA, vectors 34h..3Eh, 02h, 75h and
+// 3Fh, and no Ctrl-Break checking for the procedure, and puts the interrupted program's DTA
+// and Ctrl-Break checking back when it returns.
+TEST(PopupDosStateTest, ThePopupRunsInTheProgramsDosStateAndGivesTheInterruptedOneBack) {
+    HostReset();
+    dos = DosState{};
+    seenInPopup = DosState{};
+    SimulateDosState();
+    dos.dta = MakeFar(0x3000, 0x0080);
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) dos.vectors[v] = MakeFar(0x3000, v);
+    StartManager();
+    ASSERT_TRUE(DefinePopupOnStack(0x0A14, RecordingPopup, Stack()));
+    EnablePopups();
+
+    // Another program was interrupted: its DTA, Ctrl-Break checking on, its own vectors.
+    dos.dta = MakeFar(0x5000, 0x0080);
+    dos.breakChecking = 1;
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) dos.vectors[v] = MakeFar(0x5000, v);
+    BlockWrite(offsetof(ManagerBlock, currentPopupIndex), uint16_t(0));   // pop-up 1
+    DispatchPopup();
+
+    EXPECT_EQ(seenInPopup.dta, MakeFar(0x3000, 0x0080));
+    EXPECT_EQ(seenInPopup.breakChecking, 0);
+    for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) EXPECT_EQ(seenInPopup.vectors[v], MakeFar(0x3000, v)) << int(v);
+    EXPECT_EQ(dos.dta, MakeFar(0x5000, 0x0080)) << "the interrupted program's DTA is back";
+    EXPECT_EQ(dos.breakChecking, 1) << "and its Ctrl-Break checking";
 }
 }  // namespace

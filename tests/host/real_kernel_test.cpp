@@ -441,7 +441,7 @@ TEST_P(LeftSwapFileTest, TheFirstImageIsWrittenOverThem) {
 
     ASSERT_TRUE(ChooseSwapMedium(top, Swap1, Swap2));
 
-    EXPECT_EQ(HostReadFile(Swap1).size(), size_t(image));
+    EXPECT_EQ(HostReadFile(Swap1).size(), size_t(image + SavedVectorTableBytes));
     uint16_t attributes = 0;
     ASSERT_EQ(FileGetAttributes(Swap1, attributes), 0);
     EXPECT_EQ(attributes & (ReadOnly | Hidden | System), Hidden | System);

@@ -8,6 +8,7 @@
 #include "platform/interrupt.h"
 #include "platform/kit/kit_start.h"
 #include "records/date_time.h"
+#include "resident/kernel_link.h"
 #include "resident/manager_block.h"
 #include "shell/command_line.h"
 
@@ -41,14 +42,15 @@ void PlaceResidentCopy(bool withMemoryBlock) {
     r.version = ModuleRecordVersion;
     r.managerBlock = block;
     FarCopyOut(record, &r, sizeof r);
-    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyPopup) + 0x44), 1);
-    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyShift) + 0x44), 0x0C);
+    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyScan) + 1), 0x44);   // the second slot
+    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyShift) + 1), 0x0C);
     FarWrite16(FarAdvance(block, offsetof(ManagerBlock, keptParas)), 0x1234);
-    FarPtr header = MakeFar(0x4FEF, 0);
+    const uint16_t psp = uint16_t(segment - KernelPspParas);
+    FarPtr header = MakeFar(uint16_t(psp - 1), 0);
     FarFill(header, 0, 16);
     if (withMemoryBlock) {
         FarWrite8(header, 'M');
-        FarWrite16(FarAdvance(header, 1), 0x4FF0);
+        FarWrite16(FarAdvance(header, 1), psp);
         FarWrite16(FarAdvance(header, 3), 0x0180);
     }
     HostSetInterruptHandler(0x16, [record](Registers& regs) {

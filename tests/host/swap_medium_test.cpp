@@ -4,6 +4,7 @@
 #include <string>
 #include "message_recorder.h"
 #include "platform/ems.h"
+#include "platform/dos_file.h"
 #include "platform/host/host_control.h"
 #include "platform/interrupt.h"
 #include "platform/kit/kit_start.h"
@@ -11,6 +12,9 @@
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/swap_medium.h"
+#include "resident/swapped_vectors.h"
+#include <cstring>
+#include <vector>
 #include "shell/command_line.h"
 
 namespace {
@@ -50,9 +54,9 @@ protected:
 
 TEST_F(FirstImageTest, ADiskImageThatFailsLeavesNoSwapFile) {
     // Counted from the start: swap file 2's attributes and delete, swap file 1's attributes,
-    // its creation, its two writes, its close.
+    // its creation, the vector table's write, the image's two writes, its close.
     struct Case { int failingOperation; const char* step; } cases[] = {
-        {4, "create"}, {5, "first write"}, {6, "second write"}, {7, "close"},
+        {4, "create"}, {5, "vector table"}, {6, "first write"}, {7, "second write"}, {8, "close"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -79,7 +83,46 @@ TEST_F(FirstImageTest, ASwapFileTwoLeftOverIsRemoved) {
     HostWriteFile(Swap2, std::vector<uint8_t>(1000, 0x55));
     ASSERT_TRUE(ChooseSwapMedium(Top(), Swap1, Swap2));
     EXPECT_FALSE(HostFileExists(Swap2)) << "a left-over swap file 2 would stand in the first exchange's way";
-    EXPECT_EQ(HostReadFile(Swap1).size(), 0x10000u);
+    EXPECT_EQ(HostReadFile(Swap1).size(), 0x10000u + 1024);
+}
+
+// The vector table at going resident lies where the kernel exchanges it: at the start of the
+// EMS work page after the image's pages, or in a swap file's first kilobyte before the image.
+// From inside a pop-up it is read and written there one vector at a time.
+TEST_F(FirstImageTest, TheVectorTableLiesOnTheMediumBesideTheImage) {
+    for (bool ems : {true, false}) {
+        SetUp();
+        HostSetEms(ems);
+        for (uint16_t v = 0; v < 256; ++v) WriteKernel(MakeFar(0, uint16_t(v * 4)), MakeFar(uint16_t(0x1000 + v), uint16_t(v)));
+        FarFill(Top(), 0, 16);
+        ASSERT_TRUE(ChooseSwapMedium(Top(), Swap1, Swap2)) << ems;
+        FarPtr expected = MakeFar(0x1000 + 0x21, 0x21);
+        if (ems) {
+            uint16_t handle = BlockRead<uint16_t>(offsetof(ManagerBlock, emsHandle));
+            uint16_t pages = BlockRead<uint16_t>(offsetof(ManagerBlock, swapPages));
+            EXPECT_EQ(pages, 0x10000 / EmsPageBytes + 1) << "the image's pages and the work page";
+            ASSERT_EQ(EmsMapPage(0, uint16_t(pages - 1), handle), 0);
+            FarPtr frame = MakeFar(BlockRead<uint16_t>(offsetof(ManagerBlock, emsPageFrame)), 0);
+            EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(frame, 0x21 * 4)), expected);
+        } else {
+            std::vector<uint8_t> file = HostReadFile(Swap1);
+            ASSERT_EQ(file.size(), 0x10000u + 1024);
+            FarPtr stored;
+            memcpy(&stored, &file[0x21 * 4], sizeof stored);
+            EXPECT_EQ(stored, expected);
+            // Inside a pop-up swap file 2 holds the table outside it.
+            HostWriteFile(Swap2, file);
+        }
+        EXPECT_EQ(SwappedVector(0x21), expected) << ems;
+        EXPECT_TRUE(SetSwappedVector(0x21, MakeFar(0x2222, 0x33))) << ems;
+        EXPECT_EQ(SwappedVector(0x21), MakeFar(0x2222, 0x33)) << ems;
+        EXPECT_EQ(SwappedVector(0x20), MakeFar(0x1000 + 0x20, 0x20)) << ems << ": its neighbours stay";
+        if (!ems) {
+            FileDelete(Swap2);
+            EXPECT_TRUE(IsNil(SwappedVector(0x21))) << "a table that cannot be read is nil";
+            EXPECT_FALSE(SetSwappedVector(0x21, MakeFar(0x2222, 0x33)));
+        }
+    }
 }
 
 TEST(GoingResidentFailure, SaysWhatTheSwapDriveLacks) {
@@ -97,7 +140,7 @@ TEST(GoingResidentFailure, SaysWhatTheSwapDriveLacks) {
             // Both images must fit, with a byte to spare.
             int32_t image = BlockRead<int32_t>(offsetof(ManagerBlock, swapBytes));
             ASSERT_GT(image, 0);
-            expected += ": drive C: needs " + std::to_string(2 * image + 1) + " bytes free";
+            expected += ": drive C: needs " + std::to_string(2 * (image + 1024) + 1) + " bytes free";
         }
         // The simulation has no terminate-and-stay-resident: with room, going resident fails
         // for that alone, and nothing blames the disk.
