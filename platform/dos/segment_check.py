@@ -10,7 +10,9 @@ so would a function pointer made in one and called in the other. The rules:
   - nothing in data or in the kernel refers to start-up code (no function pointers to it:
     data is shared, so any code could call through them);
   - start-up code does not take the address of start-up code or of its own stubs (a pointer
-    that the main segment could be handed).
+    that the main segment could be handed);
+  - start-up code calls and jumps through no pointer (any pointer it could be handed holds a
+    main-segment offset, and a near call through it would land in the start-up segment).
 
 The far-call entries, their far pointers and the generated stubs are the one place where the
 segments meet; they are known by their names.
@@ -19,7 +21,9 @@ segments meet; they are known by their names.
 """
 
 import bisect
+import re
 import struct
+import subprocess
 import sys
 
 STUB_PREFIXES = ("ToMain.", "ToStart.", "FarEntry", "FarInto")
@@ -88,6 +92,22 @@ class Ranges:
         return None
 
 
+INDIRECT = re.compile(r"^\s*([0-9a-f]+):.*\s(call|jmp|lcall|ljmp)[lw]?\s+\*")
+
+
+def indirect_transfers(path, stubs, named):
+    """Calls and jumps through a pointer in the start-up segment, outside the far-call code."""
+    listing = subprocess.run(["objdump", "-d", "-M", "i8086", "-j", ".text2", path],
+                             check=True, capture_output=True, text=True).stdout
+    faults = []
+    for line in listing.splitlines():
+        found = INDIRECT.match(line)
+        if found and not stubs.holding(int(found.group(1), 16)):
+            address = int(found.group(1), 16)
+            faults.append(f"{named.holding(address) or '?'} (.text2+{address:#x}) calls through a pointer")
+    return faults
+
+
 def check(path):
     elf = Elf(path)
     index_of = {name: i for i, name in enumerate(elf.names)}
@@ -124,10 +144,11 @@ def check(path):
             faults.append(f"{where} holds the address of {reaches}")
         elif target_section == ".text2" and kind in ABSOLUTE:
             faults.append(f"{where} takes the address of {reaches}")
+    faults += indirect_transfers(path, stubs[".text2"], named[".text2"]) if ".text2" in named else []
     for fault in faults:
         print(f"segment check: {fault}", file=sys.stderr)
     if faults:
-        sys.exit(f"segment check: {len(faults)} reference(s) between the code segments bypass the stubs")
+        sys.exit(f"segment check: {len(faults)} fault(s): the code segments meet only through their stubs")
 
 
 if __name__ == "__main__":

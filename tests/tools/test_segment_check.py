@@ -92,6 +92,10 @@ CASES = [
      "    movw $StartWork, %ax", "takes the address of StartWork"),
     ("start-up code takes the address of a stub", ".text2.caller",
      '    movw $"ToMain.MainWork", %ax', 'takes the address of ToMain.MainWork'),
+    ("start-up code calls through a pointer", ".text2.caller",
+     "    calll *%eax", "calls through a pointer"),
+    ("the main segment calls through a pointer", ".text.caller",
+     "    calll *%eax", None),
 ]
 
 DATA_CASES = [
