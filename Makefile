@@ -25,29 +25,36 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
   -Wl,-u,DosEntry -Wl,-T,platform/dos/chronex.ld -Wl,--emit-relocs -Wl,--build-id=none \
   -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments -Wl,--no-warn-execstack
 
-# Start-up code runs only before the copy is resident (the entry, the command line, installing,
-# going resident, /U), from a code segment of its own beside the main one. It is compiled to
-# machine code on its own, and its calls into the main segment, and the main segment's calls
-# into it, go through stubs (segment_calls.py). Without jump tables every address of start-up
-# code in data would be a function pointer, which the segment check refuses. Objects without
-# state that never read CS are compiled into both segments, so each calls its own copy.
+# The second code segment holds what draws nothing and takes no callbacks, so the main segment
+# keeps its room for what the user sees: start-up code (the entry, the command line and its
+# /S and /E, installing, going resident, /U), the data layer (records/, all but the log
+# rewrite, which steps a progress hook) and the report's engine (collection, store, pairing,
+# printing). It is compiled to machine code on its own, and its calls into the main segment,
+# and the main segment's calls into it, go through stubs (segment_calls.py). Without jump
+# tables every address of its code in data would be a function pointer, which the segment
+# check refuses. Objects without state that never read CS are compiled into both segments, so
+# each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-START_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/export_option.cpp reports/csv_export.cpp shell/start_state.cpp records/file_names.cpp \
-  platform/dos/arguments.cpp platform/dos/program_path.cpp resident/going_resident.cpp \
-  resident/copy_removal.cpp resident/registry.cpp resident/swap_medium.cpp resident/dos_safety.cpp
-START_ASM := platform/dos/startup.S
-BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp
+SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/export_option.cpp \
+  shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
+  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
+  resident/swap_medium.cpp resident/dos_safety.cpp \
+  $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
+  reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \
+  reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp
+SECOND_ASM := platform/dos/startup.S
+BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)
-ENTRY_OBJ := $(ENTRY_CPP:%.cpp=$(OBJ)/%.o) $(START_ASM:%.S=$(OBJ)/%.o)
-START_OBJ := $(START_CPP:%.cpp=$(OBJ)/%.o) $(START_ASM:%.S=$(OBJ)/%.o)
-START_FLAGS := -fno-jump-tables
+ENTRY_OBJ := $(ENTRY_CPP:%.cpp=$(OBJ)/%.o) $(SECOND_ASM:%.S=$(OBJ)/%.o)
+SECOND_OBJ := $(SECOND_CPP:%.cpp=$(OBJ)/%.o) $(SECOND_ASM:%.S=$(OBJ)/%.o)
+SECOND_FLAGS := -fno-jump-tables
 
 # The main segment's objects go into one archive; the linker takes what it needs.
 CORE_CPP := $(wildcard shell/*.cpp commands/*.cpp boxes/*.cpp records/*.cpp reports/*.cpp resident/*.cpp \
               resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
-CORE_CPP := $(filter-out shell/main.cpp $(START_CPP),$(CORE_CPP))
-CORE_ASM := $(filter-out $(START_ASM),$(wildcard platform/dos/*.S resident/*.S resident/dos/*.S))
+CORE_CPP := $(filter-out shell/main.cpp $(SECOND_CPP),$(CORE_CPP))
+CORE_ASM := $(filter-out $(SECOND_ASM),$(wildcard platform/dos/*.S resident/*.S resident/dos/*.S))
 CORE_OBJ := $(CORE_CPP:%.cpp=$(OBJ)/%.o) $(CORE_ASM:%.S=$(OBJ)/%.o)
 
 # Test-only DOS programs: one folder each under tests/dos/programs, linked like the program.
@@ -68,13 +75,13 @@ LAYER_SOURCES := $(shell find shell commands reports boxes records resident plat
 LAYER_STAMP := $(BUILD)/layers.checked
 $(LAYER_STAMP): tests/tools/check_layers.py $(LAYER_SOURCES)
 	@echo "  LAYERS"; python3 tests/tools/check_layers.py --stamp $@
-$(CORE_OBJ) $(START_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
+$(CORE_OBJ) $(SECOND_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
 
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)
 	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) $(EXTRA_FLAGS) -MMD -MP -c $< -o $@
 
-$(START_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o: EXTRA_FLAGS := $(START_FLAGS)
+$(SECOND_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o: EXTRA_FLAGS := $(SECOND_FLAGS)
 
 $(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@mkdir -p $(dir $@)
@@ -90,16 +97,16 @@ $(DOS)/libcore.a: $(CORE_OBJ)
 	@rm -f $@
 	gcc-ar rcs $@ $^
 
-# A program's start-up segment: its start-up objects as one machine-code object, renamed and
-# given its stubs against the main segment's objects. $(1) names it, $(2) lists its start-up
-# objects, $(3) the main segment's objects it is linked with.
-define start_segment
-$(DOS)/$(1)/start_raw.o: $(2)
+# A program's second code segment: its objects as one machine-code object, renamed and given
+# its stubs against the main segment's objects. $(1) names it, $(2) lists its objects, $(3)
+# the main segment's objects it is linked with.
+define second_segment
+$(DOS)/$(1)/second_raw.o: $(2)
 	@mkdir -p $$(dir $$@)
-	$(DOS_CXX) $(DOS_CXXFLAGS) $(START_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$^
+	$(DOS_CXX) $(DOS_CXXFLAGS) $(SECOND_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$^
 
-$(DOS)/$(1)/start_segment.o $(DOS)/$(1)/segment_calls.S &: $(DOS)/$(1)/start_raw.o $(3) platform/dos/segment_calls.py
-	python3 platform/dos/segment_calls.py $(DOS)/$(1)/start_raw.o $(DOS)/$(1)/start_segment.o $(DOS)/$(1)/segment_calls.S -- $(3)
+$(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S &: $(DOS)/$(1)/second_raw.o $(3) platform/dos/segment_calls.py
+	python3 platform/dos/segment_calls.py $(DOS)/$(1)/second_raw.o $(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S -- $(3)
 
 $(DOS)/$(1)/segment_calls.o: $(DOS)/$(1)/segment_calls.S
 	$(DOS_CXX) -m16 -c $$< -o $$@
@@ -115,13 +122,13 @@ $(1): $(2) $(3) platform/dos/chronex.ld platform/dos/segment_check.py
 	objcopy -O binary $(1:.EXE=.elf) $(1)
 endef
 
-$(eval $(call start_segment,chronex,$(START_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ)))
-$(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(DOS)/chronex/start_segment.o $(DOS)/chronex/segment_calls.o,$(DOS)/libcore.a))
+$(eval $(call second_segment,chronex,$(SECOND_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ)))
+$(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(DOS)/chronex/second_segment.o $(DOS)/chronex/segment_calls.o,$(DOS)/libcore.a))
 
-# Test-only programs share one start-up segment that holds only the entry: the rest of the
-# start-up code they use lies in their main segment. A test program's name is its folder's
+# Test-only programs share one second segment that holds only the entry: the rest of the code
+# they use lies in their main segment. A test program's name is its folder's
 # name in capitals.
-TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(START_OBJ))
+TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(SECOND_OBJ))
 $(DOS)/libtests.a: $(TEST_CORE_OBJ)
 	@rm -f $@
 	gcc-ar rcs $@ $^
@@ -129,9 +136,9 @@ $(DOS)/libtests.a: $(TEST_CORE_OBJ)
 test_objects = $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
   $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S))
 ALL_TEST_OBJ := $(foreach p,$(TEST_PROGRAMS),$(call test_objects,$(p)))
-$(eval $(call start_segment,tests,$(ENTRY_OBJ) $(BOTH_OBJ),$(TEST_CORE_OBJ) $(ALL_TEST_OBJ)))
+$(eval $(call second_segment,tests,$(ENTRY_OBJ) $(BOTH_OBJ),$(TEST_CORE_OBJ) $(ALL_TEST_OBJ)))
 $(foreach p,$(TEST_PROGRAMS),$(eval $(call dos_program,$(DOS)/$(shell echo $(p) | tr a-z A-Z).EXE,\
-  $(call test_objects,$(p)) $(DOS)/tests/start_segment.o $(DOS)/tests/segment_calls.o,$(DOS)/libtests.a)))
+  $(call test_objects,$(p)) $(DOS)/tests/second_segment.o $(DOS)/tests/segment_calls.o,$(DOS)/libtests.a)))
 
 -include $(shell find $(OBJ) -name '*.d' 2>/dev/null)
 

@@ -5,9 +5,11 @@
  *   kernel         one segment right after the PSP, moved down over the PSP's tail at start:
  *                  all that stays in memory when resident, with the PSP's first 96 bytes
  *   ---- swap region starts here ----
- *   code           the main code segment: everything the pop-up runs (near calls only)
- *   start-up code  a code segment for what runs only before going resident: the objects of
- *                  start_segment.o, and the stubs through which each segment calls the other
+ *   code           the main code segment: what the user sees and the kernel calls (near
+ *                  calls only)
+ *   second code    a code segment for what draws nothing and takes no callbacks (start-up,
+ *                  the data layer, the report's engine): the objects of second_segment.o,
+ *                  and the stubs through which each segment calls the other
  *   data           one segment: read-only data, data, bss, then the stack (DS = SS = ES)
  *   heap           paragraphs above the stack, up to the end of the DOS block
  *
@@ -38,7 +40,7 @@ SECTIONS
         SHORT(__stack_top)              /* SP */
         SHORT(0)                        /* checksum */
         SHORT(DosEntry)                 /* IP */
-        SHORT(__start_segment_rel)      /* CS: the entry is start-up code */
+        SHORT(__second_segment_rel)     /* CS: the entry is in the second segment */
         SHORT(0x1C)                     /* relocation table offset */
         SHORT(0)                        /* overlay */
         LONG(0)
@@ -57,8 +59,8 @@ SECTIONS
     .text 0 : AT(HEADER_BYTES + SIZEOF(.kernel))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
-        EXCLUDE_FILE(*start_segment.o) *(.text.startup .text.startup.*)
-        EXCLUDE_FILE(*start_segment.o) *(.text .text.*)
+        EXCLUDE_FILE(*second_segment.o) *(.text.startup .text.startup.*)
+        EXCLUDE_FILE(*second_segment.o) *(.text .text.*)
         . = ALIGN(16);
     }
     __code_bytes = SIZEOF(.text);
@@ -66,12 +68,12 @@ SECTIONS
     .text2 0 : AT(LOADADDR(.text) + SIZEOF(.text))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
-        KEEP(*start_segment.o(.text.entry))
-        *start_segment.o(.text.startup .text.startup.* .text .text.*)
+        KEEP(*second_segment.o(.text.entry))
+        *second_segment.o(.text.startup .text.startup.* .text .text.*)
         *(.text2 .text2.*)
         . = ALIGN(16);
     }
-    __start_code_bytes = SIZEOF(.text2);
+    __second_code_bytes = SIZEOF(.text2);
 
     .data 0 : AT(LOADADDR(.text2) + SIZEOF(.text2))
     {
@@ -100,15 +102,15 @@ SECTIONS
 
     __file_bytes = LOADADDR(.data) + SIZEOF(.data);
     __code_segment_rel = (LOADADDR(.text) - HEADER_BYTES) / 16;
-    __start_segment_rel = (LOADADDR(.text2) - HEADER_BYTES) / 16;
+    __second_segment_rel = (LOADADDR(.text2) - HEADER_BYTES) / 16;
     __data_segment_rel = (LOADADDR(.data) - HEADER_BYTES) / 16;
     __heap_segment_rel = __data_segment_rel + (__stack_top + 15) / 16;
     __min_alloc_paras = (__stack_top - SIZEOF(.data) + 15) / 16 + HEAP_RESERVE_PARAS;
 
     ASSERT(__stack_top <= 0xFFF0, "the data segment is over 64 KB")
     ASSERT(__code_bytes <= 0xFFF0, "the code segment is over 64 KB")
-    ASSERT(__start_code_bytes <= 0xFFF0, "the start-up code segment is over 64 KB")
-    /* The entry runs no constructors: it lies in the start-up segment and could not call
+    ASSERT(__second_code_bytes <= 0xFFF0, "the second code segment is over 64 KB")
+    /* The entry runs no constructors: it lies in the second segment and could not call
        into the main one near. Global objects are constant- or zero-initialised. */
     ASSERT(__init_array_end == __init_array_start, "a global object needs a constructor, which the entry does not run")
 

@@ -1,11 +1,12 @@
 # Calls between the two code segments.
 #
-# The main code segment holds everything the pop-up runs; the start-up segment holds what runs
-# only before the copy goes resident. The compiler makes near calls only, so a call into the
+# The main code segment holds what the user sees and what the kernel calls; the second segment
+# holds what draws nothing and takes no callbacks: start-up code, the data layer and the
+# report's engine. The compiler makes near calls only, so a call into the
 # other segment goes through a stub in the caller's segment (generated at link time):
 #
 #     movw  $target, FarCallTarget      # the callee's offset in the other segment
-#     lcallw *FarIntoMain               # or FarIntoStart: that segment's entry below
+#     lcallw *FarIntoMain               # or FarIntoSecond: that segment's entry below
 #     retl
 #
 # The entry moves the two return addresses (the stub's far one and the caller's near one) off
@@ -14,8 +15,9 @@
 # through untouched except ECX, which a call may clobber anyway.
 #
 # The frames form a stack: a call may lead to a call back into the first segment. Nesting is
-# bounded by the program's structure (start-up code calls the main segment, which calls back
-# only into start-up helpers that call no further), far below FarCallDepth.
+# bounded by the layers (the pop-up calls the data layer, which calls the platform below it,
+# which calls nothing above it; start-up code calls the manager, which calls start-up helpers
+# that call only the platform), a few levels, far below FarCallDepth.
 
     .code16
 
@@ -30,7 +32,7 @@ FarCallSavedEbx:
 
     .section .data
     .balign 4
-    .globl FarCallTarget, FarIntoMain, FarIntoStart
+    .globl FarCallTarget, FarIntoMain, FarIntoSecond
 # The high word stays 0: the entries call through all 32 bits, stubs write the low word only.
 FarCallTarget:
     .long 0
@@ -40,9 +42,9 @@ FarCallTop:
 FarIntoMain:
     .word FarEntryMain, 0
     .size FarIntoMain, 4
-FarIntoStart:
-    .word FarEntryStart, 0
-    .size FarIntoStart, 4
+FarIntoSecond:
+    .word FarEntrySecond, 0
+    .size FarIntoSecond, 4
 
 # One body for both entries; each runs in its own segment so that its near call lands there.
 .macro FAR_ENTRY name
@@ -67,5 +69,5 @@ FarIntoStart:
     FAR_ENTRY FarEntryMain
 
     .section .text2.far_entry, "ax"
-    .type FarEntryStart, @function
-    FAR_ENTRY FarEntryStart
+    .type FarEntrySecond, @function
+    FAR_ENTRY FarEntrySecond

@@ -1,22 +1,21 @@
 #!/usr/bin/env python3
-"""Prepares the start-up code for a code segment of its own.
+"""Prepares the second code segment's objects for a segment of their own.
 
-The start-up objects arrive as one relocatable object, already compiled from their
-link-time IR. Every call they make into the main code segment is renamed to a stub in the
-start-up segment, every function they define that the main segment may call gets a stub there
-under its own name, and their weak copies of inline functions become local so that each
+They arrive as one relocatable object, already compiled from their link-time IR. Every call
+they make into the main code segment is renamed to a stub in the second segment, every
+function they define that the main segment may call gets a stub there under its own name, and their weak copies of inline functions become local so that each
 segment calls its own copy. Data symbols keep their names: both segments share one data
 segment.
 
-    segment_calls.py START_RAW.o START_SEGMENT.o STUBS.S -- MAIN_OBJECTS...
+    segment_calls.py SECOND_RAW.o SECOND_SEGMENT.o STUBS.S -- MAIN_OBJECTS...
 """
 
 import subprocess
 import sys
 
-INTO_MAIN_PREFIX = "ToMain."     # a start-up stub that calls into the main segment
-INTO_START_PREFIX = "ToStart."   # a main-segment stub that calls into the start-up segment
-START_NAME_PREFIX = "Start."     # a start-up function's own name once a stub has taken its name
+INTO_MAIN_PREFIX = "ToMain."       # a second-segment stub that calls into the main segment
+INTO_SECOND_PREFIX = "ToSecond."   # a main-segment stub that calls into the second segment
+SECOND_NAME_PREFIX = "Second."     # a second-segment function's own name once a stub has its name
 # The program entry keeps its name: the linker script puts it in the executable's header.
 KEPT_NAMES = {"DosEntry"}
 
@@ -88,7 +87,7 @@ def quote(symbol):
 def main():
     raw, output, stubs_path = sys.argv[1:4]
     if sys.argv[4] != "--":
-        sys.exit("usage: segment_calls.py START_RAW.o START_SEGMENT.o STUBS.S -- MAIN_OBJECTS...")
+        sys.exit("usage: segment_calls.py SECOND_RAW.o SECOND_SEGMENT.o STUBS.S -- MAIN_OBJECTS...")
     if is_link_time_ir(raw):
         sys.exit(f"{raw} still holds link-time IR: it must be compiled to machine code")
     main_functions = main_segment_functions(sys.argv[5:])
@@ -102,9 +101,9 @@ def main():
     # A function both segments define (an object compiled into both) stays each one's own.
     private = weak | (strong & main_functions)
     for name in sorted(strong - main_functions - KEPT_NAMES):
-        renames.append((name, START_NAME_PREFIX + name))
-        lines += stub(f".text.{INTO_START_PREFIX}{name}", name, INTO_START_PREFIX + name,
-                      START_NAME_PREFIX + name, "FarIntoStart", True)
+        renames.append((name, SECOND_NAME_PREFIX + name))
+        lines += stub(f".text.{INTO_SECOND_PREFIX}{name}", name, INTO_SECOND_PREFIX + name,
+                      SECOND_NAME_PREFIX + name, "FarIntoSecond", True)
     with open(stubs_path, "w") as stubs:
         stubs.write("\n".join(lines) + "\n")
 

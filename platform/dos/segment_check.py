@@ -5,14 +5,14 @@ Runs on the program linked to ELF with its relocations kept (--emit-relocs). A n
 jump from one code segment to the other would land at the same offset in the wrong segment;
 so would a function pointer made in one and called in the other. The rules:
 
-  - code in the main segment (.text) or the start-up segment (.text2) refers to nothing in
-    the other code segment;
-  - nothing in data or in the kernel refers to start-up code (no function pointers to it:
-    data is shared, so any code could call through them);
-  - start-up code does not take the address of start-up code or of its own stubs (a pointer
+  - code in the main segment (.text) or the second segment (.text2) refers to nothing in the
+    other code segment;
+  - nothing in data or in the kernel refers to second-segment code (no function pointers to
+    it: data is shared, so any code could call through them);
+  - second-segment code does not take the address of its own code or of its stubs (a pointer
     that the main segment could be handed);
-  - start-up code calls and jumps through no pointer (any pointer it could be handed holds a
-    main-segment offset, and a near call through it would land in the start-up segment).
+  - second-segment code calls and jumps through no pointer (any pointer it could be handed
+    holds a main-segment offset, and a near call through it would land in the second segment).
 
 The far-call entries, their far pointers and the generated stubs are the one place where the
 segments meet; they are known by their names.
@@ -26,8 +26,8 @@ import struct
 import subprocess
 import sys
 
-STUB_PREFIXES = ("ToMain.", "ToStart.", "FarEntry", "FarInto")
-CODE_SEGMENTS = {".text": "main code segment", ".text2": "start-up code segment"}
+STUB_PREFIXES = ("ToMain.", "ToSecond.", "FarEntry", "FarInto")
+CODE_SEGMENTS = {".text": "main code segment", ".text2": "second code segment"}
 ABSOLUTE = {1: "R_386_32", 20: "R_386_16"}
 RELATIVE = {2: "R_386_PC32", 21: "R_386_PC16"}
 SECTION_TYPE_SYMBOLS, SECTION_TYPE_REL = 2, 9
@@ -96,7 +96,7 @@ INDIRECT = re.compile(r"^\s*([0-9a-f]+):.*\s(call|jmp|lcall|ljmp)[lw]?\s+\*")
 
 
 def indirect_transfers(path, stubs, named):
-    """Calls and jumps through a pointer in the start-up segment, outside the far-call code."""
+    """Calls and jumps through a pointer in the second segment, outside the far-call code."""
     listing = subprocess.run(["objdump", "-d", "-M", "i8086", "-j", ".text2", path],
                              check=True, capture_output=True, text=True).stdout
     faults = []

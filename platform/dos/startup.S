@@ -7,8 +7,8 @@
 DosEntry:
     cli
     movw %es, %ax                   # DOS enters with ES = DS = PSP
-    movw %cs, %bx                   # the entry runs in the start-up code segment
-    subw $__start_segment_rel, %bx  # load segment = PSP + 10h
+    movw %cs, %bx                   # the entry runs in the second code segment
+    subw $__second_segment_rel, %bx  # load segment = PSP + 10h
     movw %bx, %dx
     addw $__data_segment_rel, %bx
     movw %bx, %ds
@@ -30,8 +30,8 @@ DosEntry:
     addw $__code_segment_rel, %bx
     movw %bx, FarIntoMain + 2
     movw %dx, %bx
-    addw $__start_segment_rel, %bx
-    movw %bx, FarIntoStart + 2
+    addw $__second_segment_rel, %bx
+    movw %bx, FarIntoSecond + 2
     calll DosProgramStart
     movw $0x4C00, %ax               # not reached: the program ends through ExitProgram
     int $0x21

@@ -10,14 +10,14 @@ data_budget=49152     # data, bss and stack share one 64 KB segment
 map=$dos/CHRONEX.map
 exe_bytes=$(stat -c %s "$dos/CHRONEX.EXE")
 code=$(symbol "$map" __code_bytes)
-start_code=$(symbol "$map" __start_code_bytes)
+second_code=$(symbol "$map" __second_code_bytes)
 data=$(symbol "$map" __data_bytes)
 stack_top=$(symbol "$map" __stack_top)
 bss=$(symbol "$map" __bss_start)
 kernel_paras=$(symbol "$map" __kernel_paras)
 printf 'CHRONEX.EXE            %6d bytes\n' "$exe_bytes"
 printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used)\n' "$code" $((code_limit - code)) "$code_limit" "$code_budget" $((code * 100 / code_budget))
-printf 'start-up code segment  %6d bytes of %d (%d free)\n' "$start_code" "$code_limit" $((code_limit - start_code))
+printf 'second code segment    %6d bytes of %d (%d free)\n' "$second_code" "$code_limit" $((code_limit - second_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
 printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
@@ -31,6 +31,6 @@ if [ -f "$proof" ]; then
 fi
 status=0
 [ "$code" -le "$code_budget" ] || { echo "main code segment over budget"; status=1; }
-[ "$start_code" -le "$code_limit" ] || { echo "start-up code segment over its limit"; status=1; }
+[ "$second_code" -le "$code_limit" ] || { echo "second code segment over its limit"; status=1; }
 [ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
 exit $status

@@ -1,6 +1,6 @@
 """The segment check against small programs of two code segments, one reference each.
 
-Each case assembles a few lines into the start-up segment (.text2), the main segment (.text)
+Each case assembles a few lines into the second segment (.text2), the main segment (.text)
 or data, links them as the program is linked (each code segment at offset 0, relocations
 kept) and expects the check to pass or to name the reference. Needs the DOS toolchain
 (g++ -m16 and ld), which the build installs."""
@@ -23,7 +23,7 @@ SECTIONS {
 }
 """
 
-# A main-segment function, a start-up function, and the two stubs the build would generate.
+# A main-segment function, a second-segment function, and the two stubs the build would make.
 COMMON = """
     .code16
     .section .text.main_work, "ax"
@@ -34,11 +34,11 @@ MainWork:
     .size MainWork, . - MainWork
 
     .section .text2.start_work, "ax"
-    .globl StartWork
-    .type StartWork, @function
-StartWork:
+    .globl SecondWork
+    .type SecondWork, @function
+SecondWork:
     retl
-    .size StartWork, . - StartWork
+    .size SecondWork, . - SecondWork
 
     .section .text2.ToMain.MainWork, "ax"
     .type "ToMain.MainWork", @function
@@ -48,18 +48,18 @@ StartWork:
     retl
     .size "ToMain.MainWork", . - "ToMain.MainWork"
 
-    .section .text.ToStart.StartWork, "ax"
-    .type "ToStart.StartWork", @function
-"ToStart.StartWork":
-    movw $StartWork, FarCallTarget
-    lcallw *FarIntoStart
+    .section .text.ToSecond.SecondWork, "ax"
+    .type "ToSecond.SecondWork", @function
+"ToSecond.SecondWork":
+    movw $SecondWork, FarCallTarget
+    lcallw *FarIntoSecond
     retl
-    .size "ToStart.StartWork", . - "ToStart.StartWork"
+    .size "ToSecond.SecondWork", . - "ToSecond.SecondWork"
 
     .data
 FarCallTarget: .long 0
 FarIntoMain: .word 0, 0
-FarIntoStart: .word 0, 0
+FarIntoSecond: .word 0, 0
 """
 
 
@@ -76,31 +76,31 @@ Caller:
 
 CASES = [
     # (what, section of the reference, its instructions, the fault the check names or None)
-    ("start-up code calls the main segment through its stub", ".text2.caller",
+    ("second-segment code calls the main segment through its stub", ".text2.caller",
      '    calll "ToMain.MainWork"', None),
-    ("the main segment calls start-up code through its stub", ".text.caller",
-     '    calll "ToStart.StartWork"', None),
-    ("start-up code calls within its own segment", ".text2.caller",
-     "    calll StartWork", None),
-    ("start-up code calls the main segment directly", ".text2.caller",
+    ("the main segment calls second-segment code through its stub", ".text.caller",
+     '    calll "ToSecond.SecondWork"', None),
+    ("second-segment code calls within its own segment", ".text2.caller",
+     "    calll SecondWork", None),
+    ("second-segment code calls the main segment directly", ".text2.caller",
      "    calll MainWork", "reaches MainWork in the main code segment without a stub"),
-    ("the main segment calls start-up code directly", ".text.caller",
-     "    calll StartWork", "reaches StartWork in the start-up code segment without a stub"),
-    ("start-up code takes the address of a main-segment function", ".text2.caller",
+    ("the main segment calls second-segment code directly", ".text.caller",
+     "    calll SecondWork", "reaches SecondWork in the second code segment without a stub"),
+    ("second-segment code takes the address of a main-segment function", ".text2.caller",
      "    movw $MainWork, %ax", "reaches MainWork in the main code segment without a stub"),
-    ("start-up code takes the address of its own function", ".text2.caller",
-     "    movw $StartWork, %ax", "takes the address of StartWork"),
-    ("start-up code takes the address of a stub", ".text2.caller",
+    ("second-segment code takes the address of its own function", ".text2.caller",
+     "    movw $SecondWork, %ax", "takes the address of SecondWork"),
+    ("second-segment code takes the address of a stub", ".text2.caller",
      '    movw $"ToMain.MainWork", %ax', 'takes the address of ToMain.MainWork'),
-    ("start-up code calls through a pointer", ".text2.caller",
+    ("second-segment code calls through a pointer", ".text2.caller",
      "    calll *%eax", "calls through a pointer"),
     ("the main segment calls through a pointer", ".text.caller",
      "    calll *%eax", None),
 ]
 
 DATA_CASES = [
-    ("data holds the address of start-up code", "    .word StartWork",
-     "holds the address of StartWork"),
+    ("data holds the address of second-segment code", "    .word SecondWork",
+     "holds the address of SecondWork"),
     ("data holds the address of a main-segment function", "    .word MainWork", None),
 ]
 
