@@ -15,7 +15,11 @@ struct WorkState {
 WorkState work = {};
 }  // namespace
 
-void BeginWork(uint32_t logRecords) { work = WorkState{logRecords >= ProgressFromRecords, false, 0, 0, 0}; }
+// The counts start with each phase.
+void BeginWork(uint32_t logRecords) {
+    work.shows = logRecords >= ProgressFromRecords;
+    work.cancelled = false;
+}
 
 void BeginPhase(const char* what, uint32_t total) {
     BeginProgress(what);
@@ -26,14 +30,15 @@ void BeginPhase(const char* what, uint32_t total) {
 
 bool StepWork(uint16_t steps) {
     work.done += steps;
-    if (!work.shows) return !work.cancelled;
-    if (work.untilLook > steps) {
-        work.untilLook = uint16_t(work.untilLook - steps);
-        return true;
+    if (work.shows) {
+        if (work.untilLook > steps) {
+            work.untilLook = uint16_t(work.untilLook - steps);
+        } else {
+            work.untilLook = ProgressEveryRecords;
+            work.cancelled = !ShowProgress(work.done, work.total);
+            work.shows = !work.cancelled;
+        }
     }
-    work.untilLook = ProgressEveryRecords;
-    work.cancelled = !ShowProgress(work.done, work.total);
-    work.shows = !work.cancelled;
     return !work.cancelled;
 }
 
