@@ -5,7 +5,7 @@
 
 namespace {
 struct WorkState {
-    bool shows;           // the line is drawn; false again once Esc was pressed
+    bool shows;           // the line is to be drawn; false again once Esc was pressed
     bool cancelled;
     uint16_t untilLook;   // steps before the line is drawn again
     uint32_t done;        // steps of the phase so far

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-// Work over a log of logRecords records: the line shows from ProgressFromRecords on, as
-// Modify's does. Nothing is drawn yet.
+// Work over a log of logRecords records: the line shows from ProgressFromRecords on
+// (records/log_change.h), as Modify's does. Nothing is drawn yet.
 void BeginWork(uint32_t logRecords);
 
 // A new phase of total steps under its name ("Sorting"); its first step draws the line.
