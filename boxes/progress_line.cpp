@@ -17,7 +17,7 @@ SavedArea under = {};
 
 void BeginProgress(const char* what) {
     work = what;
-    shown = cancelled = false;
+    cancelled = false;
 }
 
 bool ShowProgress(uint32_t done, uint32_t total) {

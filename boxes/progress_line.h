@@ -5,6 +5,8 @@
 #include <cstdint>
 
 // Names the work ("Rewriting Client.tbd") for the next ShowProgress calls; nothing is drawn.
+// A line already shown stays up, to be redrawn under the new name: work of several steps
+// (reading, sorting, printing) keeps one line until EndProgress.
 void BeginProgress(const char* what);
 // "Rewriting Client.tbd: 45%   Esc cancels" over the last row, which is kept to be put back;
 // false once Esc has been pressed (other keys are dropped). The signature of the data layer's

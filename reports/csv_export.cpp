@@ -6,6 +6,7 @@
 #include "records/date_time.h"
 #include "reports/report_collect.h"
 #include "reports/report_print.h"
+#include "reports/work_progress.h"
 
 namespace {
 void AppendTwoDigits(CsvLine& line, int value) {
@@ -127,12 +128,18 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     if (collected == CollectResult::StoreFull) return Failed(run, ExportFailure::StoreFull, 0);
     if (collected == CollectResult::Complete) SortEntries(run.entries, selection.entryCount);
     PeriodWalk walk = BeginPeriods(selection.entryCount);
+    BeginPhase(WritingWork, selection.entryCount);
     Period period;
-    while (run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
+    // The steps are the entries a period took, one or two.
+    uint32_t entriesRead = 0;
+    while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
         CsvLine line = CsvPeriodLine(Trimmed(name), period);
         WriteText(run.output, line.text, uint16_t(line.Length()));
         ++run.outcome.periods;
+        StepWork(uint16_t(walk.next - 1 - entriesRead));
+        entriesRead = walk.next - 1;
     }
+    if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
 }
@@ -151,7 +158,9 @@ bool ExportUnlistedClients(ExportRun& run, DayNumber fromDate, DayNumber toDate)
         if (!Rewind(run)) return false;
         bool found = false;
         ClientName next{};
+        BeginPhase(ReadingLogWork, run.logRecords);
         for (uint32_t n = 0; run.logOpen && n < run.logRecords; ++n) {
+            if (!StepWork(1)) return Failed(run, ExportFailure::Cancelled, 0);
             LogRecord record;
             uint16_t read = 0;
             uint16_t error = FileRead(run.log, &record, sizeof record, read);
@@ -176,6 +185,10 @@ bool OpenExport(ExportRun& run, const char* fileName) {
     if (error != DosError::None && error != DosError::FileNotFound)
         return Failed(run, ExportFailure::LogUnreadable, error);
     run.logOpen = error == DosError::None;
+    // The line comes up before the store takes the heap: the row it covers is kept there.
+    BeginWork(run.logRecords);
+    BeginPhase(ReadingLogWork, run.logRecords);
+    StepWork(0);
     if (!AllocateClientNameList(run.names)) return Failed(run, ExportFailure::NoMemory, 0);
     LoadClientNames(run.names);
     run.keys.capacity = run.names.count;
@@ -201,6 +214,7 @@ void CloseExport(ExportRun& run, const char* fileName, bool written) {
     if (!IsNil(run.keys.names)) HeapFree(run.keys.names, uint32_t(run.keys.capacity) * sizeof(ClientName));
     FreeClientNameList(run.names);
     if (run.logOpen) FileClose(run.log);
+    EndWork();
 }
 
 ExportRun exportRun;   // out of the small stack

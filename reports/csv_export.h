@@ -5,6 +5,9 @@
 #include "reports/period_pairing.h"
 #include "reports/report_output.h"
 
+// The phase of writing a client's lines, on the progress line.
+constexpr char WritingWork[] = "Writing the export";
+
 // The first line of the file.
 constexpr const char* CsvHeader =
     "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
@@ -23,6 +26,7 @@ enum class ExportFailure : uint8_t {
     StoreFailed,     // the entry store could not be created or its medium failed; error says how
     StoreFull,       // one client has more entries in the range than the store holds
     OutputFailed,    // the file could not be created or written; error is the DOS error
+    Cancelled,       // Esc on the progress line stopped it
 };
 
 struct ExportOutcome {
@@ -36,5 +40,6 @@ struct ExportOutcome {
 // as stored) and then every other client of the log (in its capitals) the periods dated from
 // fromDate to toDate, collected, sorted and paired as the report does it. An existing file is
 // replaced; after a failure the file is deleted, so that no half is left looking whole. A
-// missing time log holds no periods.
+// missing time log holds no periods. Over a long log the progress line shows each client's
+// reading, sorting and writing, and Esc there cancels the export.
 ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber toDate);

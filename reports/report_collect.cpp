@@ -4,6 +4,7 @@
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/time_log.h"
+#include "reports/work_progress.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -91,6 +92,7 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
         }
         if (whole != wanted) return CollectResult::ReadFailed;
         n += whole;
+        if (!StepWork(whole)) return CollectResult::Cancelled;
     }
     return CollectResult::Complete;
 }
@@ -99,6 +101,7 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection) {
     selection = Selection{0, 0};
+    BeginPhase(ReadingLogWork, records);
     LogRecord single;
     LogBlock block = TakeLogBlock(single);
     CollectResult result = CollectFrom(log, records, request, block, entries, selection);
@@ -148,6 +151,9 @@ void InsertIntoChain(ReportEntries& entries, int32_t j, int32_t gap, const Entry
 void SortEntries(ReportEntries& entries, uint16_t entryCount) {
     int32_t count = entryCount;
     EntryMoment last[ChainsAtOnce], next[ChainsAtOnce];
+    uint32_t passSteps = 0;
+    for (int32_t gap = count / 2; gap > 0; gap /= 2) passSteps += uint32_t(count - gap);
+    BeginPhase(SortingWork, passSteps);
     for (int32_t gap = count / 2; gap > 0; gap /= 2) {
         for (int32_t chain = 1; chain <= gap; chain += ChainsAtOnce) {
             uint16_t chains = uint16_t(gap - chain + 1 < ChainsAtOnce ? gap - chain + 1 : ChainsAtOnce);
@@ -155,7 +161,9 @@ void SortEntries(ReportEntries& entries, uint16_t entryCount) {
             for (int32_t step = chain + gap; step <= count; step += gap) {
                 uint16_t steps = uint16_t(count - step + 1 < chains ? count - step + 1 : chains);
                 // A failing medium: the caller reports it.
-                if (entries.error != 0 || !GetEntryMoments(entries, uint16_t(step), steps, next)) return;
+                if (entries.error != 0 || !StepWork(steps) ||
+                    !GetEntryMoments(entries, uint16_t(step), steps, next))
+                    return;
                 for (uint16_t i = 0; i < steps; ++i) {
                     if (!MomentComesAfter(last[i], next[i])) last[i] = next[i];
                     else InsertIntoChain(entries, step + i, gap, next[i]);

@@ -20,7 +20,12 @@ enum class CollectResult : uint8_t {
     StoreFull,     // the selection filled the store and collection stopped there
     ReadFailed,    // the time log could not be read to its end
     StoreFailed,   // the store's medium failed; its error says how
+    Cancelled,     // Esc on the progress line stopped it
 };
+
+// The phases' names on the progress line.
+constexpr char ReadingLogWork[] = "Reading Client.tbd";
+constexpr char SortingWork[] = "Sorting";
 
 // What collecting leaves for the printing.
 struct Selection {
@@ -37,7 +42,9 @@ constexpr uint16_t LogBlockRecords = 128;
 // come first. A record of the client whose moment no clock gives (a date outside 1 January 1600
 // to 31 December 3999, or a time of day outside 0 to 86399 seconds with a date in the range) is
 // damaged: it is counted and left out, so it can bill nothing. A failed read of a block stops
-// the collection with what the blocks before it gave.
+// the collection with what the blocks before it gave. The records read are the steps of a
+// phase "Reading Client.tbd" of the work under way (work_progress.h); when Esc cancels it the
+// collection stops between blocks.
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection);
 
@@ -46,5 +53,7 @@ bool EntryComesAfter(const LogRecord& a, const LogRecord& b);
 
 // Shell sort with halving gaps over entries 1 to entryCount, comparing only the entries'
 // moments. Entries of equal moments are never exchanged with each other, so a log already in
-// time order keeps its file order.
+// time order keeps its file order. The entries each pass looks at are the steps of a phase
+// "Sorting" of the work under way; work that is cancelled leaves the entries in no useful
+// order.
 void SortEntries(ReportEntries& entries, uint16_t entryCount);

@@ -2,6 +2,7 @@
 #include "reports/report_command.h"
 #include "platform/runtime.h"
 #include "reports/report_collect.h"
+#include "reports/work_progress.h"
 #include "reports/report_output.h"
 #include "reports/period_pairing.h"
 #include "reports/report_print.h"
@@ -17,6 +18,7 @@ void ShowWithNumber(const char* text, uint32_t number) {
 }
 
 constexpr const char* LogUnreadable = "Error reading Client.TBD file";
+constexpr const char* ReportCancelled = "Report cancelled";
 
 // A program that ends in the middle of a report (a message box that cannot be built, a
 // critical error) still gives back the store's EMS pages, which DOS never frees, deletes
@@ -69,9 +71,8 @@ namespace {
 // The printer or the file of the request, ready for the first byte; false with the run closed
 // and any failure shown.
 bool OpenOutput(ReportRun& run, const ReportRequest& request, ReportOutput& output) {
-    char name[OutputFileCapacity + 1];
-    request.outputFile.CopyTo(name);
-    uint16_t error = OpenReportOutput(output, name);
+    request.outputFile.CopyTo(run.outputName);
+    uint16_t error = OpenReportOutput(output, run.outputName);
     if (error != DosError::None) {
         CloseReport(run);
         ShowWithNumber("Failed to init printer. Status : ", error);
@@ -87,12 +88,17 @@ bool OpenOutput(ReportRun& run, const ReportRequest& request, ReportOutput& outp
     return true;
 }
 
+// A report cut short by Esc leaves no file that could pass for a whole one.
 void FinishOutput(ReportRun& run, ReportOutput& output) {
+    bool ownsFile = output.ownsHandle;
     uint16_t error = CloseReportOutput(output);
     uint16_t storeError = run.entries.error;
+    bool cancelled = WorkCancelled();
     CloseReport(run);
+    if (cancelled && ownsFile) FileDelete(run.outputName);
     // Shown after the close, so that nothing is left open while the user reads it.
-    if (error != DosError::None) ShowWithNumber("Error writing the report, error: ", error);
+    if (cancelled) ShowMessage(ReportCancelled);
+    else if (error != DosError::None) ShowWithNumber("Error writing the report, error: ", error);
     else if (storeError != 0) ShowWithNumber("Report store error: ", storeError);
 }
 }  // namespace
@@ -101,6 +107,7 @@ void CloseReport(ReportRun& run) {
     if (run.logOpen) FileClose(run.log);
     run.logOpen = false;
     ReleaseReportEntries(run.entries);
+    EndWork();
     if (openRun == &run) NoLongerAtExit();
 }
 
@@ -110,6 +117,7 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
         CloseReport(run);
         return;
     }
+    BeginWork(run.logRecords);
     Selection selection;
     CollectResult collected = CollectEntries(run.log, run.logRecords, request, run.entries, selection);
     uint16_t entryCount = selection.entryCount;
@@ -123,6 +131,11 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
     if (collected == CollectResult::StoreFull)
         ShowWithNumber("Too many entries, the report stops after entry ", entryCount);
     if (collected != CollectResult::StoreFailed) SortEntries(run.entries, entryCount);
+    if (WorkCancelled()) {
+        CloseReport(run);
+        ShowMessage(ReportCancelled);
+        return;
+    }
     if (run.entries.error != 0) {
         uint16_t error = run.entries.error;
         CloseReport(run);
@@ -139,6 +152,7 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
 void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names) {
     ReportOutput output;
     if (!OpenOutput(run, request, output)) return;
+    BeginWork(run.logRecords);
     SummaryPage summary = BeginSummary(output);
     uint32_t damagedRecords = 0;
     for (int i = 1; i <= names.count && output.error == 0 && run.entries.error == 0; ++i) {
@@ -158,6 +172,7 @@ void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNa
         if (collected == CollectResult::StoreFull)
             ShowWithNumber("Too many entries, the report stops after entry ", selection.entryCount);
         if (collected != CollectResult::StoreFailed) SortEntries(run.entries, selection.entryCount);
+        if (WorkCancelled()) break;
         damagedRecords += selection.damagedRecords;
         uint32_t seconds = 0;
         PeriodWalk walk = BeginPeriods(selection.entryCount);
@@ -166,7 +181,7 @@ void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNa
             if (period.kind == PeriodKind::Interval) seconds += IntervalSeconds(period);
         PrintSummaryLine(summary, one.clientName, seconds);
     }
-    EndSummary(summary, damagedRecords);
+    if (!WorkCancelled()) EndSummary(summary, damagedRecords);
     FinishOutput(run, output);
 }
 

@@ -12,24 +12,27 @@ struct ReportRun {
     bool logOpen;
     uint32_t logRecords;
     ReportEntries entries;
+    char outputName[OutputFileCapacity + 1];   // the output as opened, for a delete after Esc
 };
 
 // Opens the time log and creates the store sized from it. On failure the message has been
 // shown, nothing is left open, and the result is false: the command returns to the menu.
 bool OpenReport(ReportRun& run);
 
-// Closes the log and releases the store; for a request that was cancelled. Closing a closed
-// run does nothing.
+// Closes the log, releases the store and puts back the row under the progress line; for a
+// request that was cancelled. Closing a closed run does nothing.
 void CloseReport(ReportRun& run);
 
 // After a successful OpenReport: collects and sorts the client's entries and prints
 // them, showing any failure in a message; the run is closed on every way out. A client
-// name of blanks only counts as a cancelled request.
+// name of blanks only counts as a cancelled request. Over a long log the progress line shows
+// the reading, the sorting and the printing; Esc there ends the report with "Report
+// cancelled", a file of it begun deleted and the printer's output stopped before the total.
 void ProduceReport(ReportRun& run, const ReportRequest& request);
 
 // After a successful OpenReport: every client of the list with its total over the request's
 // dates, collected, sorted and paired as the report does it, then the grand total; failures
-// shown as in ProduceReport, the run closed on every way out.
+// shown as in ProduceReport, the run closed on every way out, Esc on the progress line as there.
 void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names);
 
 // The whole report for an accepted request: open, produce, close.

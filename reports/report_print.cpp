@@ -2,6 +2,7 @@
 #include "reports/report_print.h"
 #include "records/date_time.h"
 #include "records/time_log.h"
+#include "reports/work_progress.h"
 
 namespace {
 constexpr int32_t SecondsPerDay = 86400;
@@ -199,6 +200,7 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
 
 void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
                  const ClientName& clientName) {
+    BeginPhase(PrintingWork, entryCount);
     ReportPage report{output, clientName, 0, 2, 0, 0, 0, false, 0, DateText{}};
     PrintPageHeader(output, report.page, report.line, clientName);
     // A start opens a period and the next stop closes it. A stop with no open period, and a
@@ -207,6 +209,7 @@ void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCou
     bool open = false;
     LogRecord start{};
     for (uint32_t i = 1; i <= entryCount; ++i) {
+        if (!StepWork(1)) return;
         LogRecord entry;
         GetEntry(entries, uint16_t(i), entry);
         if (IsStop(entry)) {

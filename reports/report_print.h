@@ -30,5 +30,9 @@ void PrintPageHeader(ReportOutput& output, int& page, int& line, const ClientNam
 // another start, gets a line of its own and bills nothing; a start still open at the end is
 // left out. Then the total, the count of damaged records left out (only when there are any)
 // and the last page's form feed. Entries that alternate start, stop pair as 1 and 2, 3 and 4.
+// The entries are the steps of a phase "Printing" of the work under way (work_progress.h);
+// when Esc cancels it the printing stops there, before the total, so that a cut report never
+// shows one.
+constexpr char PrintingWork[] = "Printing";
 void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
                  const ClientName& clientName);

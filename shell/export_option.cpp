@@ -72,6 +72,7 @@ int ExportFromCommandLine() {
     case ExportFailure::StoreFailed: return SayError("Export store failed for ", name, outcome.error);
     case ExportFailure::StoreFull: return Say("Too many entries for one client, nothing written to ", name, ExportExit::Failed);
     case ExportFailure::OutputFailed: return SayError("Error writing ", name, outcome.error);
+    case ExportFailure::Cancelled: return Say("Export cancelled, nothing written to ", name, ExportExit::Failed);
     }
     String255 line;
     line.Clear();

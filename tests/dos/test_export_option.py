@@ -1,11 +1,12 @@
 """CHRONEX.EXE /E in DOSBox: the CSV file checked byte for byte against a model of its own,
 from the prompt and from a batch file, with and without a resident copy, on a log that spills
-the entry store, and the exit code of a bad argument."""
+the entry store, the exit code of a bad argument, and Esc on the progress line of a long log."""
 
 import datetime
 import random
 import struct
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -162,6 +163,25 @@ class ExportOption(unittest.TestCase):
                 self.assertEqual(dos.read_exit_code(), 0, dos.read_file("LONG.TXT"))
                 self.assertEqual(dos.read_file("LONG.CSV"), expected)
                 self.assertFalse(dos.file("TEMP.ARR").exists(), "the spill file is gone")
+
+    def test_esc_on_the_progress_line_leaves_no_file_and_exits_two(self):
+        listed = ["Acme"]
+        start = datetime.datetime(2020, 1, 1, 8, 0, 0)
+        events = [("ACME", "Start time" if i % 2 == 0 else "Stop time", start + datetime.timedelta(minutes=30 * i))
+                  for i in range(40000)]
+        dos = self.session(listed, events)
+        dos.write_file("LONG.CSV", b"an older file of that name")
+        dos.start(exit_code_lines("CHRONEX.EXE /E LONG.CSV > LONG.TXT"))
+        # The line changes as the export goes on: one reading of it is enough.
+        deadline = time.monotonic() + 60
+        while "Esc cancels" not in dos.screen().text(25):
+            self.assertLess(time.monotonic(), deadline, "no progress line on row 25")
+        dos.press("Escape")
+        self.assertEqual(dos.read_exit_code(timeout=60), 2)
+        self.assertEqual(dos.read_file("LONG.TXT"), b"Export cancelled, nothing written to LONG.CSV\r\n")
+        self.assertFalse(dos.file("LONG.CSV").exists())
+        self.assertFalse(dos.file("TEMP.ARR").exists())
+        self.assertNotIn("Esc cancels", dos.screen().text(25))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,10 @@
-"""The report dialog's last item in DOSBox: the summary of every client's total, byte for byte
-against a model of its layout, beside a one-client report from the same log."""
+"""The report dialog in DOSBox: the summary of every client's total (its last item), byte for
+byte against a model of its layout, and a report over a long log, whose progress line on the
+last row Esc cancels."""
 
 import datetime
 import struct
+import time
 import unittest
 
 from harness import DosSession, run_tests
@@ -105,6 +107,43 @@ class SummaryReport(unittest.TestCase):
             self.assertEqual(dos.read_file("SUM.TXT"),
                              expected_summary([("Acme", 5415 + 49 * 3600), ("Bravo", 45 * 60), ("Charlie", 0)],
                                               datetime.date.today()))
+            self.assertFalse(dos.file("TEMP.ARR").exists())
+            dos.type_text("q")
+            dos.wait_for(lambda s: MENU not in s)
+
+    def test_a_long_logs_report_shows_its_progress_and_esc_leaves_no_file(self):
+        start = datetime.datetime(2020, 1, 1, 8, 0, 0)
+        log = []
+        for i in range(40000):   # a long sort and print, whatever the host's speed
+            moment = start + datetime.timedelta(minutes=30 * i)
+            log.append(log_record("ACME", "Start time" if i % 2 == 0 else "Stop time", moment))
+        with DosSession() as dos:
+            dos.copy_in(dos.build / "CHRONEX.EXE")
+            dos.write_file("CLIENT.TBP", pstring("Acme", 25) + struct.pack("<H", 1))
+            dos.write_file("CLIENT.TBD", b"".join(log))
+            dos.start(["CHRONEX.EXE"])
+            dos.wait_for("Going resident")
+            dos.press("Return")
+            dos.wait_done()
+            dos.chord(HOT_KEY)
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
+            dos.type_text("r")
+            dos.wait_for("Report on a Client")
+            dos.type_text("LONG.TXT")
+            dos.press("Tab", "Return")
+            # The line changes as the work goes on: one reading of it is enough.
+            deadline = time.monotonic() + 60
+            while True:
+                row = dos.screen().text(25)
+                if "Esc cancels" in row:
+                    break
+                self.assertLess(time.monotonic(), deadline, "no progress line on row 25")
+            self.assertRegex(row, r"^(Reading Client\.tbd|Sorting|Printing): \d+%   Esc cancels")
+            dos.press("Escape")
+            dos.wait_for_message_box("Report cancelled", timeout=30)
+            dos.press("Return")
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Esc cancels" not in s.text(25))
+            self.assertFalse(dos.file("LONG.TXT").exists(), "a cancelled report leaves no file")
             self.assertFalse(dos.file("TEMP.ARR").exists())
             dos.type_text("q")
             dos.wait_for(lambda s: MENU not in s)
