@@ -56,24 +56,24 @@ void AppendDecimalHours(CsvLine& line, uint32_t seconds) {
     AppendTwoDigits(line, int(hundredths));
 }
 
-const char* NoteOf(PeriodKind kind) {
-    if (kind == PeriodKind::StartWithoutStop) return "\"Start time with no stop\"";
-    if (kind == PeriodKind::StopWithoutStart) return "\"Stop time with no start\"";
-    if (kind == PeriodKind::Running) return "\"Running\"";
+const char* NoteOf(PairedKind kind) {
+    if (kind == PairedKind::StartWithoutStop) return "\"Start time with no stop\"";
+    if (kind == PairedKind::StopWithoutStart) return "\"Stop time with no start\"";
+    if (kind == PairedKind::Running) return "\"Running\"";
     return "";
 }
 }  // namespace
 
-CsvLine CsvPeriodLine(const ClientName& client, const Period& period) {
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
     CsvLine line;
     line.Clear();
     AppendQuoted(line, client);
-    bool hasStart = period.kind != PeriodKind::StopWithoutStart;
-    bool hasStop = period.kind == PeriodKind::Interval || period.kind == PeriodKind::StopWithoutStart;
+    bool hasStart = period.kind != PairedKind::StopWithoutStart;
+    bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
     AppendMoment(line, hasStart ? &period.start : nullptr);
     AppendMoment(line, hasStop ? &period.stop : nullptr);
     line.Append(',');
-    if (period.kind == PeriodKind::Interval) {
+    if (period.kind == PairedKind::Interval) {
         uint32_t seconds = IntervalSeconds(period);
         AppendDecimalHours(line, seconds);
         line.Append(',');
@@ -129,7 +129,7 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     if (collected == CollectResult::Complete) SortEntries(run.entries, selection.entryCount);
     PeriodWalk walk = BeginPeriods(selection.entryCount);
     BeginPhase(WritingWork, selection.entryCount);
-    Period period;
+    PairedPeriod period;
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = 0;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {

@@ -17,7 +17,7 @@ constexpr const char* CsvHeader =
 // h:mm:ss; a period that bills nothing leaves the side it lacks and both lengths empty and
 // says in its note what it is.
 using CsvLine = PString<128>;
-CsvLine CsvPeriodLine(const ClientName& client, const Period& period);
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period);
 
 enum class ExportFailure : uint8_t {
     None,

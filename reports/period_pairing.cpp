@@ -11,32 +11,32 @@ PeriodWalk BeginPeriods(uint16_t entryCount) {
     return walk;
 }
 
-bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, Period& period) {
+bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period) {
     while (walk.next <= walk.entryCount) {
         LogRecord entry;
         GetEntry(entries, uint16_t(walk.next++), entry);
         if (entry.eventLabel.Equals(StopLabel)) {
-            period.kind = walk.open ? PeriodKind::Interval : PeriodKind::StopWithoutStart;
+            period.kind = walk.open ? PairedKind::Interval : PairedKind::StopWithoutStart;
             period.start = walk.start;
             period.stop = entry;
             walk.open = false;
             return true;
         }
         bool wasOpen = walk.open;
-        period.kind = PeriodKind::StartWithoutStop;
+        period.kind = PairedKind::StartWithoutStop;
         period.start = walk.start;
         walk.start = entry;
         walk.open = true;
         if (wasOpen) return true;
     }
     if (!walk.open) return false;
-    period.kind = PeriodKind::Running;
+    period.kind = PairedKind::Running;
     period.start = walk.start;
     walk.open = false;
     return true;
 }
 
-uint32_t IntervalSeconds(const Period& period) {
+uint32_t IntervalSeconds(const PairedPeriod& period) {
     TimeDistance distance = DateTimeDifference(period.start.eventDate, period.start.eventTime,
                                                period.stop.eventDate, period.stop.eventTime);
     return distance.days * 86400u + uint32_t(distance.seconds);

@@ -4,15 +4,15 @@
 #include "records/data_records.h"
 #include "reports/report_store.h"
 
-enum class PeriodKind : uint8_t {
+enum class PairedKind : uint8_t {
     Interval,           // a start and the next stop: it bills its length
     StartWithoutStop,   // a start followed by another start: bills nothing
     StopWithoutStart,   // a stop with no open period: bills nothing
     Running,            // the start still open after the last entry: bills nothing
 };
 
-struct Period {
-    PeriodKind kind;
+struct PairedPeriod {
+    PairedKind kind;
     LogRecord start;   // all but StopWithoutStart
     LogRecord stop;    // Interval and StopWithoutStart
 };
@@ -29,7 +29,7 @@ PeriodWalk BeginPeriods(uint16_t entryCount);
 
 // The next period in time order, false after the last. A start opens a period and the next
 // stop closes it; a stop with no open period, and a start while one is open, stand alone.
-bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, Period& period);
+bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period);
 
 // The length of an interval in seconds, as the report adds it to its total.
-uint32_t IntervalSeconds(const Period& period);
+uint32_t IntervalSeconds(const PairedPeriod& period);

@@ -176,9 +176,9 @@ void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNa
         damagedRecords += selection.damagedRecords;
         uint32_t seconds = 0;
         PeriodWalk walk = BeginPeriods(selection.entryCount);
-        Period period;
+        PairedPeriod period;
         while (run.entries.error == 0 && NextPeriod(walk, run.entries, period))
-            if (period.kind == PeriodKind::Interval) seconds += IntervalSeconds(period);
+            if (period.kind == PairedKind::Interval) seconds += IntervalSeconds(period);
         PrintSummaryLine(summary, one.clientName, seconds);
     }
     if (!WorkCancelled()) EndSummary(summary, damagedRecords);

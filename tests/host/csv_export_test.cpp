@@ -15,8 +15,8 @@
 namespace {
 using namespace report_test;
 
-Period MakePeriod(PeriodKind kind, DayNumber startDate, ClockTime startTime, DayNumber stopDate, ClockTime stopTime) {
-    Period period{};
+PairedPeriod MakePeriod(PairedKind kind, DayNumber startDate, ClockTime startTime, DayNumber stopDate, ClockTime stopTime) {
+    PairedPeriod period{};
     period.kind = kind;
     period.start = LogEvent("ACME", StartLabel, startDate, startTime);
     period.stop = LogEvent("ACME", StopLabel, stopDate, stopTime);
@@ -35,28 +35,28 @@ TEST(CsvPeriodLine, EachKindOfPeriodHasItsFieldsAndTheNameIsQuoted) {
     const DayNumber d = Date(2026, 11, 3), next = Date(2026, 11, 4);
     struct Case {
         const char* name;
-        Period period;
+        PairedPeriod period;
         std::string line;
     } cases[] = {
-        {"Acme", MakePeriod(PeriodKind::Interval, d, Time(9, 15, 30), d, Time(10, 0, 0)),
+        {"Acme", MakePeriod(PairedKind::Interval, d, Time(9, 15, 30), d, Time(10, 0, 0)),
          "\"Acme\",2026-11-03,09:15:30,2026-11-03,10:00:00,0.74,0:44:30,\r\n"},
-        {"Night \"Owl\" Ltd", MakePeriod(PeriodKind::Interval, d, Time(23, 30, 0), next, Time(1, 0, 0)),
+        {"Night \"Owl\" Ltd", MakePeriod(PairedKind::Interval, d, Time(23, 30, 0), next, Time(1, 0, 0)),
          "\"Night \"\"Owl\"\" Ltd\",2026-11-03,23:30:00,2026-11-04,01:00:00,1.50,1:30:00,\r\n"},
-        {"A,B", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), Date(2026, 11, 6), Time(9, 0, 0)),
+        {"A,B", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), Date(2026, 11, 6), Time(9, 0, 0)),
          "\"A,B\",2026-11-03,08:00:00,2026-11-06,09:00:00,73.00,73:00:00,\r\n"},
-        {"\"", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 17)),
+        {"\"", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 17)),
          "\"\"\"\",2026-11-03,08:00:00,2026-11-03,08:00:17,0.00,0:00:17,\r\n"},
-        {"Round", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 18)),
+        {"Round", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 18)),
          "\"Round\",2026-11-03,08:00:00,2026-11-03,08:00:18,0.01,0:00:18,\r\n"},
-        {"Carry", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(9, 59, 42)),
+        {"Carry", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(9, 59, 42)),
          "\"Carry\",2026-11-03,08:00:00,2026-11-03,09:59:42,2.00,1:59:42,\r\n"},
-        {"Zero", MakePeriod(PeriodKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 0)),
+        {"Zero", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 0)),
          "\"Zero\",2026-11-03,08:00:00,2026-11-03,08:00:00,0.00,0:00:00,\r\n"},
-        {"Acme", MakePeriod(PeriodKind::StartWithoutStop, d, Time(9, 0, 0), 0, 0),
+        {"Acme", MakePeriod(PairedKind::StartWithoutStop, d, Time(9, 0, 0), 0, 0),
          "\"Acme\",2026-11-03,09:00:00,,,,,\"Start time with no stop\"\r\n"},
-        {"Acme", MakePeriod(PeriodKind::StopWithoutStart, 0, 0, next, Time(17, 5, 9)),
+        {"Acme", MakePeriod(PairedKind::StopWithoutStart, 0, 0, next, Time(17, 5, 9)),
          "\"Acme\",,,2026-11-04,17:05:09,,,\"Stop time with no start\"\r\n"},
-        {"Acme", MakePeriod(PeriodKind::Running, Date(1999, 12, 31), Time(23, 59, 59), 0, 0),
+        {"Acme", MakePeriod(PairedKind::Running, Date(1999, 12, 31), Time(23, 59, 59), 0, 0),
          "\"Acme\",1999-12-31,23:59:59,,,,,\"Running\"\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(CsvPeriodLine(Name(c.name), c.period)), c.line) << c.line;
