@@ -135,6 +135,7 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     request.clientName = periods.client;
     request.fromDate = 0;
     request.toDate = 0x7FFFFFFF;
+    request.keepsLeadingStop = true;
     Selection selection;
     CollectResult collected =
         CollectEntries(periods.run.log, periods.run.logRecords, request, periods.run.entries, selection);

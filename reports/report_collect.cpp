@@ -85,7 +85,7 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
                 continue;
             }
             // Its start lies before the range.
-            if (entryCount == 0 && record.eventLabel.Equals(StopLabel)) continue;
+            if (entryCount == 0 && !request.keepsLeadingStop && record.eventLabel.Equals(StopLabel)) continue;
             if (entryCount == capacity) return CollectResult::StoreFull;
             if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
             ++entryCount;

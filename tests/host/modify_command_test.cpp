@@ -212,6 +212,19 @@ TEST_F(ModifyCommandTest, AnUnpairedStopIsGivenItsStart) {
     EXPECT_EQ(HostReadFile(LogPath), log + LogBytes({{"ACME", StartLabel, 10 * Hour + 1800, Today}}));
 }
 
+// The log's first record of the client is a Stop: the report leaves it out, Modify lists it
+// under the newest period and can delete it.
+TEST_F(ModifyCommandTest, AStopBeforeEveryStartIsListedAndCanBeDeleted) {
+    const Bytes stray = LogBytes({{"ACME", StopLabel, 8 * Hour, Today}});
+    const Bytes periods = LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today}});
+    HostWriteFile(LogPath, stray + periods);
+    EnterPopup(StatusBytes("Acme", 10 * Hour, Today, 0), {"Acme"});
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Down).Key(keys::AltD).Key(keys::Escape);
+    EXPECT_EQ(Modify(script), std::vector<std::string>{"Delete the record Stop time 12/22/26 08:00:00?"});
+    EXPECT_EQ(HostReadFile(LogPath), periods);
+}
+
 TEST_F(ModifyCommandTest, DeletingAPeriodAsksFirstAndRemovesBothRecords) {
     EnterAcme(false);
     UserScript script;
