@@ -230,6 +230,11 @@ bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord*
         ShowMessage("The stop must come after the start: the period is not changed");
         return false;
     }
+    // A running period that began later than now would have run a negative time.
+    if (stop == nullptr && MomentBefore(Today(), CurrentTime(), start.eventDate, start.eventTime)) {
+        ShowMessage("The running period cannot start after the current time");
+        return false;
+    }
     uint16_t last = periods.count;
     while (last >= 1) {
         Period other = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);

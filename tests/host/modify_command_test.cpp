@@ -141,7 +141,7 @@ protected:
 };
 
 // The refusals keep the dialog for another try and write nothing.
-TEST_F(ModifyCommandTest, AStopBeforeItsStartOrAnOverlapIsRefusedWithAMessage) {
+TEST_F(ModifyCommandTest, AStopBeforeItsStartAnOverlapOrAFutureRunningStartIsRefused) {
     const struct {
         const char* what;
         bool running;
@@ -166,6 +166,9 @@ TEST_F(ModifyCommandTest, AStopBeforeItsStartOrAnOverlapIsRefusedWithAMessage) {
         {"the running start moved into a period", true,
          [](UserScript& s) { s.Key(keys::Enter).Key(AltS).Type("093000").Key(keys::Enter); },
          "Overlaps the period 12/22/26 09:00:00 - 12/22/26 10:00:00"},
+        {"the running start moved past the current time", true,
+         [](UserScript& s) { s.Key(keys::Enter).Key(AltS).Type("130000").Key(keys::Enter); },
+         "The running period cannot start after the current time"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
