@@ -2,6 +2,7 @@
 #include "reports/report_print.h"
 #include "records/date_time.h"
 #include "records/time_log.h"
+#include "reports/period_pairing.h"
 #include "reports/work_progress.h"
 
 namespace {
@@ -203,23 +204,19 @@ void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCou
     BeginPhase(PrintingWork, entryCount);
     ReportPage report{output, clientName, 0, 2, 0, 0, 0, false, 0, DateText{}};
     PrintPageHeader(output, report.page, report.line, clientName);
-    // A start opens a period and the next stop closes it. A stop with no open period, and a
-    // start while one is open, bill nothing. A start still open at the end is the running
-    // period: it is left out.
-    bool open = false;
-    LogRecord start{};
-    for (uint32_t i = 1; i <= entryCount; ++i) {
-        if (!StepWork(1)) return;
-        LogRecord entry;
-        GetEntry(entries, uint16_t(i), entry);
-        if (IsStop(entry)) {
-            if (open) PrintInterval(report, start, entry);
-            else PrintUnpaired(report, entry);
-            open = false;
-        } else {
-            if (open) PrintUnpaired(report, start);
-            start = entry;
-            open = true;
+    // Starts and stops are paired as everywhere else (NextPeriod); a start still open at the
+    // end is the running period: it is left out.
+    PeriodWalk walk = BeginPeriods(entryCount);
+    PairedPeriod period;
+    uint32_t stepped = walk.next;
+    while (NextPeriod(walk, entries, period)) {
+        if (!StepWork(walk.next - stepped)) return;
+        stepped = walk.next;
+        switch (period.kind) {
+        case PairedKind::Interval: PrintInterval(report, period.start, period.stop); break;
+        case PairedKind::StartWithoutStop: PrintUnpaired(report, period.start); break;
+        case PairedKind::StopWithoutStart: PrintUnpaired(report, period.stop); break;
+        case PairedKind::Running: break;
         }
     }
     MoveTo(output, uint16_t(report.line), TotalColumn);
