@@ -5,6 +5,7 @@
 #include "resident/dos_safety.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
+#include "resident/manager_internal.h"
 #include "resident/swap_medium.h"
 #include "platform/ems.h"
 #include "platform/interrupt.h"
@@ -493,6 +494,8 @@ void SimulateDosState() {
 // and Ctrl-Break checking back when it returns.
 TEST(PopupDosStateTest, ThePopupRunsInTheProgramsDosStateAndGivesTheInterruptedOneBack) {
     HostReset();
+    // An earlier test in the same process may have saved vector 3Fh already.
+    Manager = ManagerState{};
     dos = DosState{};
     seenInPopup = DosState{};
     SimulateDosState();
