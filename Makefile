@@ -35,7 +35,7 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 # check refuses. Objects without state that never read CS are compiled into both segments, so
 # each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/export_option.cpp \
+SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp \
   shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
