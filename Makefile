@@ -166,6 +166,10 @@ run: deps
 	$(MAKE) dos
 	tests/dos/run_dosbox.sh $(DOS)
 
+demo: deps
+	$(MAKE) dos
+	python3 tests/dos/demo.py --build $(DOS) --out $(BUILD)/demo
+
 dist: deps
 	$(MAKE) dos
 	python3 dist/package.py --exe $(DOS)/CHRONEX.EXE --out $(BUILD)/dist
