@@ -201,8 +201,17 @@ void RegisterModule(const ModuleName& name) {
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
 
+namespace {
+// The failure exit code holds while one call of GoResident lasts, however it ends.
+struct SwapFailureExit {
+    explicit SwapFailureExit(uint8_t code) { Manager.swapFailureExitCode = code; }
+    ~SwapFailureExit() { Manager.swapFailureExitCode = 1; }
+};
+}  // namespace
+
 void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
-                const char* residentLine) {
+                const char* residentLine, uint8_t failureExitCode) {
+    SwapFailureExit failureExit(failureExitCode);
     uint16_t savedHeapEnd = HeapEndSegment();
     uint8_t savedEnabled = BlockRead<uint8_t>(BLOCK(popupsEnabled));
     DisablePopups();

@@ -106,8 +106,10 @@ int Install(const Teller& teller) {
         announcement.Append(HotKeyName(Start.hotKey));
         ShowMessage(announcement);
     }
+    // Quiet, a batch file reads 1 as "already installed": a first image that cannot be stored
+    // ends with 2 instead.
     GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2,
-               teller.quiet ? residentLine : nullptr);
+               teller.quiet ? residentLine : nullptr, uint8_t(teller.Exit(QuietExit::Failed, 1)));
     String255 failure;
     failure.Assign("Error going resident");
     SwapRoomShortfall room = DiskRoomShortfall();

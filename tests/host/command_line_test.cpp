@@ -218,6 +218,24 @@ TEST_F(CommandLineTest, QuietInstallThatFailsSaysWhyAndEndsWithTwo) {
     }
 }
 
+// A first image that cannot be stored ends the program in the manager: quiet, with 2, so that a
+// batch file does not read it as "already installed".
+TEST_F(CommandLineTest, AFirstImageThatCannotBeStoredEndsAQuietInstallWithTwo) {
+    const std::string line = "Error attempting to swap memory - program aborting\r\n";
+    for (bool quiet : {true, false}) {
+        SetUp();
+        HostSetEms(false);
+        HostFailFileNamed("C:\\CHRONEX1.$$$", 5, 2);   // its creation, after the test for an old one
+        std::vector<std::string> arguments;
+        if (quiet) arguments.push_back("/Q");
+        EXPECT_EQ(GoesResident([&] { return Run(arguments); }), quiet ? 2 : 1);
+        const std::string output = HostStandardOutput();
+        ASSERT_GE(output.size(), line.size());
+        EXPECT_EQ(output.substr(output.size() - line.size()), line);
+        EXPECT_EQ(output.find("resident, hot key"), std::string::npos) << output;
+    }
+}
+
 // A copy already registered: installing says so with exit code 1, with /Q or without; /U /Q
 // that cannot unload it ends with 2.
 TEST_F(CommandLineTest, AResidentCopyIsReportedByExitCode) {
