@@ -64,15 +64,22 @@ def lsm_text():
 # README.md to plain text
 
 def plain_inline(text):
-    """Markdown's inline marks taken out: code quotes, emphasis, links (the text, then the
-    address when it is one a reader can visit)."""
-    text = re.sub(r"!\[[^\]]*\]\([^)]*\)", "", text)
-    text = re.sub(r"\[([^\]]+)\]\((https?://[^)]+)\)", r"\1 (\2)", text)
-    text = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", text)
-    text = text.replace("**", "").replace("`", "")
-    text = re.sub(r"(?<![\w*])\*([^*\s][^*]*)\*(?![\w*])", r"\1", text)
-    text = text.replace("\\|", "|").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
-    return text
+    """Markdown's inline marks taken out: code spans (put in quotes, their text as it stands),
+    emphasis, links (the text, then the address when it is one a reader can visit)."""
+    pieces = re.split(r'("?`[^`]+`"?)', text)
+    out = []
+    for index, piece in enumerate(pieces):
+        if index % 2 == 1:
+            out.append('"' + piece.strip('"').strip("`") + '"')
+            continue
+        piece = re.sub(r"!\[[^\]]*\]\([^)]*\)", "", piece)
+        piece = re.sub(r"\[([^\]]+)\]\((https?://[^)]+)\)", r"\1 (\2)", piece)
+        piece = re.sub(r"\[([^\]]+)\]\([^)]*\)", r"\1", piece)
+        piece = piece.replace("**", "")
+        piece = re.sub(r"(?<![\w*])\*([^*\s][^*]*)\*(?![\w*])", r"\1", piece)
+        piece = piece.replace("\\|", "|").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
+        out.append(piece)
+    return "".join(out)
 
 
 def wrap(text, first="", rest=""):

@@ -136,7 +136,8 @@ class PlainText(unittest.TestCase):
 
     def test_wide_tables_code_and_lists_fit_a_dos_screen(self):
         markdown = "\n".join([
-            "# Title", "", "Some **bold** and `code` and [a link](docs/x.md).", "",
+            "# Title", "", "Some **bold** and `code` and [a link](docs/x.md), *so*.", "",
+            "Delete `Client.*` and `Oldclnt.*` then.", "",
             "| option | what it does |", "|---|---|",
             "| /Q | " + "word " * 30 + "|",
             "", "| a | b | c |", "|---|---|---|",
@@ -147,7 +148,8 @@ class PlainText(unittest.TestCase):
         text = package.markdown_to_text(markdown)
         for line in text.splitlines():
             self.assertLessEqual(len(line), 80, line)
-        self.assertIn("Some bold and code and a link.", text)
+        self.assertIn('Some bold and "code" and a link, so.', text)
+        self.assertIn('Delete "Client.*" and "Oldclnt.*" then.', text)
         self.assertEqual(re.sub(r"\s+", " ", text).count("word"), 30)
         self.assertIn("x" * 79 + "\n" + "x" * 21, text)
         self.assertIn("and continues", text)
