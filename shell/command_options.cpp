@@ -86,13 +86,23 @@ CommandLineChoice ReadCommandLine() {
             ++plainArguments;
             continue;
         }
-        int row = FindOption(argument);
-        if (row < 0) return Refuse(OptionRefusal::Unknown, argument);
-        if (given & (1u << row)) return Refuse(OptionRefusal::Repeated, argument);
-        given = uint16_t(given | (1u << row));
-        if (Options[row].task == OptionTask::None) continue;
-        if (taskRow >= 0) return Refuse(OptionRefusal::Conflicting, argument, Options[taskRow].name);
-        taskRow = row;
+        // Options written together, as "/U/Q", are read one by one.
+        for (char* option = argument; *option != 0;) {
+            char* end = option + 1;
+            while (*end != 0 && *end != '/') ++end;
+            const char next = *end;
+            *end = 0;
+            int row = FindOption(option);
+            if (row < 0) return Refuse(OptionRefusal::Unknown, option);
+            if (given & (1u << row)) return Refuse(OptionRefusal::Repeated, option);
+            given = uint16_t(given | (1u << row));
+            if (Options[row].task != OptionTask::None) {
+                if (taskRow >= 0) return Refuse(OptionRefusal::Conflicting, option, Options[taskRow].name);
+                taskRow = row;
+            }
+            *end = next;
+            option = end;
+        }
     }
     CommandLineChoice choice{};
     choice.task = taskRow < 0 ? OptionTask::Install : Options[taskRow].task;

@@ -72,6 +72,10 @@ TEST_F(CommandLineTest, ARefusedCommandLineGivesOneLineAndExitTwo) {
         {{"/Q", "/Qx"}, "Unknown option /QX"},
         {{longOption}, "Unknown option /" + std::string(120, 'Q')},
         {{"/q", "/Q"}, "Option /Q given twice"},
+        {{"/Q/q"}, "Option /Q given twice"},
+        {{"/U/x"}, "Unknown option /X"},
+        {{"/S/Q"}, "/Q cannot be combined with /S"},
+        {{"/"}, "Unknown option /"},
         {{"/U", "/q", "/u"}, "Option /U given twice"},
         {{"/S", "/U"}, "/U cannot be combined with /S"},
         {{"/U", "/E", "OUT.CSV"}, "/E cannot be combined with /U"},
@@ -129,7 +133,8 @@ TEST_F(CommandLineTest, QuestionMarkListsTheOptionsOnStandardOutput) {
 
 // Options combine in any order: "/Q /U" unloads as "/U /Q" does, quietly.
 TEST_F(CommandLineTest, QuietUnloadSaysOneLineAndItsExitCode) {
-    for (auto arguments : {std::vector<std::string>{"/U", "/Q"}, std::vector<std::string>{"/q", "/u"}}) {
+    for (auto arguments : {std::vector<std::string>{"/U", "/Q"}, std::vector<std::string>{"/q", "/u"},
+                           std::vector<std::string>{"/u/q"}}) {
         SetUp();
         EXPECT_EQ(Run(arguments), 1) << "not resident";
         EXPECT_EQ(HostStandardOutput(), "Chronex not loaded, so it cannot be unloaded\r\n");
