@@ -7,6 +7,7 @@
 #include "boxes/program_dialog.h"
 #include "commands/deletion_messages.h"
 #include "commands/names_left_out.h"
+#include "commands/note_command.h"
 #include "commands/period_list.h"
 #include "commands/undo_command.h"
 #include "platform/kit/entry_field.h"
@@ -18,6 +19,7 @@
 #include "records/client_names.h"
 #include "records/date_time.h"
 #include "records/log_change.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_collect.h"
@@ -25,7 +27,8 @@
 #include "reports/report_print.h"
 
 namespace {
-constexpr int LineCapacity = 48;
+constexpr int LineCapacity = 53;
+constexpr int NoteMarkColumn = 49;   // "note" after the elapsed time: the period has a note
 // A line of the period list: the text the list shows, and the period's last store entry.
 struct PeriodLine {
     PString<LineCapacity> text;
@@ -44,7 +47,7 @@ struct ModifyBox {
     Label listLabel, startTimeLabel, startDateLabel, stopTimeLabel, stopDateLabel;
     PickList list;
     EntryField startTime, startDate, stopTime, stopDate;
-    PushButton ok, second, third, older, newer, cancel;
+    PushButton ok, second, third, older, newer, note, cancel;
 };
 ModifyBox box;
 
@@ -59,6 +62,7 @@ struct ClientPeriods {
     uint32_t lineBytes;
     int lineCount;
     uint16_t newest, oldest;   // the entries at the ends of the page: newest's last, oldest's first
+    ClientNotes notes;
 };
 
 void AddViews(View* const* views, int count, int& result) {
@@ -91,6 +95,24 @@ void PadTo(PString<Capacity>& text, int length) {
     while (text.Length() < length) text.Append(' ');
 }
 
+// The period's key in the notes: a period with no start is known by its stop, one with no
+// stop (running, or a start alone) by its start.
+PeriodKey KeyOf(const ClientName& client, const Period& period) {
+    bool hasStart = period.kind != PeriodKind::StopOnly;
+    bool hasStop = period.kind == PeriodKind::Closed || period.kind == PeriodKind::StopOnly;
+    return KeyOfPeriod(client, hasStart ? &period.start : nullptr, hasStop ? &period.stop : nullptr);
+}
+
+// The period's note; where the period before it has the same key, that one has the note.
+bool NoteOf(ClientPeriods& periods, const Period& period, NoteText& text) {
+    PeriodKey key = KeyOf(periods.client, period);
+    if (!FindNote(periods.notes, key, text)) return false;
+    if (period.first <= 1) return true;
+    Period before = PeriodEndingAt(periods.run.entries, uint16_t(period.first - 1), periods.count, periods.running);
+    NoteText other;
+    return !(SameKey(KeyOf(periods.client, before), key) && FindNote(periods.notes, key, other));
+}
+
 PString<LineCapacity> LineFor(const Period& period) {
     PString<LineCapacity> line;
     line.Clear();
@@ -117,6 +139,7 @@ PString<LineCapacity> LineFor(const Period& period) {
 void FreeLines(ClientPeriods& periods) {
     if (!IsNil(periods.lines)) HeapFree(periods.lines, periods.lineBytes);
     periods.lines = NilFar();
+    FreeClientNotes(periods.notes);
 }
 
 void ClosePeriods(ClientPeriods& periods) {
@@ -150,6 +173,8 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
         return false;
     }
     periods.running = CurrentStatus.running != 0 && ClientKey(CurrentStatus.clientName) == ClientKey(periods.client);
+    // Notes that cannot be read leave the periods unmarked; the list still works.
+    LoadClientNotes(periods.client, periods.notes);
 
     uint32_t room = HeapLargestFree();
     room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
@@ -170,6 +195,11 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     while (last >= 1 && uint32_t(periods.lineCount) < capacity) {
         Period period = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
         PeriodLine line = {LineFor(period), last};
+        NoteText note;
+        if (NoteOf(periods, period, note)) {
+            PadTo(line.text, NoteMarkColumn - 1);
+            line.text.Append("note");
+        }
         FarCopyOut(FarAdvance(periods.lines, uint32_t(periods.lineCount) * sizeof line), &line, sizeof line);
         ++periods.lineCount;
         last = uint16_t(period.first - 1);
@@ -263,6 +293,16 @@ void AddChange(LogEdit& edit, bool hasOld, const LogRecord& old, const LogRecord
     change.replacement = replacement;
 }
 
+// The log changed with the notes: these are written to their work file first, so that notes
+// that cannot be written leave the periods as they were.
+void ChangeWithNotes(const ClientName& client, const LogEdit& edit, bool moveStatus, const StatusRecord& after,
+                     const NotesEdit& notesEdit) {
+    NotesPrepared notes;
+    if (!PrepareNotesWithMessages(notesEdit, notes)) return;
+    DeletionResult result = ChangeLogWithMessages(client, edit, moveStatus, after);
+    FinishNotesWithMessages(result == DeletionResult::Deleted, notes);
+}
+
 // The dialog of a period's moments, filled with the period's (now for an added period and for
 // a missing end). Running periods show no stop. False on Cancel.
 bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNumber& startDate, ClockTime& stopTime,
@@ -319,7 +359,13 @@ void EditPeriod(ClientPeriods& periods, const Period* edited) {
     StatusRecord after = CurrentStatus;
     after.eventTime = startTime;
     after.eventDate = startDate;
-    ChangeLogWithMessages(periods.client, edit, running, after);
+    // A changed period takes its note with it.
+    NotesEdit notesEdit = {};
+    notesEdit.kind = NotesEditKind::MovePeriod;
+    notesEdit.period = edited != nullptr ? KeyOf(periods.client, *edited) : PeriodKey{};
+    notesEdit.moved = KeyOfPeriod(periods.client, &start, running ? nullptr : &stop);
+    notesEdit.hasMoved = true;
+    ChangeWithNotes(periods.client, edit, running, after, notesEdit);
 }
 
 void DeletePeriod(ClientPeriods& periods, const Period& period) {
@@ -347,7 +393,48 @@ void DeletePeriod(ClientPeriods& periods, const Period& period) {
     char text[256];
     question.CopyTo(text);
     if (!ShowRetryMessage(text)) return;
-    ChangeLogWithMessages(periods.client, edit, false, CurrentStatus);
+    NotesEdit notesEdit = {};
+    notesEdit.kind = NotesEditKind::MovePeriod;
+    notesEdit.period = KeyOf(periods.client, period);
+    notesEdit.hasMoved = false;
+    ChangeWithNotes(periods.client, edit, false, CurrentStatus, notesEdit);
+}
+
+// "Note for the period 12/23/26 09:00:00 - 12:00:00": the stop's date only where it is
+// another day. The client's notes of periods that are gone leave with this change.
+void NotePeriod(ClientPeriods& periods, const Period& period) {
+    String255 heading;
+    heading.Assign("Note for the period ");
+    heading.Append(period.kind == PeriodKind::StopOnly ? MomentText{} : MomentOf(period.start));
+    if (period.kind == PeriodKind::StopOnly) heading.Append("(no start)");
+    heading.Append(" - ");
+    if (period.kind == PeriodKind::Running) {
+        heading.Append("running");
+    } else if (period.kind == PeriodKind::StartOnly) {
+        heading.Append("(no stop)");
+    } else if (period.kind == PeriodKind::Closed && period.stop.eventDate == period.start.eventDate) {
+        heading.Append(TimeToText(TimePicture, period.stop.eventTime));
+    } else {
+        heading.Append(MomentOf(period.stop));
+    }
+    char text[256];
+    heading.CopyTo(text);
+    NoteText note = {};
+    NoteOf(periods, period, note);
+    PeriodKey stale[MaxStaleKeys];
+    int staleCount = 0;
+    for (uint16_t i = 0; i < periods.notes.count && staleCount < MaxStaleKeys; ++i) {
+        NoteRecord record;
+        FarCopyIn(&record, FarAdvance(periods.notes.notes, uint32_t(i) * sizeof record), sizeof record);
+        bool found = false;
+        for (uint16_t last = periods.count; last >= 1 && !found;) {
+            Period other = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
+            found = NoteFits(record.period, KeyOf(periods.client, other));
+            last = uint16_t(other.first - 1);
+        }
+        if (!found) stale[staleCount++] = record.period;
+    }
+    EditNoteOfPeriod(periods.client, KeyOf(periods.client, period), text, note, stale, staleCount);
 }
 
 // The list of the client's periods, a page at a time, again after every change, until Cancel.
@@ -361,16 +448,17 @@ void ModifyPeriods(const ClientName& client) {
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
         result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
         box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
-        box.columns.Set("From               To                 Elapsed", 46, 6, 4);
+        box.columns.Set("From               To                 Elapsed    Note", 56, 6, 4);
         box.ok.Set("&Change", 2, 16, 9, Command::Ok, true);
         box.second.Set("&Delete", 12, 16, 9, Command::Second, false);
         box.third.Set("&Add", 22, 16, 7, Command::Third, false);
         box.older.Set("&Older", 30, 16, 9, Command::Fourth, false);
         box.newer.Set("&Newer", 40, 16, 9, Command::Fifth, false);
         box.cancel.Set("Cancel", 51, 16, 9, Command::Quit, false);
-        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,
-                               &box.second,    &box.third,   &box.older, &box.newer, &box.cancel};
-        AddViews(views, 9, result);
+        box.note.Set("No&te", 2, 17, 9, Command::Sixth, false);
+        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,   &box.second,
+                               &box.third,     &box.older,   &box.newer, &box.note, &box.cancel};
+        AddViews(views, 10, result);
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
         Command command = RunBox();
         int chosen = box.list.Current();
@@ -383,13 +471,15 @@ void ModifyPeriods(const ClientName& client) {
             if (older ? periods.oldest <= 1 : periods.newest >= periods.count)
                 ShowMessage(older ? "No older periods" : "No newer periods");
             else newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
-        } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
+        } else if ((command == Command::Ok || command == Command::Second || command == Command::Sixth) && chosen > 0) {
             Period period = PeriodOfLine(periods, chosen);
             if (command == Command::Ok) EditPeriod(periods, &period);
-            else DeletePeriod(periods, period);
-            newest = 0;
+            else if (command == Command::Second) DeletePeriod(periods, period);
+            else NotePeriod(periods, period);
+            // A note leaves the page where it was.
+            if (command != Command::Sixth) newest = 0;
         } else {
-            acted = command == Command::Ok || command == Command::Second;
+            acted = command == Command::Ok || command == Command::Second || command == Command::Sixth;
         }
         ClosePeriods(periods);
         if (!acted) return;

@@ -46,11 +46,15 @@ uint16_t WriteChangeRecord(const ChangeRecord& record) {
 bool ReadChangeRecord(ChangeRecord& record) {
     FileHandle handle;
     if (FileOpen(DataFileName(DataFile::LastChange), OpenMode::Read, handle) != DosError::None) return false;
-    ChangeRecord read;
+    ChangeRecord read = {};
     uint16_t bytesRead = 0;
     uint16_t error = FileRead(handle, &read, sizeof read, bytesRead);
     FileClose(handle);
-    if (error != DosError::None || bytesRead != sizeof read) return false;
+    if (error != DosError::None || (bytesRead != sizeof read && bytesRead != EarlierChangeRecordSize)) return false;
+    if (bytesRead == EarlierChangeRecordSize) {
+        read.notesCovered = 0;
+        read.notes = EmptyFingerprint;
+    }
     record = read;
     return true;
 }

@@ -11,6 +11,7 @@ enum class ChangeKind : uint8_t {
     Deletion,       // a client's records left both data files
     Modification,   // a client's periods in the log were changed
     Undo,           // the backups are going back; set before the first rename of an Undo
+    Note,           // a period's note was written: only "Oldclnt.tbn" is its backup
 };
 
 // A file's length and an FNV-1a checksum of its bytes.
@@ -38,12 +39,18 @@ struct ChangeRecord {
     FileFingerprint log;
     StatusRecord statusBefore;
     StatusRecord statusAfter;
+    // The notes: an earlier record ends before these and reads with notesCovered 0.
+    uint8_t notesCovered;     // "Oldclnt.tbn" holds "Client.tbn" as it was before the change
+    FileFingerprint notes;    // "Client.tbn" as the change left it
 };
 #pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 130, "change record size");
+static_assert(sizeof(ChangeRecord) == 139, "change record size");
+constexpr uint16_t EarlierChangeRecordSize = 130;   // a record written before notes existed
+static_assert(offsetof(ChangeRecord, notesCovered) == EarlierChangeRecordSize, "change record notes offset");
 
 // Removes the backups of the last change, "Oldclnt.tbd", "Oldclnt.tbp" and then
-// "Oldclnt.tbc"; a file that is not there is fine. The DOS error of the first one that could
+// "Oldclnt.tbc" ("Oldclnt.tbn" counts only while a record says it covers the notes, and is
+// written afresh before one does); a file that is not there is fine. The DOS error of the first one that could
 // not be removed, and which one it was.
 uint16_t RemoveBackups(DataFile& failed);
 // Writes the change record after RemoveBackups; one that cannot be written whole is removed
@@ -57,7 +64,8 @@ uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool
 
 // Creates "Oldclnt.tbc" with the record; the first DOS error.
 uint16_t WriteChangeRecord(const ChangeRecord& record);
-// False when the file is missing, short or cannot be read: no change is on record.
+// False when the file is missing, short or cannot be read: no change is on record. A record of
+// the earlier 130 bytes reads with the notes not covered.
 bool ReadChangeRecord(ChangeRecord& record);
 
 // The status a change puts in place: the client, its moment and whether it runs come from

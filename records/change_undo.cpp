@@ -3,11 +3,19 @@
 #include "platform/dos_file.h"
 #include "records/client_names.h"
 #include "records/deletion_recovery.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 
 UndoResult UndoableChange(ChangeRecord& change) {
     if (!ReadChangeRecord(change)) return UndoResult::NothingToUndo;
     ChangeKind kind = ChangeKind(change.kind);
+    if (change.notesCovered) {
+        if (!IsOrdinaryFile(DataFileName(DataFile::OldNotes))) return UndoResult::NothingToUndo;
+        FileFingerprint notes;
+        if (FingerprintOf(DataFile::Notes, notes) != DosError::None || !(notes == change.notes))
+            return UndoResult::FilesChanged;
+        if (kind == ChangeKind::Note) return UndoResult::Undone;
+    }
     if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification) return UndoResult::NothingToUndo;
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
         return UndoResult::NothingToUndo;
@@ -23,6 +31,13 @@ UndoOutcome UndoLastChange() {
     ChangeRecord change;
     UndoResult allowed = UndoableChange(change);
     if (allowed != UndoResult::Undone) return UndoOutcome{allowed, DataFile::LastChange, DosError::None};
+    if (ChangeKind(change.kind) == ChangeKind::Note) {
+        // Only the notes go back; a cut part way leaves whole notes under one of their names.
+        uint16_t error = RestoreNotesBackup(change);
+        if (error != DosError::None) return UndoOutcome{UndoResult::Unchanged, DataFile::Notes, error};
+        FileDelete(DataFileName(DataFile::LastChange));
+        return UndoOutcome{UndoResult::Undone, DataFile::LastChange, DosError::None};
+    }
     // Work files would stand in the way of the renames; beside both data files they are only
     // leftovers.
     FileDelete(DataFileName(DataFile::NewClientNames));

@@ -28,6 +28,7 @@
 #include "records/client_deletion.h"
 #include "records/client_key.h"
 #include "records/data_files.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 
 namespace {
@@ -139,6 +140,10 @@ RecoveryOutcome CarryUndoForward(const ChangeRecord& change) {
         uint16_t error = Rename(files.backup, files.current);
         if (error != DosError::None) return Failure(RecoveryFault::Rename, files.backup, error, ChangeKind::Undo);
     }
+    // The notes come back while the record still says Undo, so that a cut here is taken
+    // again by RecoverNotes.
+    uint16_t error = RestoreNotesBackup(change);
+    if (error != DosError::None) return Failure(RecoveryFault::Rename, DataFile::OldNotes, error, ChangeKind::Undo);
     FileDelete(DataFileName(DataFile::NewClientNames));
     FileDelete(DataFileName(DataFile::NewTimeLog));
     FileDelete(DataFileName(DataFile::LastChange));

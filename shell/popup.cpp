@@ -16,6 +16,7 @@
 #include "commands/delete_command.h"
 #include "commands/modify_command.h"
 #include "commands/deletion_messages.h"
+#include "commands/note_command.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
 #include "commands/stop_command.h"
@@ -304,7 +305,10 @@ void ChronexPopup() {
     ClearTextWindow();
     // While an interrupted deletion cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
+    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) {
+        CheckNotesAtEntry();
+        MenuLoop();
+    }
 
     // Back to the entry places first. When that fails the program ends, and its exit handler
     // still puts back what it can: the other places, mouse, screen and cursor.
