@@ -47,6 +47,15 @@ void WriteKernel(FarPtr at, const T& value) {
     FarCopyOut(at, &value, sizeof value);
 }
 
+// A swap file's name as a manager block holds it (field: the offset of swapFile1 or swapFile2;
+// block: this copy's, BlockField(0), or another copy's), always zero-terminated; empty while
+// that copy swaps to EMS. Inline: both code segments read it, each with its own copy.
+constexpr size_t SwapFileNameBytes = sizeof(ManagerBlock::swapFile1);
+inline void SwapFileName(FarPtr block, size_t field, char (&name)[SwapFileNameBytes]) {
+    FarCopyIn(name, MakeFar(block.segment, uint16_t(block.offset + field)), SwapFileNameBytes);
+    name[SwapFileNameBytes - 1] = 0;
+}
+
 // Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel
 // puts DOS's entry back when the pop-up ends.
 void SetPopupDosFilter();
