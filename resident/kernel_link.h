@@ -10,7 +10,13 @@ enum class KernelSymbol : uint8_t {
     ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle,
     ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
     Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
+    PrivateStack, PrivateStackTop,
 };
+
+// The kernel's private stack starts with word i holding this, from its bottom up: the words
+// still holding it were never written, which tests and make bench read (tests/dos/harness.py
+// knows the same pattern). It costs no resident byte: start-up writes it.
+constexpr uint16_t PrivateStackFillWord(uint16_t index) { return uint16_t(0x5300 | (index & 0xFF)); }
 
 // The kernel runs over the tail of the PSP, from its offset 60h: the FCBs and the command tail
 // there are of no use once the arguments are read (start-up keeps a copy of the tail), and the
