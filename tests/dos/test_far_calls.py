@@ -9,10 +9,11 @@ FRAMES = 16   # FarCallDepth in platform/dos/far_call.S; ProgramMain's own call 
 
 
 class FarCallDepthTest(unittest.TestCase):
-    def run_nested(self, levels):
+    def run_nested(self, levels, last_into_second=False):
         with DosSession() as dos:
             dos.copy_in(dos.build / "DEEPCALL.EXE")
-            dos.run(exit_code_lines(f"DEEPCALL.EXE {levels} > OUT.TXT"))
+            second = " SECOND" if last_into_second else ""
+            dos.run(exit_code_lines(f"DEEPCALL.EXE {levels}{second} > OUT.TXT"))
             return dos.read_exit_code(), dos.read_file("OUT.TXT").decode("cp437")
 
     def test_every_frame_can_be_used(self):
@@ -21,10 +22,12 @@ class FarCallDepthTest(unittest.TestCase):
         self.assertIn(f"DEEPCALL nested {FRAMES - 1} calls", output)
 
     def test_a_call_past_the_last_frame_ends_the_program_with_a_message(self):
-        code, output = self.run_nested(FRAMES)
-        self.assertEqual(code, 202, output)
-        self.assertEqual(output, "Calls between the code segments nested too deeply: program stopped\r\n"
-                                 "Runtime error 202\r\n")
+        for into_second in (False, True):
+            with self.subTest("into the second segment" if into_second else "into the main segment"):
+                code, output = self.run_nested(FRAMES, into_second)
+                self.assertEqual(code, 202, output)
+                self.assertEqual(output, "Calls between the code segments nested too deeply: program stopped\r\n"
+                                         "Runtime error 202\r\n")
 
 
 if __name__ == "__main__":
