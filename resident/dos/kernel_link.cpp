@@ -13,6 +13,7 @@ extern char KernelSwapError[], KernelAfterProcedure[];
 extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
 extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
+extern char KernelPrivateStack[], KernelPrivateStackTop[];
 void PopupThunk();
 void PopupDosFilter();
 extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
@@ -27,7 +28,7 @@ const char* const symbols[] = {
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
     KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
     KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
-    KernelSwapDrive,
+    KernelSwapDrive, KernelPrivateStack, KernelPrivateStackTop,
 };
 }  // namespace
 
