@@ -34,7 +34,11 @@ int Unload() {
         return 0;
     }
     RestoreHooks();
-    ShowMessage(UnloadResidentCopy(record) ? "Chronex successfully unloaded" : "Unable to unload Chronex");
+    switch (UnloadResidentCopy(record)) {
+    case UnloadOutcome::Unloaded: ShowMessage("Chronex successfully unloaded"); break;
+    case UnloadOutcome::Busy: ShowMessage("Chronex is busy: try again"); break;
+    case UnloadOutcome::Refused: ShowMessage("Unable to unload Chronex"); break;
+    }
     return 0;
 }
 
