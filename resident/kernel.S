@@ -1448,6 +1448,8 @@ moveDwords:
 # counter, which the first stamp sets to mode 2 (the same 18.2 ticks a second, a counter that
 # falls evenly through each tick); then how many bytes at the bottom of the private stack
 # were never written (it starts as zeros).
+    .globl __kernel_bench               # the link's resident budget leaves this build alone
+    .set __kernel_bench, 1
 benchStamps:             .space 6 * 6
 benchStackUnused:        .word 0
 benchModeSet:            .byte 0
