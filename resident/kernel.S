@@ -827,11 +827,13 @@ exchangeVectors:
     ret
 
 # Vectors 1Bh, 23h and 24h change places with the break vectors, with interrupts disabled:
-# before the exchange at swap-in the kernel's handlers go in and the interrupted program's are
-# kept, and they change back once its table is in force again. Every vector table the kernel
-# and start-up write to the swap medium holds the kernel's three, so no other program's
-# critical-error handler runs for a swap file or inside a pop-up, the first one included.
+# once the copy's PSP is current the kernel's handlers go in and the interrupted program's are
+# kept, and they change back, its own table in force again, before its PSP is. Every vector
+# table the kernel and start-up write to the swap medium holds the kernel's three, so no
+# other program's critical-error handler runs for a swap file or inside a pop-up, the first
+# one included.
 exchangeBreakVectors:
+    cld
     pushw %es
     xorw %di, %di
     movw %di, %es
