@@ -1,12 +1,16 @@
 """The Ctrl-Break, Ctrl-C and critical-error handlers (1Bh, 23h, 24h) a pop-up runs with, seen
 by a probe loaded before Chronex that records them at every open and create: Chronex's own
 during every pop-up, the first one after install included, and during its swap file
-exchanges; the interrupted program's again once it resumes. With EMS and with disk swapping."""
+exchanges; the interrupted program's again once it resumes. With EMS and with disk swapping.
+A critical error the probe raises inside a pop-up is answered by Chronex: the call fails with
+150 + the error's number and the menu comes back."""
 
+import datetime
 import re
 import unittest
 
 from harness import DosSession, run_tests
+from test_commands import client_record, day_number, log_record, seconds, status_record
 
 HOT_KEY = ["Alt_L", "Shift_L", "t"]
 MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
@@ -21,6 +25,10 @@ def parse(text):
         kind, _, rest = line.partition(" ")
         if kind == "end":
             break
+        if kind == "answers":
+            words = rest.split()
+            shown["answers"] = {words[i]: int(words[i + 1]) for i in range(0, len(words), 2)}
+            continue
         if kind == "chronex":
             shown["chronex"] = rest
             continue
@@ -77,6 +85,45 @@ class BreakHandlerTest(unittest.TestCase):
                     for name, vectors in data + swaps:
                         self.assert_chronex(shown, f"pop-up {n}, {name}", vectors)
                 dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+
+
+    def test_a_critical_error_in_the_first_pop_up_is_answered_by_chronex(self):
+        # The probe raises a general failure, as a real kernel does for an empty floppy, for a
+        # file whose name holds CRIT: the report to it fails with 150 + 12, and the menu is
+        # there again.
+        d1 = datetime.date(1995, 1, 2)
+        with DosSession(ems=True) as dos:
+            for program in ("CHRONEX.EXE", "VECPROBE.EXE"):
+                dos.copy_in(dos.build / program)
+            dos.write_file("CLIENT.TBP", client_record("Acme"))
+            dos.write_file("CLIENT.TBD", log_record("ACME", "Start time", seconds(9, 0, 0), day_number(d1))
+                           + log_record("ACME", "Stop time", seconds(10, 0, 0), day_number(d1)))
+            dos.write_file("CLIENT.TBR", status_record("Acme", seconds(10, 0, 0), day_number(d1), 0))
+            dos.start(["VECPROBE.EXE", "CHRONEX.EXE"])
+            dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
+            dos.press("Return")
+            dos.wait_done()
+            dos.chord(HOT_KEY)
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
+            dos.type_text("r")
+            dos.wait_for("Report on a Client")
+            dos.press(*["BackSpace"] * 30)
+            dos.type_text("CRIT.TXT")
+            dos.press("Return")
+            dos.wait_for_message_box("Failed to init printer. Status : 162")
+            dos.press("Return")
+            dos.wait_for(lambda s: "Failed to init" not in s)
+            dos.press("Escape")
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
+            dos.type_text("q")
+            dos.wait_for(lambda s: MENU not in s)
+            dos.type_text("VECPROBE SHOW P1.TXT\r")
+            shown = parse(dos.wait_file("P1.TXT", lambda d: d.endswith(b"end\r\n")))
+            self.assertEqual(shown["answers"], {"ignore": 0, "retry": 0, "abort": 0, "fail": 1})
+            crit = [v for n, v in shown["opens"] if "CRIT.TXT" in n]
+            self.assertTrue(crit, shown["opens"])
+            self.assert_chronex(shown, "CRIT.TXT", crit[0])
+            self.assertFalse(dos.file("CRIT.TXT").exists())
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 //                       install, "now" and those in force, "chronex" and the resident copy's
 //                       kernel segment (0000 when none), and "open", the name and the vectors
 //                       at each open or create since the last SHOW, which starts the log again;
+//                       "answers" and the critical-error answers so far (see probe_hook.S);
 //                       the last line is "end"
 #include "platform/dos_file.h"
 #include "platform/dos_system.h"
@@ -17,7 +18,7 @@
 
 extern "C" {
 extern uint16_t DosLoadSegment;
-extern char __kernel_paras[], ProbeInt21[], ProbeOld21[], ProbeCount[], ProbeLog[], ProbeShell[];
+extern char __kernel_paras[], ProbeInt21[], ProbeOld21[], ProbeCount[], ProbeLog[], ProbeShell[], ProbeAnswers[];
 }
 
 namespace {
@@ -112,6 +113,13 @@ int Show(const char* name) {
         AppendVectors(line, entry + NameBytes);
         WriteLine(file, line);
     }
+    line.Assign("answers");
+    const char* const answers[] = {" ignore ", " retry ", " abort ", " fail "};
+    for (int i = 0; i < 4; ++i) {
+        line.Append(answers[i]);
+        line.AppendDecimal(FarRead16(FarAdvance(probe, uint16_t(Offset(ProbeAnswers) + i * 2))));
+    }
+    WriteLine(file, line);
     line.Assign("end");
     WriteLine(file, line);
     FileClose(file);
