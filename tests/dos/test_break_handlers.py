@@ -3,7 +3,7 @@ by a probe loaded before Chronex that records them at every open and create: Chr
 during every pop-up, the first one after install included, and during its swap file
 exchanges; the interrupted program's again once it resumes. With EMS and with disk swapping.
 A critical error the probe raises inside a pop-up is answered by Chronex: the call fails with
-150 + the error's number and the menu comes back."""
+150 + the error's number and the menu comes back; a Ctrl-C it meets there is ignored."""
 
 import datetime
 import re
@@ -25,9 +25,9 @@ def parse(text):
         kind, _, rest = line.partition(" ")
         if kind == "end":
             break
-        if kind == "answers":
+        if kind in ("answers", "breaks"):
             words = rest.split()
-            shown["answers"] = {words[i]: int(words[i + 1]) for i in range(0, len(words), 2)}
+            shown[kind] = {words[i]: int(words[i + 1]) for i in range(0, len(words), 2)}
             continue
         if kind == "chronex":
             shown["chronex"] = rest
@@ -87,10 +87,10 @@ class BreakHandlerTest(unittest.TestCase):
                 dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
 
 
-    def test_a_critical_error_in_the_first_pop_up_is_answered_by_chronex(self):
-        # The probe raises a general failure, as a real kernel does for an empty floppy, for a
-        # file whose name holds CRIT: the report to it fails with 150 + 12, and the menu is
-        # there again.
+    def test_a_critical_error_and_a_ctrl_c_in_the_first_pop_up_are_answered_by_chronex(self):
+        # For a file whose name holds CTLC the probe meets a Ctrl-C as DOS does: the report to
+        # it goes on. For CRIT it raises a general failure, as a real kernel does for an empty
+        # floppy: the report to it fails with 150 + 12, and the menu is there again.
         d1 = datetime.date(1995, 1, 2)
         with DosSession(ems=True) as dos:
             for program in ("CHRONEX.EXE", "VECPROBE.EXE"):
@@ -108,6 +108,13 @@ class BreakHandlerTest(unittest.TestCase):
             dos.type_text("r")
             dos.wait_for("Report on a Client")
             dos.press(*["BackSpace"] * 30)
+            dos.type_text("CTLC.TXT")
+            dos.press("Return")
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
+            self.assertIn(b"Elapsed Time:  1:00:00", dos.read_file("CTLC.TXT"))
+            dos.type_text("r")
+            dos.wait_for("Report on a Client")
+            dos.press(*["BackSpace"] * 30)
             dos.type_text("CRIT.TXT")
             dos.press("Return")
             dos.wait_for_message_box("Failed to init printer. Status : 162")
@@ -120,6 +127,8 @@ class BreakHandlerTest(unittest.TestCase):
             dos.type_text("VECPROBE SHOW P1.TXT\r")
             shown = parse(dos.wait_file("P1.TXT", lambda d: d.endswith(b"end\r\n")))
             self.assertEqual(shown["answers"], {"ignore": 0, "retry": 0, "abort": 0, "fail": 1})
+            self.assertGreaterEqual(shown["breaks"]["went-on"], 1)
+            self.assertEqual(shown["breaks"]["would-end"], 0)
             crit = [v for n, v in shown["opens"] if "CRIT.TXT" in n]
             self.assertTrue(crit, shown["opens"])
             self.assert_chronex(shown, "CRIT.TXT", crit[0])

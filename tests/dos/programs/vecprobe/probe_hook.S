@@ -2,19 +2,21 @@
 # name and the Ctrl-Break, Ctrl-C and critical-error vectors (1Bh, 23h, 24h) in force, in a ring
 # of PROBE_ENTRIES. A name holding "CRIT" then meets a critical error as a real kernel raises
 # one for an empty floppy: int 24h with a general failure, the answer counted, and the call
-# failing with error 83 (failed through int 24h) whatever the answer. AX = FE50h answers 50FEh
-# with ES = the probe's segment.
+# failing with error 83 (failed through int 24h) whatever the answer. A name holding "CTLC"
+# meets a Ctrl-C as DOS checks for one: int 23h, the outcome counted, then the call goes on.
+# AX = FE50h answers 50FEh with ES = the probe's segment.
     .code16
     .equ PROBE_ENTRIES, 24
     .equ PROBE_NAME, 24
     .equ PROBE_ENTRY, PROBE_NAME + 12
     .section .kernel, "awx"
     .space 16
-    .globl ProbeInt21, ProbeOld21, ProbeCount, ProbeLog, ProbeShell, ProbeAnswers
+    .globl ProbeInt21, ProbeOld21, ProbeCount, ProbeLog, ProbeShell, ProbeAnswers, ProbeBreaks
 ProbeOld21:  .long 0
 ProbeCount:  .word 0                    # entries recorded since the log was last read
 ProbeShell:  .space 12                  # the three vectors when the probe was installed
 ProbeAnswers: .space 8                  # int 24h answers: ignore, retry, abort, fail
+ProbeBreaks: .space 4                   # int 23h: the call went on, the program would end
 ProbeLog:    .space PROBE_ENTRIES * PROBE_ENTRY
 
 ProbeInt21:
@@ -26,6 +28,7 @@ ProbeInt21:
     je 1f
 0:  ljmpw *%cs:ProbeOld21
 1:  pushw %ax
+    pushw %bx
     pushw %cx
     pushw %si
     pushw %di
@@ -58,24 +61,44 @@ ProbeInt21:
     movw $0x23 * 4, %si
     movw $4, %cx
     rep movsw
+    xorw %si, %si                       # what the name asks for: 0 nothing, 1 CRIT, 2 CTLC
     movw $PROBE_NAME - 3, %cx
 7:  cmpl $0x54495243, %cs:(%bx)         # "CRIT"
     je 8f
+    cmpl $0x434C5443, %cs:(%bx)         # "CTLC"
+    je 9f
     incw %bx
     loop 7b
+    jmp 10f
+9:  incw %si
+8:  incw %si
+10: movw %si, %cx
     popw %es
     popw %ds
     popw %di
     popw %si
+    cmpw $1, %cx
     popw %cx
+    popw %bx
     popw %ax
+    jb 0b
+    je criticalError
+# Ctrl-C seen during the call, as DOS checks for it: int 23h, and the caller's program ends
+# when the handler returns by RETF with carry set; then the call goes on.
+    pushw %bx
+    pushw %bp
+    movw %sp, %bp
+    clc
+    int $0x23
+    movw $ProbeBreaks, %bx
+    jnc 11f
+    addw $2, %bx
+11: incw %cs:(%bx)
+    movw %bp, %sp
+    popw %bp
+    popw %bx
     jmp 0b
-8:  popw %es
-    popw %ds
-    popw %di
-    popw %si
-    popw %cx
-    popw %ax
+criticalError:
     pushw %bx
     pushw %si
     pushw %di

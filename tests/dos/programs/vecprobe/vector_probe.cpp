@@ -6,7 +6,8 @@
 //                       install, "now" and those in force, "chronex" and the resident copy's
 //                       kernel segment (0000 when none), and "open", the name and the vectors
 //                       at each open or create since the last SHOW, which starts the log again;
-//                       "answers" and the critical-error answers so far (see probe_hook.S);
+//                       "answers" and the critical-error answers so far, "breaks" and the
+//                       Ctrl-C outcomes so far (see probe_hook.S);
 //                       the last line is "end"
 #include "platform/dos_file.h"
 #include "platform/dos_system.h"
@@ -18,7 +19,7 @@
 
 extern "C" {
 extern uint16_t DosLoadSegment;
-extern char __kernel_paras[], ProbeInt21[], ProbeOld21[], ProbeCount[], ProbeLog[], ProbeShell[], ProbeAnswers[];
+extern char __kernel_paras[], ProbeInt21[], ProbeOld21[], ProbeCount[], ProbeLog[], ProbeShell[], ProbeAnswers[], ProbeBreaks[];
 }
 
 namespace {
@@ -119,6 +120,11 @@ int Show(const char* name) {
         line.Append(answers[i]);
         line.AppendDecimal(FarRead16(FarAdvance(probe, uint16_t(Offset(ProbeAnswers) + i * 2))));
     }
+    WriteLine(file, line);
+    line.Assign("breaks went-on ");
+    line.AppendDecimal(FarRead16(FarAdvance(probe, Offset(ProbeBreaks))));
+    line.Append(" would-end ");
+    line.AppendDecimal(FarRead16(FarAdvance(probe, uint16_t(Offset(ProbeBreaks) + 2))));
     WriteLine(file, line);
     line.Assign("end");
     WriteLine(file, line);
