@@ -154,7 +154,6 @@ privateStackTop:
     .equ statusRow,         KernelManagerBlock + MB_statusRow
     .equ serialSave,        KernelManagerBlock + MB_serialSave
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
-    .equ returnContext,     KernelManagerBlock + MB_returnContext
     .equ toneTicks,         KernelManagerBlock + MB_toneTicks
     .equ toneSpeakerBits,   KernelManagerBlock + MB_toneSpeakerBits
 
