@@ -11,6 +11,7 @@
 #include "resident/dos_safety.h"
 #include "platform/ems.h"
 #include "platform/mouse.h"
+#include "platform/sound.h"
 #include "resident/manager_internal.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
@@ -71,6 +72,13 @@ bool RemoveResidentCopy(FarPtr record) {
         FarWrite8(enabled, wasEnabled);
         return false;
     }
+    // A lapse tone the copy sounds now would never end once its timer handler is gone.
+    InterruptsOff();
+    if (FarRead8(InBlock(block, BLOCK(toneTicks))) != 0) {
+        FarWrite8(InBlock(block, BLOCK(toneTicks)), 0);
+        PutSpeakerBits(FarRead8(InBlock(block, BLOCK(toneSpeakerBits))));
+    }
+    InterruptsOn();
     // From the last slot down, so that a vector hooked twice ends with its first handler.
     for (int n = VectorSlotCount; n >= 1; --n) {
         FarPtr field = InBlock(block, SlotField(n));
@@ -87,19 +95,22 @@ bool RemoveResidentCopy(FarPtr record) {
     return true;
 }
 
-bool UnloadResidentCopy(FarPtr record) {
+UnloadOutcome UnloadResidentCopy(FarPtr record) {
     FarPtr result = FarAdvance(record, offsetof(ModuleRecord, result));
     WriteKernel(result, int32_t(0));
-    FarPtr remote = ReadKernel<ModuleRecord>(record).remoteEntry;
+    ModuleRecord copy = ReadKernel<ModuleRecord>(record);
     // A record without a remote entry cannot be asked to unload.
-    if (!IsNil(remote)) {
+    if (!IsNil(copy.remoteEntry)) {
         Registers r = NewRegisters(0);
-        CallFar(remote, r);
+        CallFar(copy.remoteEntry, r);
     }
     // After a successful remote unload the result lies in memory the copy has just given
     // back; nothing runs in between to reuse it.
-    if (ReadKernel<int32_t>(result) == 1) return true;
-    return RemoveResidentCopy(record);
+    if (ReadKernel<int32_t>(result) == 1) return UnloadOutcome::Unloaded;
+    // The remote entry refuses while a pop-up of the copy runs, and nothing may be taken apart
+    // under it.
+    if (!IsNil(copy.managerBlock) && FarRead8(InBlock(copy.managerBlock, BLOCK(inPopup))) != 0) return UnloadOutcome::Busy;
+    return RemoveResidentCopy(record) ? UnloadOutcome::Unloaded : UnloadOutcome::Refused;
 }
 
 

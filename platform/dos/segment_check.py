@@ -142,13 +142,13 @@ POINTERS = {
     **{f"prev{n}": "the handler before the program's" for n in
        ("05", "10", "13", "14", "17", "25", "26", "09", "08", "16", "28")},
     "PopupFilterDos": "DOS's entry",
-    "currentProcedure": "the pop-up entry",
+    "procedures": "the pop-up entries, one per slot of the manager block",
 }
 SYMBOL_TYPE_FUNCTION = 2
 
 INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*?)\s*$")
 ENDS = {"ret", "retw", "retl", "lret", "lretw", "lretl", "iret", "iretw"}
-MEMORY_POINTER = re.compile(r"^\*(?:%[cdefgs]s:)?(-?0x[0-9a-f]+)$")
+MEMORY_POINTER = re.compile(r"^\*(?:%[cdefgs]s:)?(-?0x[0-9a-f]+)(?:\(%[a-z]+\))?$")
 
 
 def instructions(path, section):

@@ -124,7 +124,7 @@ helper:
 {call}
     ret
 prev08: .long 0
-currentProcedure: .long 0
+procedures: .long 0
 unknownPointer: .long 0
 """
 
@@ -144,7 +144,7 @@ HANDLER_CASES = [
     ("the timer chains to the previous handler", ".kernel", "KernelInt08",
      "    lcallw *%cs:prev08\n    ljmpw *%cs:prev08\n    iret", None),
     ("the timer makes the pop-up entry's call", ".kernel", "KernelInt08",
-     "    lcallw *%cs:currentProcedure\n    iret", None),
+     "    lcallw *%cs:procedures(%bx)\n    iret", None),
     ("the timer calls through a pointer the check does not know", ".kernel", "KernelInt08",
      "    lcallw *%cs:unknownPointer\n    iret", "lcalls through unknownPointer, a pointer the check does not know"),
     ("the timer calls through a register", ".kernel", "KernelInt08",
