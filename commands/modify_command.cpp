@@ -448,7 +448,7 @@ void ModifyPeriods(const ClientName& client) {
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
         result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
         box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
-        box.columns.Set("From               To                 Elapsed    Note", 56, 6, 4);
+        box.columns.Set("From               To                 Elapsed   Note", 55, 6, 4);
         box.ok.Set("&Change", 2, 16, 9, Command::Ok, true);
         box.second.Set("&Delete", 12, 16, 9, Command::Second, false);
         box.third.Set("&Add", 22, 16, 7, Command::Third, false);
