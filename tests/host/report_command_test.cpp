@@ -12,6 +12,7 @@
 #include "platform/kit/kit_start.h"
 #include "platform/runtime.h"
 #include "records/data_files.h"
+#include "records/status_file.h"
 #include "reports/report_collect.h"
 #include "reports/report_command.h"
 #include "reports/report_output.h"
@@ -24,8 +25,8 @@ const DayNumber Dec1 = Date(2026, 12, 1), Dec2 = Date(2026, 12, 2), Dec3 = Date(
                 Dec4 = Date(2026, 12, 4);
 
 // Acme's log as the program writes it, with what the report must leave out or reorder: a stop
-// whose start lies before the range, another client, a stop written before its start, a start
-// that is still running, and an event after the range.
+// whose start lies before the range, another client, a stop written before its start, and a
+// start whose stop lies after the range, which is no running period: a line of its own.
 std::vector<LogRecord> AcmeLog() {
     return {
         LogEvent("ACME", StopLabel, Dec1, Time(8, 0, 0)),
@@ -53,6 +54,7 @@ const std::string AcmeReport =
     "\r\n"
     "              12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"
     "              12/01/26  12/02/26  23:30:00  00:15:00  0:45:00\r\n"
+    "              12/03/26            08:00:00            Start time with no stop\r\n"
     "                                       Elapsed Time:  2:15:15\f";
 
 ReportRequest AcmeRequest(const char* output) {
@@ -82,8 +84,10 @@ protected:
         HostReset();
         KitStartUp();
         BuildFileNames();
+        CurrentStatus = StatusRecord{};   // nothing runs unless a test says so
         heapBefore = HeapLargestFree();
     }
+    void TearDown() override { CurrentStatus = StatusRecord{}; }
 
     // What every way out of a report leaves: no handle open, the heap as it was, no spill file.
     void ExpectNothingLeft() {
@@ -284,6 +288,10 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
         LogEvent("ACME", StopLabel, Dec3, Time(9, 0, 0)),
         LogEvent("ACME", StartLabel, Dec3, Time(10, 0, 0)),   // still running
     });
+    CurrentStatus.clientName.Assign("Acme");
+    CurrentStatus.eventDate = Dec3;
+    CurrentStatus.eventTime = Time(10, 0, 0);
+    CurrentStatus.running = 1;
     MessageWatcher user;
     RunReport(AcmeRequest("ACME.TXT"));
     EXPECT_EQ(FileText("C:\\ACME.TXT"),
