@@ -16,8 +16,8 @@ PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, cons
     walk.first = 1;
     walk.entryCount = selection.entryCount;
     LogRecord head;
-    if (!request.keepsLeadingStop && walk.entryCount >= 1 && GetEntry(entries, 1, head) && IsStopRecord(head))
-        walk.first = 2;
+    if (!request.keepsLeadingStop)
+        while (walk.first <= walk.entryCount && GetEntry(entries, uint16_t(walk.first), head) && IsStopRecord(head)) ++walk.first;
     walk.next = walk.first;
     walk.clientRuns = running.running && ClientKey(request.clientName) == running.key;
     walk.runningDate = running.startDate;

@@ -34,7 +34,7 @@ inline RunningPeriod NothingRunning() { return RunningPeriod{false, ClientName{}
 
 // One client's entries as periods, from entry first to entryCount.
 struct PeriodWalk {
-    uint16_t first;        // 2 when the selection's first entry is a stop that is left out
+    uint32_t first;        // after the stops that come before the selection's first start
     uint16_t entryCount;
     uint32_t next;         // the next entry NextPeriod reads
     bool clientRuns;       // the running period is this client's
@@ -42,9 +42,9 @@ struct PeriodWalk {
     ClockTime runningTime;
 };
 
-// The walk over a client's sorted selection. Unless the request keeps it, a stop that comes
-// first in time order is left out: its start lies before the range (or nowhere), and the
-// selection begins with the period after it.
+// The walk over a client's sorted selection. Unless the request keeps them, the stops that
+// come before its first start in time order are left out: the first one's start lies before
+// the range (or nowhere), and the selection begins with its first start.
 PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
                         const RunningPeriod& running);
 
