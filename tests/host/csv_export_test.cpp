@@ -1,6 +1,7 @@
 // The export: its lines for each kind of period, the file for a log of several clients, what a
 // bad argument or a failing disk gives, and totals that agree with the report's.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -167,6 +168,42 @@ TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
         EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
         EXPECT_EQ(FreeHandles(), 15) << "every file is closed";
     }
+}
+
+// README.md's sample of the file, read from the README itself: the lines between the opening
+// fence after "The file has a header line" and the closing one.
+std::string ReadmeSample() {
+    std::ifstream readme(std::string(CHRONEX_SOURCE_DIR) + "/README.md");
+    std::string line, sample;
+    bool seen = false, inside = false;
+    while (std::getline(readme, line)) {
+        if (line.find("The file has a header line") != std::string::npos) seen = true;
+        else if (seen && line == "```") {
+            if (inside) break;
+            inside = true;
+        } else if (inside) {
+            sample += line + "\r\n";
+        }
+    }
+    return sample;
+}
+
+TEST_F(ExportTest, TheReadmeSampleIsWhatTheExportWrites) {
+    WriteClients({"Acme Ltd", "Bob's Bikes"});
+    const DayNumber m2 = Date(2026, 3, 2), m3 = Date(2026, 3, 3), m4 = Date(2026, 3, 4), m5 = Date(2026, 3, 5),
+                    m6 = Date(2026, 3, 6);
+    WriteTimeLog({
+        LogEvent("ACME LTD", StartLabel, m2, Time(23, 30, 0)), LogEvent("ACME LTD", StopLabel, m3, Time(0, 15, 0)),
+        LogEvent("ACME LTD", StartLabel, m4, Time(9, 0, 0)), LogEvent("ACME LTD", StartLabel, m4, Time(13, 0, 0)),
+        LogEvent("ACME LTD", StopLabel, m4, Time(17, 30, 0)), LogEvent("BOB'S BIKES", StartLabel, m5, Time(8, 0, 0)),
+        LogEvent("BOB'S BIKES", StopLabel, m5, Time(12, 0, 0)), LogEvent("BOB'S BIKES", StopLabel, m5, Time(17, 0, 0)),
+        LogEvent("BOB'S BIKES", StartLabel, m6, Time(8, 0, 0)),
+    });
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Bob's Bikes", m6, Time(8, 0, 0), 1));
+    EXPECT_EQ(Run({"MARCH.CSV", "03/01/26", "03/31/26"}), 0);
+    std::string sample = ReadmeSample();
+    ASSERT_NE(sample, "");
+    EXPECT_EQ(FileText("C:\\MARCH.CSV"), sample);
 }
 
 TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {

@@ -3,6 +3,7 @@
 // with its message, nothing left open and nothing ending the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -316,6 +317,43 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
               "                          Records skipped (damaged):  1\f");
     EXPECT_TRUE(user.Messages().empty());
     ExpectNothingLeft();
+}
+
+// Periods back to back (each start at the very second of the last stop) with records typed in
+// days late among them: the report is the one of the same records written in time order. Equal
+// moments keep their file order, so a stop and the next start of the same second stay a stop
+// and then a start, however far the late records move them.
+TEST_F(ReportCommandTest, RecordsTypedInLateGiveTheReportOfTheLogInTimeOrder) {
+    std::vector<LogRecord> log;
+    DayNumber day = Dec1 - 20;
+    ClockTime moment = Time(8, 0, 0);
+    for (int n = 0; n < 600; ++n) {
+        if (n % 37 == 5) {
+            log.push_back(LogEvent("ACME", StartLabel, day - 3, Time(5, 0, 0) + n * 10));
+            log.push_back(LogEvent("ACME", StopLabel, day - 3, Time(5, 1, 0) + n * 10));
+        }
+        log.push_back(LogEvent("ACME", n % 2 == 0 ? StartLabel : StopLabel, day, moment));
+        if (n % 2 == 1) moment += 600 + (n * 37) % 3000;
+        if (moment >= Time(18, 0, 0)) {
+            ++day;
+            moment = Time(8, 0, 0);
+        }
+    }
+    ReportRequest request = AcmeRequest("LATE.TXT");
+    request.fromDate = Dec1 - 30;
+    WriteTimeLog(log);
+    MessageWatcher user;
+    RunReport(request);
+    std::string late = FileText("C:\\LATE.TXT");
+    std::stable_sort(log.begin(), log.end(), [](const LogRecord& a, const LogRecord& b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.eventTime < b.eventTime;
+    });
+    WriteTimeLog(log);
+    request.outputFile.Assign("ORDERED.TXT");
+    RunReport(request);
+    EXPECT_EQ(late, FileText("C:\\ORDERED.TXT"));
+    EXPECT_EQ(late.find("with no"), std::string::npos) << "every start has its stop";
+    EXPECT_TRUE(user.Messages().empty());
 }
 
 // A program that ends in the middle of a report (here the message box that cannot be built
