@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_test_support.h"
+#include "commands/client_panel.h"
 #include "commands/modify_command.h"
 #include "dialog_test_support.h"
 #include "platform/kit/kit_start.h"
@@ -229,5 +230,44 @@ TEST_F(TimeAgreementTest, AStopGivenItsStartByModifyBillsItsPeriodEverywhere) {
     EXPECT_NE(csv.find("\"OTHER\",2026-12-22,09:00:00,,,,,\"Running\"\r\n"), std::string::npos) << csv;
     std::vector<std::pair<std::string, uint32_t>> summary = report_test::SummaryLines(Summary());
     EXPECT_EQ(summary, (std::vector<std::pair<std::string, uint32_t>>{{"Acme", 9 * Hour}, {"OTHER", 0}}));
+}
+
+// The panel reads the status record alone; the period it shows as running is the one that
+// Modify lists as running and the export marks "Running". Any other last start has no stop.
+TEST_F(TimeAgreementTest, ThePanelsRunningPeriodIsTheOneEveryViewCallsRunning) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> status;
+        const char* panel;
+        const char* modifyLine;
+        const char* note;
+    } cases[] = {
+        {"running since Acme's last start", StatusBytes("Acme", 11 * Hour, Today, 1), "Time running",
+         "12/22/26 11:00:00  running", "\"Running\""},
+        {"stopped", StatusBytes("Acme", 11 * Hour, Today, 0), "Time stopped", "12/22/26 11:00:00  (no stop)",
+         "\"Start time with no stop\""},
+        {"another client running", StatusBytes("Bravo", 11 * Hour, Today, 1), "Time running",
+         "12/22/26 11:00:00  (no stop)", "\"Start time with no stop\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Lay({"", {"Acme", "Bravo"},
+             {{"ACME", Start, 9 * Hour, Today}, {"ACME", Stop, 10 * Hour, Today}, {"ACME", Start, 11 * Hour, Today}},
+             c.status});
+        ScreenCopy panel;
+        int polls = 0;
+        HostSetKeyPollHook([&] {
+            if (++polls != 2) return;
+            panel = CaptureScreen();
+            HostPushKey(0x1071);   // q
+        });
+        EXPECT_EQ(ShowCurrentClient(CurrentStatus), 'q');
+        HostSetKeyPollHook(nullptr);
+        std::string state = panel.Text(11, 20, 60);
+        EXPECT_EQ(state.substr(0, state.find_last_not_of(' ') + 1), c.panel);
+        EXPECT_EQ(ModifyLines(0), (std::vector<std::string>{c.modifyLine, "12/22/26 09:00:00  12/22/26 10:00:00  1:00:00"}));
+        EXPECT_NE(Export().find("\"Acme\",2026-12-22,11:00:00,,,,," + std::string(c.note) + "\r\n"), std::string::npos);
+    }
 }
 }  // namespace
