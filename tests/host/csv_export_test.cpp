@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_test_support.h"
 #include "platform/kit/kit_start.h"
 #include "reports/csv_export.h"
 #include "reports/report_command.h"
@@ -117,18 +118,6 @@ void WriteFixture() {
     });
 }
 
-// A status record of the client, running since the moment or stopped.
-std::vector<uint8_t> StatusBytes(const char* client, DayNumber date, ClockTime time, uint8_t running) {
-    StatusRecord status{};
-    status.hotKey = DefaultHotKey;
-    status.clientName.Assign(client);
-    status.eventDate = date;
-    status.eventTime = time;
-    status.running = running;
-    const uint8_t* at = reinterpret_cast<const uint8_t*>(&status);
-    return std::vector<uint8_t>(at, at + sizeof status);
-}
-
 TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
     // beta Works' last start is "Running" only when Client.tbr says so: its client (in any
     // spelling) and its start moment, with the running flag set, in a whole record.
@@ -140,12 +129,12 @@ TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
         std::string note;
     } cases[] = {
         {"no Client.tbr", {}, startNoStop},
-        {"beta Works runs since that start", StatusBytes(" BETA works", d2, Time(8, 0, 0), 1), running},
-        {"beta Works stopped at that moment", StatusBytes("beta Works", d2, Time(8, 0, 0), 0), startNoStop},
-        {"beta Works runs since another moment", StatusBytes("beta Works", d2, Time(8, 0, 1), 1), startNoStop},
-        {"another client runs", StatusBytes("Acme", d2, Time(8, 0, 0), 1), startNoStop},
+        {"beta Works runs since that start", StatusBytes(" BETA works", Time(8, 0, 0), d2, 1), running},
+        {"beta Works stopped at that moment", StatusBytes("beta Works", Time(8, 0, 0), d2, 0), startNoStop},
+        {"beta Works runs since another moment", StatusBytes("beta Works", Time(8, 0, 1), d2, 1), startNoStop},
+        {"another client runs", StatusBytes("Acme", Time(8, 0, 0), d2, 1), startNoStop},
         {"Client.tbr is cut short", [] {
-             std::vector<uint8_t> bytes = StatusBytes("beta Works", Date(2026, 3, 3), Time(8, 0, 0), 1);
+             std::vector<uint8_t> bytes = StatusBytes("beta Works", Time(8, 0, 0), Date(2026, 3, 3), 1);
              bytes.resize(38);
              return bytes;
          }(), startNoStop},
@@ -199,7 +188,7 @@ TEST_F(ExportTest, TheReadmeSampleIsWhatTheExportWrites) {
         LogEvent("BOB'S BIKES", StopLabel, m5, Time(12, 0, 0)), LogEvent("BOB'S BIKES", StopLabel, m5, Time(17, 0, 0)),
         LogEvent("BOB'S BIKES", StartLabel, m6, Time(8, 0, 0)),
     });
-    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Bob's Bikes", m6, Time(8, 0, 0), 1));
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Bob's Bikes", Time(8, 0, 0), m6, 1));
     EXPECT_EQ(Run({"MARCH.CSV", "03/01/26", "03/31/26"}), 0);
     std::string sample = ReadmeSample();
     ASSERT_NE(sample, "");
@@ -213,7 +202,7 @@ TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {
     const DayNumber d1 = Date(2026, 12, 21), d2 = Date(2026, 12, 22);
     WriteTimeLog({LogEvent("ACME", StartLabel, d1, Time(23, 0, 0)), LogEvent("ACME", StopLabel, d2, Time(1, 0, 0)),
                   LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
-    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", d2, Time(9, 0, 0), 1));
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
     EXPECT_EQ(Run({"RANGE.CSV", "12/21/26", "12/21/26"}), 0);
     EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-21,23:00:00,,,,,\"Start time with no stop\"\r\n");
     // The next day alone: the stop's start lies before the range, so the stop is left out.
@@ -221,7 +210,7 @@ TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {
     WriteClients({"Acme"});
     WriteTimeLog({LogEvent("ACME", StartLabel, d1, Time(23, 0, 0)), LogEvent("ACME", StopLabel, d2, Time(1, 0, 0)),
                   LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
-    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", d2, Time(9, 0, 0), 1));
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
     EXPECT_EQ(Run({"RANGE.CSV", "12/22/26", "12/22/26"}), 0);
     EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-22,09:00:00,,,,,\"Running\"\r\n");
 }
@@ -289,17 +278,17 @@ TEST_F(ExportTest, BadArgumentsAndFailingWritesGiveALineAndExitTwoAndLeaveNoFile
         {{".\\Client.TBR"}, "Can't write the export over Chronex's file CLIENT.TBR", nullptr},
         {{"OUT.CSV"}, "Error writing OUT.CSV, error: 5", [] { HostFailFileNamed("C:\\OUT.CSV", 5); }},
         {{"OUT.CSV"}, "Error writing OUT.CSV, error: 29", [] { HostSetKernel(HostKernel::Real); HostSetFreeBytes(0); }},
-        {{"OUT.CSV"}, "Error reading Client.TBD file, error: 5", [] { HostFailFileNamed(LogPath, 5); }},
+        {{"OUT.CSV"}, "Error reading Client.TBD file, error: 5", [] { HostFailFileNamed(report_test::LogPath, 5); }},
     };
     for (const Case& c : cases) {
         SetUp();
         WriteFixture();
-        std::vector<uint8_t> log = HostReadFile(LogPath);
+        std::vector<uint8_t> log = HostReadFile(report_test::LogPath);
         if (c.before) c.before();
         EXPECT_EQ(Run(c.arguments), 2) << c.line;
         EXPECT_EQ(HostStandardOutput(), c.line + "\r\n");
         EXPECT_FALSE(HostFileExists("C:\\OUT.CSV")) << c.line;
-        EXPECT_EQ(HostReadFile(LogPath), log) << c.line;
+        EXPECT_EQ(HostReadFile(report_test::LogPath), log) << c.line;
         EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR")) << c.line;
     }
 }
