@@ -70,7 +70,7 @@ bool EntryComesAfter(const ReportEntry& a, const ReportEntry& b);
 
 // Shell sort with halving gaps over entries 1 to entryCount, comparing only the entries'
 // moments and, between equal moments, their file order: entries of equal moments keep their
-// order in the file, and a log already in time order keeps its file order. The entries each pass looks at are the steps of a phase
-// "Sorting" of the work under way; work that is cancelled leaves the entries in no useful
-// order.
+// order in the file, and a log already in time order keeps its file order. The entries each
+// pass looks at are the steps of a phase "Sorting" of the work under way; work that is
+// cancelled leaves the entries in no useful order.
 void SortEntries(ReportEntries& entries, uint16_t entryCount);
