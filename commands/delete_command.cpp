@@ -2,7 +2,7 @@
 #include "commands/delete_command.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/pick_list_dialog.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "boxes/program_dialog.h"

@@ -13,7 +13,7 @@
 #include "platform/host/host_control.h"
 #include "platform/keyboard.h"
 #include "platform/kit/kit_start.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
@@ -141,7 +141,7 @@ protected:
 
 TEST_F(DeletionTest, EveryFormOfTheNameGoesAndTheRestStaysByteForByte) {
     WriteClients();
-    EXPECT_EQ(DeleteClientWithMessages(Name("  aCmE ")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("  aCmE ")), ChangeResult::Made);
     ExpectDeleted();
     EXPECT_EQ(HostReadFile(StatusPath), status);   // Beta is current: untouched
     EXPECT_EQ(ClientCount, 2);
@@ -159,7 +159,7 @@ TEST_F(DeletionTest, DamagedRecordsAreCopiedAsTheyAreAndAHalfWrittenLastRecordIs
     HostWriteFile(LogPath, log + partial);
     ClientCount = 3;
 
-    EXPECT_EQ(DeleteClientWithMessages(Name("Beta")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Beta")), ChangeResult::Made);
     EXPECT_EQ(HostReadFile(NamesPath), NameRecord("Acme") + longName);
     EXPECT_EQ(HostReadFile(LogPath), LogEntry("ACME", "Start time", 1, 2) + longEntry);
     EXPECT_EQ(HostReadFile(OldLogPath), log + partial);
@@ -173,7 +173,7 @@ TEST_F(DeletionTest, TheCurrentRunningClientIsStoppedWithoutALogRecord) {
     LoadStatus();
     HostSetClock(2026, 12, 23, 9, 30, 15);
 
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
     ExpectDeleted();   // and so no "Stop time" in the log
     Bytes reset = StatusBytes("None", 0, 9 * 3600 + 30 * 60 + 15, Today());
     // The unused bytes of the name are zero, as in every status record the program makes.
@@ -190,7 +190,7 @@ TEST_F(DeletionTest, TheOnlyClientLeavesEmptyFiles) {
     HostWriteFile(NamesPath, names);
     HostWriteFile(LogPath, log);
     ClientCount = 1;
-    EXPECT_EQ(DeleteClientWithMessages(Name("acme")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("acme")), ChangeResult::Made);
     EXPECT_TRUE(HostFileExists(NamesPath));
     EXPECT_TRUE(HostFileExists(LogPath));
     EXPECT_EQ(HostReadFile(NamesPath), Bytes{});
@@ -200,8 +200,8 @@ TEST_F(DeletionTest, TheOnlyClientLeavesEmptyFiles) {
 
 TEST_F(DeletionTest, ASecondDeletionReplacesTheBackupsOfTheFirst) {
     WriteClients();
-    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
-    EXPECT_EQ(DeleteClientWithMessages(Name("GAMMA")), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
+    EXPECT_EQ(DeleteClientWithMessages(Name("GAMMA")), ChangeResult::Made);
     EXPECT_EQ(HostReadFile(NamesPath), NameRecord("Beta", 7));
     EXPECT_EQ(HostReadFile(LogPath), LogEntry("BETA", "Start time", 200, 155000) + LogEntry("BETA", "Stop time", 600, 155002));
     EXPECT_EQ(HostReadFile(OldNamesPath), namesAfter);
@@ -214,7 +214,7 @@ TEST_F(DeletionTest, ASecondDeletionReplacesTheBackupsOfTheFirst) {
 TEST_F(DeletionTest, ABlankChoiceDeletesNothingAndTouchesNoFile) {
     WriteClients();
     int before = HostFileOperationCount();
-    EXPECT_EQ(DeleteClientWithMessages(Name(" \t ")), DeletionResult::Unchanged);
+    EXPECT_EQ(DeleteClientWithMessages(Name(" \t ")), ChangeResult::Unchanged);
     EXPECT_EQ(HostFileOperationCount(), before);
     ExpectUnchanged();
 }
@@ -252,7 +252,7 @@ TEST_F(DeletionTest, FilesThatCannotBeUsedStopTheDeletionWithTheirMessage) {
         WriteClients();
         c.arrange();
         Bytes namesNow = HostReadFile(NamesPath), logNow = HostReadFile(LogPath);
-        EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Unchanged);
+        EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Unchanged);
         EXPECT_EQ(messages.texts, Messages{c.message});
         EXPECT_EQ(HostReadFile(NamesPath), namesNow);
         EXPECT_EQ(HostReadFile(LogPath), logNow);
@@ -319,7 +319,7 @@ protected:
         ClientCount = 2;
     }
 
-    DeletionResult DeleteAcmeFailing(int operation, const char* current) {
+    ChangeResult DeleteAcmeFailing(int operation, const char* current) {
         HostReset();
         KitStartUp();
         BuildFileNames();
@@ -333,14 +333,14 @@ protected:
 TEST_F(DeletionFaultTest, TheSweepCoversEveryOperation) {
     WriteTwoClients("Beta");
     int before = HostFileOperationCount();
-    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
     EXPECT_EQ(HostFileOperationCount() - before, AcmeDeletionSteps);
 }
 
 TEST_F(DeletionFaultTest, AnyOperationFailingLeavesTheOldFilesWholeWithItsMessage) {
     for (int n = 1; n <= AcmeDeletionSteps; ++n) {
         SCOPED_TRACE(AcmeDeletion[n - 1].operation);
-        EXPECT_EQ(DeleteAcmeFailing(n, "Beta"), DeletionResult::Unchanged);
+        EXPECT_EQ(DeleteAcmeFailing(n, "Beta"), ChangeResult::Unchanged);
         ExpectUnchanged();
         EXPECT_EQ(messages.texts, Messages{AcmeDeletion[n - 1].message});
         EXPECT_EQ(ClientCount, 2);
@@ -368,7 +368,7 @@ TEST_F(DeletionFaultTest, AStatusThatCannotBeResetUndoesTheDeletion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
-        EXPECT_EQ(DeleteAcmeFailing(c.operation, "Acme"), DeletionResult::Unchanged);
+        EXPECT_EQ(DeleteAcmeFailing(c.operation, "Acme"), ChangeResult::Unchanged);
         ExpectUnchanged();
         EXPECT_EQ(messages.texts, c.messages);
         const uint8_t* held = reinterpret_cast<const uint8_t*>(&CurrentStatus);
@@ -390,7 +390,7 @@ TEST_F(DeletionFaultTest, AStatusThatCannotBeResetNorPutBackNamesNoClient) {
     WriteTwoClients("Acme");
     HostFailFileOperation(cutStatus, DosError::AccessDenied);
     HostFailFileOperation(putBackWrite, DosError::AccessDenied);
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Unchanged);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Unchanged);
     EXPECT_EQ(messages.texts, (Messages{"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}));
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(LogPath), log);
@@ -411,7 +411,7 @@ TEST_F(DeletionFaultTest, ARenameAndItsUndoFailingLeavesTheFilesToTheRecovery) {
     WriteTwoClients("Beta");
     HostFailFileOperation(thirdRename, DosError::AccessDenied);
     HostFailFileOperation(thirdRename + 1, DosError::AccessDenied);
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Interrupted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Interrupted);
     EXPECT_EQ(messages.texts, Messages{"Deletion stopped: files are put right at the next pop-up"});
     EXPECT_FALSE(HostFileExists(NamesPath));
     EXPECT_FALSE(HostFileExists(LogPath));
