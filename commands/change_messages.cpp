@@ -29,6 +29,7 @@ constexpr FaultText ChangeFaultTexts[] = {
     {"Error reading Client.DEL file", nullptr},                           // WorkFile
     {nullptr, "can't replace "},                                          // ReplaceBackup
     {nullptr, "can't write "},                                            // WriteJournal
+    {nullptr, "can't look for "},                                         // LookForFile
     {nullptr, "can't rename "},                                           // Rename
     {nullptr, "can't write "},                                            // WriteStatus
     {"Time not changed: the log no longer holds that period", nullptr},   // RecordGone

@@ -19,6 +19,7 @@ enum class ChangeFault : uint8_t {
     WorkFile,        // a work file cannot be created, written, closed or read back whole
     ReplaceBackup,   // a backup of the last change (file) cannot be removed: error
     WriteJournal,    // "Newclnt.tbc" cannot be written (error)
+    LookForFile,     // file cannot be looked for before the renames (error): nothing moved
     Rename,          // renaming file failed (error) and every file was put back
     WriteStatus,     // the status could not be rewritten (error): the change is put back
     RecordGone,      // a record to change is no longer in the log
@@ -50,7 +51,7 @@ struct ChangeOutcome {
     ChangeResult result;
     ChangeFault fault;
     StatusFault statusFault;
-    DataFile file;    // the file of ReplaceBackup, WriteJournal, Rename, WriteStatus and InTheWay
+    DataFile file;    // the file of ReplaceBackup, WriteJournal, LookForFile, Rename, WriteStatus, InTheWay
     uint16_t error;   // their DOS error
     StrayFile stray;
 };

@@ -68,8 +68,8 @@ uint8_t Bit(DataFile file) {
     return 0;
 }
 
-// The files there now; false with the error when the directory cannot be looked at.
-bool FilesThere(uint8_t& there, uint16_t& error) {
+// The files there now; false with the file and the error when one cannot be looked for.
+bool FilesThere(uint8_t& there, DataFile& failed, uint16_t& error) {
     there = 0;
     for (DataFile file : Movable) {
         uint16_t attributes = 0;
@@ -77,6 +77,7 @@ bool FilesThere(uint8_t& there, uint16_t& error) {
         if (found == DosError::None) {
             if ((attributes & (FileAttribute::Directory | FileAttribute::VolumeLabel)) == 0) there |= Bit(file);
         } else if (found != DosError::FileNotFound && found != DosError::PathNotFound) {
+            failed = file;
             error = found;
             return false;
         }
@@ -191,7 +192,8 @@ StepOutcome CarryChangeForward(const ChangeRecord& journal, DataFile journalFile
     const Plan& plan = PlanOf(journal);
     uint8_t there = 0;
     uint16_t error = DosError::None;
-    if (!FilesThere(there, error)) return Step(StepFault::LookForFiles, DataFile::TimeLog, error, 0, false);
+    DataFile unseen = DataFile::TimeLog;
+    if (!FilesThere(there, unseen, error)) return Step(StepFault::LookForFiles, unseen, error, 0, false);
     // The renames on paper first. A rename is made when its file is there and its new name is
     // free; a new name taken by the file the rename would put there means it was made; taken
     // by anything else, it is a stray in the way, and nothing moves. Every data file must end
@@ -255,9 +257,10 @@ ChangeOutcome CommitChange(const ChangeRecord& journal, bool verify) {
         return outcome;
     }
     // A file that does not fit the journal is found before anything moves.
-    outcome.fault = step.fault == StepFault::WriteStatus ? ChangeFault::WriteStatus
-                    : step.fault == StepFault::Rename    ? ChangeFault::Rename
-                                                         : ChangeFault::FilesChanged;
+    outcome.fault = step.fault == StepFault::WriteStatus    ? ChangeFault::WriteStatus
+                    : step.fault == StepFault::Rename       ? ChangeFault::Rename
+                    : step.fault == StepFault::LookForFiles ? ChangeFault::LookForFile
+                                                            : ChangeFault::FilesChanged;
     outcome.file = step.file;
     outcome.error = step.error;
     // Back in reverse: the renames made, the status, and then the journal, the step that makes

@@ -28,7 +28,7 @@ void RemoveWorkFiles(StrayFile& stray);
 // What carrying a change forward met.
 enum class StepFault : uint8_t {
     None,
-    LookForFiles,    // the directory could not be looked at (error): nothing was moved
+    LookForFiles,    // file could not be looked for (error): nothing was moved
     Rename,          // renaming file failed (error)
     WriteStatus,     // the status could not be written (error)
     NotAsRecorded,   // file is not the file the journal describes: nothing was moved
