@@ -179,7 +179,7 @@ ChangeRoom RoomForChange(const uint32_t* fileBytes, int count) {
     uint32_t backups = 0;
     constexpr DataFile Backups[] = {DataFile::OldClientNames, DataFile::OldTimeLog, DataFile::LastChange};
     for (DataFile backup : Backups)
-        if (IsOrdinaryFile(DataFileName(backup))) backups += clusters(SizeOf(backup)) + (backup == DataFile::LastChange ? 1 : 0);
+        if (IsOrdinaryFile(DataFileName(backup))) backups += clusters(SizeOf(backup));
     return backups != 0 && needed <= free + backups ? ChangeRoom::WithoutUndo : ChangeRoom::Short;
 }
 

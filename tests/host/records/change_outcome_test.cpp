@@ -225,7 +225,7 @@ TEST(ChangeOutcomeTest, TheRecoveryNamesWhatFailedWhichFileAndTheDosError) {
         {"the journal cannot be read", cutAfterTheFirstRename, true, {{JournalPath, 1}}, false,
          outcome(RecoveryResult::Failed, RecoveryFault::ReadJournal, DataFile::NewChange, Denied, ChangeKind::None)},
         {"the directory cannot be looked at", cutAfterTheFirstRename, true, {{NamesPath, 1}}, false,
-         outcome(RecoveryResult::Failed, RecoveryFault::LookForFiles, DataFile::TimeLog, Denied, ChangeKind::Deletion)},
+         outcome(RecoveryResult::Failed, RecoveryFault::LookForFiles, DataFile::ClientNames, Denied, ChangeKind::Deletion)},
         {"the log cannot become the backup", cutAfterTheFirstRename, true, {{LogPath, 0}}, false,
          outcome(RecoveryResult::Failed, RecoveryFault::Rename, DataFile::TimeLog, Denied, ChangeKind::Deletion)},
         {"the status of the deleted client cannot be reset", cutAfterTheFirstRename, true, {}, true,

@@ -379,7 +379,10 @@ TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
         EXPECT_EQ(outcome.fault, ChangeFault::Cancelled);
         EXPECT_EQ(HostReadFile(LogPath), longLog);
         ExpectNoWorkFiles();
-        EXPECT_FALSE(HostFileExists(ChangePath));
+        EXPECT_FALSE(HostFileExists(JournalPath));
+        // The backups of the change before are kept, for its Undo.
+        EXPECT_EQ(HostReadFile(OldNamesPath), NameRecord("Zed"));
+        EXPECT_EQ(HostReadFile(OldLogPath), BytesOf(Entry("ZED", "Stop time", 5, 6)));
     }
 }
 }  // namespace
