@@ -3,6 +3,7 @@
 #include "boxes/message_box.h"
 #include "boxes/progress_line.h"
 #include "platform/pstring.h"
+#include "records/change_steps.h"
 #include "records/client_deletion.h"
 
 void ShowFileError(const char* opening, const char* action, const char* what, uint16_t error) {
@@ -95,6 +96,13 @@ void ShowStrayFile(const StrayFile& stray) {
     message.Assign("Modify, Delete and Undo wait till it is deleted");
     message.Append(HowToRemove);
     ShowMessage(message);
+}
+
+bool WorkFileStandsInTheWay() {
+    DataFile file = DataFile::NewTimeLog;
+    if (!WorkFileInTheWay(file)) return false;
+    ShowInTheWay(file);
+    return true;
 }
 
 ChangeResult ShowChangeOutcome(const ChangeOutcome& outcome, const char* notDone, const char* stopped) {

@@ -26,6 +26,10 @@ ChangeResult ShowChangeOutcome(const ChangeOutcome& outcome, const char* notDone
 // "Can't remove Clientd.del, error: 5" and how to remove it: nothing when stray names none.
 void ShowStrayFile(const StrayFile& stray);
 
+// True, once "Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)" is shown,
+// while a work file of an earlier change is there: Modify, Delete and Undo then do not begin.
+bool WorkFileStandsInTheWay();
+
 // Deletes the client (DeleteClientNamed) with the messages of ShowChangeOutcome ("Client not
 // deleted: can't ...", "Deletion stopped: files are put right at the next pop-up"). When the
 // disk has room for it only without the last change's backups, asks first "No room to keep

@@ -22,6 +22,7 @@ void ShowText(const char* text) { ShowMessage(text); }
 }  // namespace
 
 void DeleteClient() {
+    if (WorkFileStandsInTheWay()) return;
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);

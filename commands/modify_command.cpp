@@ -398,6 +398,7 @@ void ModifyPeriods(const ClientName& client) {
 }  // namespace
 
 void ModifyClientTime() {
+    if (WorkFileStandsInTheWay()) return;
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);

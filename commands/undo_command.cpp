@@ -7,6 +7,7 @@
 #include "records/status_file.h"
 
 void UndoWithMessages() {
+    if (WorkFileStandsInTheWay()) return;
     ChangeRecord change;
     ChangeFault allowed = UndoableChange(change);
     if (allowed != ChangeFault::None) {

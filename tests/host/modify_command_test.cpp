@@ -21,6 +21,7 @@
 #include "platform/runtime.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_store.h"
@@ -364,5 +365,26 @@ TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack)
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(ClientCount, 2);
+}
+}  // namespace
+
+namespace {
+// A work file that cannot be removed stops Modify (and Delete and Undo) before anything is
+// asked; a Start beside it goes on.
+TEST_F(ModifyCommandTest, AWorkFileInTheWayStopsModifyButNotAStart) {
+    HostSetKernel(HostKernel::Real);
+    EnterAcme(false);
+    HostWriteFile("C:\\CLIENTD.DEL", Bytes(45, 'x'));
+    ASSERT_EQ(FileSetAttributes("C:\\CLIENTD.DEL", FileAttribute::ReadOnly), 0);
+    UserScript script;
+    EXPECT_EQ(Modify(script),
+              std::vector<std::string>{"Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)"});
+    EXPECT_EQ(HostReadFile(LogPath), log);
+
+    StatusRecord started = CurrentStatus;
+    started.running = 1;
+    started.eventTime = 12 * Hour;
+    EXPECT_EQ(ChangeStatus(CurrentStatus, started, StartLabel), StatusChange::Done);
+    EXPECT_EQ(HostReadFile(LogPath).size(), log.size() + sizeof(LogRecord));
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -147,6 +148,7 @@ struct Change {
 };
 
 class ChangePowerCutTest : public ::testing::Test {
+public:
 protected:
     void SetUp() override {
         Reboot();
@@ -212,8 +214,13 @@ protected:
 // runs and runs again. It either finishes or finds nothing to do, leaving one side whole and
 // no work file, or it fails touching nothing, naming the stray in its way; once that is gone
 // the next pop-up puts the files right.
-TEST_F(ChangePowerCutTest, ACutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord) {
-    for (const Change& change : changes) {
+// One run for each change and set of strays, so that they can run side by side.
+class ChangeAndStraysTest : public ChangePowerCutTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(ChangeAndStraysTest, ACutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord) {
+    const int set = std::get<1>(GetParam());
+    {
+        const Change& change = changes[size_t(std::get<0>(GetParam()))];
         SCOPED_TRACE(change.what);
         Reboot();
         Restore(change.before);
@@ -235,7 +242,7 @@ TEST_F(ChangePowerCutTest, ACutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord
                 change.make();
             }
             const Disk cut = Snapshot();
-            for (int set = 0; set < StraySets; ++set) {
+            {
                 SCOPED_TRACE("strays " + std::to_string(set));
                 Reboot();
                 Restore(cut);
@@ -275,6 +282,9 @@ TEST_F(ChangePowerCutTest, ACutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryChange, ChangeAndStraysTest,
+                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, StraySets)));
 
 // Strays that cannot be removed: the pop-up's recovery names the first (a cut there changes
 // nothing else), and every change refuses to begin beside them, a cut or not, leaving the
