@@ -76,14 +76,14 @@ ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client) {
 }
 
 uint16_t WriteChangeRecord(DataFile file, const ChangeRecord& record) {
-    ChangeRecord signed_ = record;
-    for (unsigned i = 0; i < sizeof ChangeSignature; ++i) signed_.signature[i] = ChangeSignature[i];
-    signed_.layout = ChangeLayout;
-    signed_.check = CheckOf(signed_);
+    ChangeRecord sealed = record;
+    for (unsigned i = 0; i < sizeof ChangeSignature; ++i) sealed.signature[i] = ChangeSignature[i];
+    sealed.layout = ChangeLayout;
+    sealed.check = CheckOf(sealed);
     FileHandle handle;
     uint16_t error = FileCreate(DataFileName(file), 0, handle);
     if (error != DosError::None) return error;
-    error = WriteRecord(handle, &signed_, sizeof signed_);
+    error = WriteRecord(handle, &sealed, sizeof sealed);
     uint16_t closeError = FileClose(handle);
     return error != DosError::None ? error : closeError;
 }

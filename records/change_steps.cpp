@@ -7,7 +7,9 @@
 // rename (or the status rewrite that goes with one), and the recovery takes the same steps:
 // a rename is made when its file is there and its new name is free, so a step already taken is
 // passed over. Since the backups are gone before the journal is written and no change begins
-// beside a work file, a name that is taken is taken by this change.
+// beside a work file, a new name that is taken is taken by this change: the file there must
+// be the one the rename would have put there, and anything else is a stray that stops the
+// recovery before it moves a file.
 #include "records/change_steps.h"
 #include "platform/dos_file.h"
 #include "records/status_change.h"
@@ -106,16 +108,6 @@ uint16_t PutStatus(const StatusRecord& wanted) {
     return WriteStatus(StatusWithMomentOf(status, wanted));
 }
 
-}  // namespace
-
-void RemoveWorkFile(DataFile file, StrayFile& stray) {
-    uint16_t error = FileDelete(DataFileName(file));
-    if (error == DosError::None || error == DosError::FileNotFound || error == DosError::PathNotFound) return;
-    if (!stray.left && IsOrdinaryFile(DataFileName(file))) stray = StrayFile{true, file, error};
-}
-
-namespace {
-
 StepOutcome Step(StepFault fault, DataFile file, uint16_t error, int moves, bool status) {
     return StepOutcome{fault, file, error, NoStrayFile, moves, status};
 }
@@ -181,6 +173,12 @@ ChangeRoom RoomForChange(const uint32_t* fileBytes, int count) {
     for (DataFile backup : Backups)
         if (IsOrdinaryFile(DataFileName(backup))) backups += clusters(SizeOf(backup));
     return backups != 0 && needed <= free + backups ? ChangeRoom::WithoutUndo : ChangeRoom::Short;
+}
+
+void RemoveWorkFile(DataFile file, StrayFile& stray) {
+    uint16_t error = FileDelete(DataFileName(file));
+    if (error == DosError::None || error == DosError::FileNotFound || error == DosError::PathNotFound) return;
+    if (!stray.left && IsOrdinaryFile(DataFileName(file))) stray = StrayFile{true, file, error};
 }
 
 void RemoveWorkFiles(StrayFile& stray) {

@@ -1,6 +1,6 @@
 // What a change and a recovery return: the result, the fault, the file and the DOS error that
 // the commands and the pop-up turn into their messages. The files each leaves behind are
-// checked, with the messages, in deletion_test.cpp and deletion_recovery_test.cpp.
+// checked, with the messages, in deletion_test.cpp and change_recovery_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
