@@ -23,9 +23,7 @@ void UndoWithMessages() {
     question.Append(' ');
     question.Append(DateToText(DatePicture, change.date));
     question.Append('?');
-    char text[256];
-    question.CopyTo(text);
-    if (!ShowRetryMessage(text)) return;
+    if (!AskQuestion(question)) return;
     UndoOutcome outcome = UndoLastChange();
     if (outcome.result == UndoResult::Interrupted) {
         ShowMessage("Undo stopped: files are put right at the next pop-up");
