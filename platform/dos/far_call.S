@@ -71,3 +71,6 @@ FarIntoSecond:
     .section .text2.far_entry, "ax"
     .type FarEntrySecond, @function
     FAR_ENTRY FarEntrySecond
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

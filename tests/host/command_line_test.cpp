@@ -136,7 +136,7 @@ TEST_F(CommandLineTest, AStoredKeyOutsideTheScanCodesCannotBeDefined) {
         EXPECT_TRUE(Shown("Error defining popup procedure")) << std::hex << hotKey;
         EXPECT_FALSE(Shown("Going resident, Hotkey <Alt><LtShift><T>")) << std::hex << hotKey;
         EXPECT_FALSE(Shown("Stored hot key not usable, using <Alt><LtShift><T>")) << std::hex << hotKey;
-        EXPECT_EQ(HostReadFile("C:\CLIENT.TBR"), file) << std::hex << hotKey;
+        EXPECT_EQ(HostReadFile("C:\\CLIENT.TBR"), file) << std::hex << hotKey;
     }
 }
 
