@@ -238,29 +238,37 @@ TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
     }
 }
 
-TEST_F(ReportCommandTest, EscapeAtPrinterNotReadyGivesUpTheReport) {
-    HostSetEms(true);
-    WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EscapeKey, nullptr}});
-    EXPECT_NO_THROW(RunReport(AcmeRequest("")));
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Printer is not ready. Try again?"});
-    EXPECT_EQ(HostPrinterOutput(), "");
-    ExpectNothingLeft();
-    uint16_t freePages = 0;
-    EmsUnallocatedPages(freePages);
-    EXPECT_EQ(freePages, 948);
-}
-
-TEST_F(ReportCommandTest, EnterAtPrinterNotReadyTriesAgain) {
-    WriteTimeLog(AcmeLog());
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}, {EnterKey, nullptr}});
-    RunReport(AcmeRequest(""));
-    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Printer is not ready. Try again?", "Printer is not ready. Try again?",
-                                                         "Report printed: 1 page"}));
-    EXPECT_EQ(HostPrinterOutput(), AcmeReport);
-    ExpectNothingLeft();
+// "Printer is not ready. Try again?": O&K tries again, Cancel or Escape gives the report up
+// with everything given back, the store's EMS pages too.
+TEST_F(ReportCommandTest, PrinterNotReadyAsksWhetherToTryAgain) {
+    const std::string asked = "Printer is not ready. Try again?";
+    const struct {
+        const char* what;
+        std::vector<MessageWatcher::Answer> answers;
+        std::vector<std::string> messages;
+        std::string printed;
+    } cases[] = {
+        {"Escape gives up", {{EscapeKey, nullptr}}, {asked}, ""},
+        {"Cancel gives up", {{0x0F09 /* Tab */, nullptr}, {EnterKey, nullptr}}, {asked}, ""},
+        {"Enter tries again", {{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}, {EnterKey, nullptr}},
+         {asked, asked, "Report printed: 1 page"}, AcmeReport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HostSetEms(true);
+        WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
+        HostSetPrinterReady(false);
+        MessageWatcher user(c.answers);
+        EXPECT_NO_THROW(RunReport(AcmeRequest("")));
+        EXPECT_EQ(user.Messages(), c.messages);
+        EXPECT_EQ(user.AnswersUsed(), c.answers.size());
+        EXPECT_EQ(HostPrinterOutput(), c.printed);
+        ExpectNothingLeft();
+        uint16_t freePages = 0;
+        EmsUnallocatedPages(freePages);
+        EXPECT_EQ(freePages, 948);
+    }
 }
 
 TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
