@@ -36,9 +36,10 @@ inline std::string ShownMessage() {
 }
 
 // Plays the user while the program waits for input. Each time the program polls the keyboard
-// the script either answers a message box with Enter or its given answer (recording its text) or does its next
-// steps: a key or a mouse press and release takes the wait, an action of the test (a fault to
-// inject, a copy of the screen) does not, and the next step follows at once.
+// the script either answers a message box (recording its text) with Enter or the answer given
+// for it, or does its next steps: a key or a mouse press and release takes the wait, an action
+// of the test (a fault to inject, a copy of the screen) does not, and the next step follows at
+// once.
 //
 // Every poll of the dialogs reads the key it finds, so one key per poll leaves the queue empty
 // whenever the script is asked again.
