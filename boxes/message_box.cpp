@@ -41,8 +41,8 @@ constexpr int QuestionButtonsWidth = 2 * QuestionButtonWidth + QuestionButtonGap
 constexpr int ShortestQuestionLayout = QuestionButtonsWidth - 4;
 
 // The box grows with the message: for L characters and h = L div 2 its interior spans columns
-// 37 - h to 43 + h and rows 8 to 15, so the text always starts in interior column 4 and Ok sits
-// below the message's end; a question's two buttons stand centred below it instead. A message
+// 37 - h to 43 + h and rows 8 to 15, so the text, centred, starts in interior column 4 and Ok
+// sits below the message's end; a question's two buttons stand centred below it instead. A message
 // waits for Ok (Escape gives Quit, which it ignores); a question ends on O&K (Enter, which it
 // has the focus for) or on Cancel, Escape and the right mouse button, which give Quit.
 Command RunMessageBox(const String255& text, BoxKind kind) {
