@@ -154,9 +154,11 @@ deps:
 	  else echo "Please install:$$missing (apt-get install$$missing)"; exit 1; fi; \
 	fi
 
+# Under a parent make's -j (make test -j8) the host build shares its job slots ("+" hands
+# them on); a -j of its own would make the sub-make drop the parent's jobserver with a warning.
 host:
 	cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	cmake --build $(HOST) -j$$(nproc)
+	+cmake --build $(HOST) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j$$(nproc))
 
 test: deps
 	$(MAKE) dos

@@ -57,7 +57,7 @@ void ShowInTheWay(DataFile file) {
 }
 
 // The question a change asks when the disk holds it only without the last change's backups.
-bool GoOnWithoutUndo() { return ShowRetryMessage("No room to keep the Undo of the last change. Go on without it?"); }
+bool GoOnWithoutUndo() { return AskQuestion("No room to keep the Undo of the last change. Go on without it?"); }
 
 // By the change that was cut short: what a recovery says, the opening of its failures first.
 struct RecoveryTexts {

@@ -222,7 +222,8 @@ void ShowOverlap(const PairedPeriod& other) {
 bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord* stop, const PairedPeriod* edited) {
     if (stop != nullptr &&
         !MomentBefore(start.eventDate, start.eventTime, stop->eventDate, stop->eventTime)) {
-        ShowMessage("The stop must come after the start: the period is not changed");
+        ShowMessage(edited == nullptr ? "The stop must come after the start: the period is not added"
+                                      : "The stop must come after the start: the period is not changed");
         return false;
     }
     // A running period that began later than now would have run a negative time.
@@ -280,16 +281,36 @@ bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNum
     return RunBox() == Command::Ok;
 }
 
+// Where "Add a Period" begins: at the selected period's stop (at its start where it has no
+// stop), else at the present moment, with the stop an hour after that.
+void ProposeAddedPeriod(const PairedPeriod* selected, LogRecord& start, LogRecord& stop) {
+    if (selected != nullptr) {
+        bool hasStop = selected->kind == PairedKind::Interval || selected->kind == PairedKind::StopWithoutStart;
+        const LogRecord& from = hasStop ? selected->stop : selected->start;
+        start.eventTime = from.eventTime;
+        start.eventDate = from.eventDate;
+    }
+    constexpr ClockTime Hour = 3600, Day = 86400;
+    stop.eventTime = start.eventTime + Hour;
+    stop.eventDate = start.eventDate;
+    if (stop.eventTime >= Day) {
+        stop.eventTime -= Day;
+        ++stop.eventDate;
+    }
+}
+
 // Change (or, for an unpaired record, give it its partner) or add: the moments asked, checked
-// and written. edited is null for an added period, which starts from now; a missing end
-// starts from the moment of the end that is there.
-void EditPeriod(ClientPeriods& periods, const PairedPeriod* edited) {
+// and written. edited is null for an added period, which is proposed next to selected (null:
+// none is selected); a missing end starts from the moment of the end that is there. False
+// when nothing was written: the dialog was cancelled or left every moment as it was.
+bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const PairedPeriod* selected) {
     PairedKind kind = edited != nullptr ? edited->kind : PairedKind::Interval;
     bool startKnown = edited != nullptr && kind != PairedKind::StopWithoutStart;
     bool stopKnown = edited != nullptr && (kind == PairedKind::Interval || kind == PairedKind::StopWithoutStart);
     bool running = kind == PairedKind::Running;
     LogRecord start = startKnown ? edited->start : RecordFor(periods.client, StartLabel, CurrentTime(), Today());
     LogRecord stop = stopKnown ? edited->stop : RecordFor(periods.client, StopLabel, start.eventTime, start.eventDate);
+    if (edited == nullptr) ProposeAddedPeriod(selected, start, stop);
     if (edited != nullptr && !startKnown) {
         start.eventTime = stop.eventTime;
         start.eventDate = stop.eventDate;
@@ -299,7 +320,7 @@ void EditPeriod(ClientPeriods& periods, const PairedPeriod* edited) {
     for (;;) {
         if (!AskMoments(edited == nullptr ? "Add a Period" : "Change a Period", !running, startTime, startDate,
                         stopTime, stopDate))
-            return;
+            return false;
         start.eventTime = startTime;
         start.eventDate = startDate;
         stop.eventTime = stopTime;
@@ -310,17 +331,19 @@ void EditPeriod(ClientPeriods& periods, const PairedPeriod* edited) {
     if (!startKnown || !SameEvent(start, edited->start)) AddChange(edit, startKnown, startKnown ? edited->start : start, start);
     if (!running && (!stopKnown || !SameEvent(stop, edited->stop)))
         AddChange(edit, stopKnown, stopKnown ? edited->stop : stop, stop);
-    if (edit.count == 0) return;
+    if (edit.count == 0) return false;
     StatusRecord after = CurrentStatus;
     after.eventTime = startTime;
     after.eventDate = startDate;
     ChangeLogWithMessages(periods.client, edit, running, after);
+    return true;
 }
 
-void DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
+// False when nothing was written: the running period, or the question answered no.
+bool DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     if (period.kind == PairedKind::Running) {
         ShowMessage("The running period can't be deleted: end it first, use E(nd)");
-        return;
+        return false;
     }
     String255 question;
     LogEdit edit = {};
@@ -339,21 +362,24 @@ void DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
         edit.changes[0] = LogRecordChange{true, false, record, LogRecord{}};
     }
     question.Append('?');
-    char text[256];
-    question.CopyTo(text);
-    if (!ShowRetryMessage(text)) return;
+    if (!AskQuestion(question)) return false;
     ChangeLogWithMessages(periods.client, edit, false, CurrentStatus);
+    return true;
 }
 
 // The list of the client's periods, a page at a time, again after every change, until Cancel.
+// A change starts the list again from the newest period; anything else (a question answered
+// no, a dialog cancelled, no older page) keeps the page and the selected period.
 void ModifyPeriods(const ClientName& client) {
     uint16_t newest = 0;
+    int selected = 1;
     for (;;) {
         ClientPeriods periods = {};
         periods.client = client;
         if (!LoadPeriods(periods, newest)) return;
         int result = box.list.Build(6, 5, LineCapacity, 10, periods.lines, sizeof(PeriodLine), periods.lineCount);
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing PickList: ", result);
+        box.list.SetCurrent(selected);
         result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
         box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
         box.columns.Set("From               To                 Elapsed", 46, 6, 4);
@@ -369,22 +395,28 @@ void ModifyPeriods(const ClientName& client) {
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
         Command command = RunBox();
         int chosen = box.list.Current();
-        bool acted = true;
+        selected = chosen;
+        bool acted = true, changed = false;
         if (command == Command::Third) {
-            EditPeriod(periods, nullptr);
-            newest = 0;
+            PairedPeriod period = chosen > 0 ? PeriodOfLine(periods, chosen) : PairedPeriod{};
+            changed = EditPeriod(periods, nullptr, chosen > 0 ? &period : nullptr);
         } else if (command == Command::Fourth || command == Command::Fifth) {
             bool older = command == Command::Fourth;
-            if (older ? periods.oldest <= 1 : periods.newest >= periods.count)
+            if (older ? periods.oldest <= 1 : periods.newest >= periods.count) {
                 ShowMessage(older ? "No older periods" : "No newer periods");
-            else newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
+            } else {
+                newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
+                selected = 1;
+            }
         } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
             PairedPeriod period = PeriodOfLine(periods, chosen);
-            if (command == Command::Ok) EditPeriod(periods, &period);
-            else DeletePeriod(periods, period);
-            newest = 0;
+            changed = command == Command::Ok ? EditPeriod(periods, &period, nullptr) : DeletePeriod(periods, period);
         } else {
             acted = command == Command::Ok || command == Command::Second;
+        }
+        if (changed) {
+            newest = 0;
+            selected = 1;
         }
         ClosePeriods(periods);
         if (!acted) return;

@@ -25,8 +25,6 @@ void UndoWithMessages() {
     question.Append(' ');
     question.Append(DateToText(DatePicture, change.date));
     question.Append('?');
-    char text[256];
-    question.CopyTo(text);
-    if (!ShowRetryMessage(text)) return;
+    if (!AskQuestion(question)) return;
     ShowChangeOutcome(UndoLastChange(), "Nothing undone: ", "Undo stopped: files are put right at the next pop-up");
 }

@@ -101,7 +101,7 @@ ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, boo
     // nothing may be written or removed then.
     if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return Outcome(ChangeFault::ReadLog);
 
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + MaxRecordChanges * sizeof(LogRecord),
+    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + uint32_t(MaxRecordChanges * sizeof(LogRecord)),
                                  SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
     if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);

@@ -81,13 +81,34 @@ bool OpenOutput(ReportRun& run, const ReportRequest& request, ReportOutput& outp
         return false;
     }
     while (!OutputReady(output)) {
-        if (!ShowRetryMessage("Printer is not ready")) {
+        if (!AskQuestion("Printer is not ready. Try again?")) {
             CloseReportOutput(output);
             CloseReport(run);
             return false;
         }
     }
     return true;
+}
+
+// "Report written to REP.TXT: 3 pages" or "Report printed: 1 page"; another device (NUL, a
+// serial port) gets no message, since nothing of it can be looked at afterwards.
+constexpr int ReportDoneLongest = 18 + OutputFileCapacity + 2 + 5 + 6;   // a 65535-page report
+static_assert(ReportDoneLongest <= LongestMessage, "the closing message fits its box");
+
+void ShowReportDone(const ReportOutput& output, const char* name) {
+    if (output.place == OutputPlace::OtherDevice) return;
+    String255 message;
+    if (output.place == OutputPlace::Printer) {
+        message.Assign("Report printed: ");
+    } else {
+        message.Assign("Report written to ");
+        while (*name == ' ') ++name;
+        message.Append(name);
+        message.Append(": ");
+    }
+    message.AppendDecimal(output.pages);
+    message.Append(output.pages == 1 ? " page" : " pages");
+    ShowMessage(message);
 }
 
 // A report cut short by Esc leaves no file that could pass for a whole one.
@@ -102,6 +123,7 @@ void FinishOutput(ReportRun& run, ReportOutput& output) {
     if (cancelled) ShowMessage(ReportCancelled);
     else if (error != DosError::None) ShowWithNumber("Error writing the report, error: ", error);
     else if (storeError != 0) ShowWithNumber("Report store error: ", storeError);
+    else ShowReportDone(output, run.outputName);
 }
 }  // namespace
 

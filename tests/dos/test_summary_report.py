@@ -106,6 +106,8 @@ class SummaryReport(unittest.TestCase):
             self.assertIn("(All clients)", screen.text(16))
             dos.type_text("SUM.TXT")
             dos.press("Tab", "End", "Return")
+            dos.wait_for_message_box("Report written to SUM.TXT: 1 page")
+            dos.press("Return")
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
             self.assertEqual(dos.read_file("SUM.TXT"),
                              expected_summary([("Acme", 5415 + 49 * 3600), ("bravo", 45 * 60), ("Charlie", 0),

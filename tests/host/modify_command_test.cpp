@@ -114,6 +114,9 @@ TEST_F(ModifyCommandTest, AStopBeforeItsStartAnOverlapOrAFutureRunningStartIsRef
         {"a stop before its start", false,
          [](UserScript& s) { s.Key(keys::Enter).Key(keys::AltT).Type("083000").Key(keys::Enter); },
          "The stop must come after the start: the period is not changed"},
+        {"an added period whose stop comes before its start", false,
+         [](UserScript& s) { s.Key(AltA).Key(keys::AltT).Type("093000").Key(keys::Enter); },
+         "The stop must come after the start: the period is not added"},
         {"an added period over another", false,
          [](UserScript& s) {
              s.Key(AltA).Key(AltS).Type("093000").Key(keys::Tab).Type("122226").Key(keys::Tab).Type("113000")
@@ -199,6 +202,102 @@ TEST_F(ModifyCommandTest, DeletingAPeriodAsksFirstAndRemovesBothRecords) {
     EXPECT_EQ(Modify(script), std::vector<std::string>{"Delete the period 12/22/26 09:00:00 - 12/22/26 10:00:00?"});
     EXPECT_EQ(HostReadFile(LogPath), Bytes{});
     EXPECT_EQ(HostReadFile("C:\\OLDCLNT.TBD"), log);
+}
+
+// Acme's three periods of today, newest first in the list: 14:00-15:00, 11:00-12:00, 09:00-10:00.
+Bytes ThreePeriods() {
+    return LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                     {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, 12 * Hour, Today},
+                     {"ACME", StartLabel, 14 * Hour, Today}, {"ACME", StopLabel, 15 * Hour, Today}});
+}
+
+// The moments a period's dialog shows: start time, start date, stop time, stop date.
+std::string DialogMoments(const ScreenCopy& s) {
+    return s.Text(7, 19, 26) + " " + s.Text(7, 49, 56) + " - " + s.Text(11, 19, 26) + " " + s.Text(11, 49, 56);
+}
+
+// A question answered no, or a dialog cancelled, leaves the list on the period the user chose,
+// so the next Change or Delete takes that period and not the newest.
+TEST_F(ModifyCommandTest, ACancelledQuestionOrDialogKeepsTheSelectedPeriod) {
+    const std::string second = "11:00:00 12/22/26 - 12:00:00 12/22/26";
+    const struct {
+        const char* what;
+        std::function<void(UserScript&)> cancel;   // from the list with the second period selected
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"Delete answered with Escape", [](UserScript& s) { s.Answers({keys::Escape}).Key(keys::AltD); },
+         {"Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?"}},
+        // Tab moves the focus to Cancel and leaves the box up, read once more; Enter presses Cancel.
+        {"Delete answered with Cancel", [](UserScript& s) { s.Answers({keys::Tab, keys::Enter}).Key(keys::AltD); },
+         {"Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?",
+          "Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?"}},
+        {"Change cancelled", [](UserScript& s) { s.Key(keys::AltC).Key(keys::Escape); }, {}},
+        {"Add cancelled", [](UserScript& s) { s.Key(AltA).Key(keys::Escape); }, {}},
+        {"a Change that changes nothing", [](UserScript& s) { s.Key(keys::AltC).Key(keys::Enter); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        log = ThreePeriods();
+        HostWriteFile(LogPath, log);
+        EnterPopup(StatusBytes("Acme", 15 * Hour, Today, 0), {"Acme"});
+        ScreenCopy list, dialog;
+        UserScript script;
+        script.Key(keys::Enter).Key(keys::Down);
+        c.cancel(script);
+        script.Snapshot(list).Key(keys::AltC).Snapshot(dialog).Key(keys::Escape).Key(keys::Escape);
+        EXPECT_EQ(Modify(script), c.messages);
+        EXPECT_EQ(DialogMoments(dialog), second) << "Change opens the period still selected";
+        EXPECT_NE(list.Attr(14, 9), list.Attr(14, 8)) << "the second line is the current one";
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+}
+
+// Add proposes the hour after the selected period: from its stop, or from its start where it has
+// none; with nothing selected, the hour from now (12:00:00).
+TEST_F(ModifyCommandTest, AddProposesTheHourAfterTheSelectedPeriod) {
+    const struct {
+        const char* what;
+        Bytes log;
+        bool running;
+        std::vector<uint16_t> select;
+        std::string proposed;
+    } cases[] = {
+        {"the newest period", ThreePeriods(), false, {}, "15:00:00 12/22/26 - 16:00:00 12/22/26"},
+        {"an older period", ThreePeriods(), false, {keys::Down, keys::Down}, "10:00:00 12/22/26 - 11:00:00 12/22/26"},
+        {"a period that ends late in the evening",
+         LogBytes({{"ACME", StartLabel, 22 * Hour, Today - 1}, {"ACME", StopLabel, 23 * Hour + 1800, Today - 1}}), false,
+         {}, "23:30:00 12/21/26 - 00:30:00 12/22/26"},
+        {"the running period", ThreePeriods() + LogBytes({{"ACME", StartLabel, 11 * Hour, Today + 1}}), true, {},
+         "11:00:00 12/23/26 - 12:00:00 12/23/26"},
+        {"a stop with no start", LogBytes({{"ACME", StopLabel, 8 * Hour, Today - 2}}), false, {},
+         "08:00:00 12/20/26 - 09:00:00 12/20/26"},
+        {"no period at all", Bytes{}, false, {}, "12:00:00 12/22/26 - 13:00:00 12/22/26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HostWriteFile(LogPath, c.log);
+        EnterPopup(StatusBytes("Acme", 15 * Hour, Today, c.running ? 1 : 0), {"Acme"});
+        ScreenCopy dialog;
+        UserScript script;
+        script.Key(keys::Enter);
+        for (uint16_t key : c.select) script.Key(key);
+        script.Key(AltA).Snapshot(dialog).Key(keys::Escape).Key(keys::Escape);
+        EXPECT_TRUE(Modify(script).empty());
+        EXPECT_EQ(DialogMoments(dialog), c.proposed);
+        EXPECT_EQ(HostReadFile(LogPath), c.log);
+    }
+    // Accepted as proposed, the hour is added after the selected period.
+    SetUp();
+    HostWriteFile(LogPath, ThreePeriods());
+    EnterPopup(StatusBytes("Acme", 15 * Hour, Today, 0), {"Acme"});
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Down).Key(keys::Down).Key(AltA).Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Modify(script).empty());
+    EXPECT_EQ(HostReadFile(LogPath), ThreePeriods() + LogBytes({{"ACME", StartLabel, 10 * Hour, Today},
+                                                                {"ACME", StopLabel, 11 * Hour, Today}}));
 }
 
 TEST_F(ModifyCommandTest, UndoSaysWhenThereIsNothingToUndo) {
@@ -310,7 +409,7 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
 }  // namespace
 
 namespace {
-// The confirmation names the change and when it was made; Enter takes it back.
+// The confirmation names the change and when it was made; Escape keeps it, Enter takes it back.
 TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack) {
     EnterAcme(false);
     HostWriteFile(NamesPath, ClientBytes({"Acme", "Beta Ltd"}));
@@ -321,6 +420,12 @@ TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack)
     beta.Assign("Beta Ltd");
     ASSERT_EQ(DeleteClientWithMessages(beta), ChangeResult::Made);
     ASSERT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    // Escape answers no: the deletion stands and can still be undone.
+    UserScript no;
+    no.Answers({keys::Escape}).Key(AltU);
+    EXPECT_EQ(Modify(no), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});
+    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    EXPECT_TRUE(HostFileExists("C:\\OLDCLNT.TBC"));
     UserScript script;
     script.Key(AltU);
     EXPECT_EQ(Modify(script), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});

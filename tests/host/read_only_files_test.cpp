@@ -133,7 +133,9 @@ TEST_F(ReadOnlyFilesTest, EachCommandNamesTheFileAndLeavesTheStatusAndTheLogAgre
         bool startCommand = c.command == Action::Start || c.command == Action::StartKnown;
         Enter(!startCommand);
         const Bytes status = HostReadFile(StatusPath), log = HostReadFile(LogPath), names = HostReadFile(NamesPath);
-        if (c.readOnly != ReadOnlyNone) ASSERT_EQ(FileSetAttributes(c.readOnly, FileAttribute::ReadOnly), 0);
+        if (c.readOnly != ReadOnlyNone) {
+            ASSERT_EQ(FileSetAttributes(c.readOnly, FileAttribute::ReadOnly), 0);
+        }
 
         EXPECT_EQ(Run(c.command), c.messages);
         const Bytes statusAfter = HostReadFile(StatusPath), logAfter = HostReadFile(LogPath);
@@ -154,7 +156,9 @@ TEST_F(ReadOnlyFilesTest, EachCommandNamesTheFileAndLeavesTheStatusAndTheLogAgre
 
         // Once the file can be written again, the next Pause logs a client that is still
         // there, in the state the status file gave it.
-        if (c.readOnly != ReadOnlyNone) ASSERT_EQ(FileSetAttributes(c.readOnly, FileAttribute::Archive), 0);
+        if (c.readOnly != ReadOnlyNone) {
+            ASSERT_EQ(FileSetAttributes(c.readOnly, FileAttribute::Archive), 0);
+        }
         if (client == NoClientName) continue;
         EXPECT_TRUE(Run(Action::Pause).empty());
         StatusRecord paused = {};

@@ -236,11 +236,13 @@ std::string Nothing(const std::string&) { return ""; }
 std::string EarlierFile(const std::string&) { return std::string(EarlierText.begin(), EarlierText.end()); }
 
 const ReportCase ReportCases[] = {
-    {"ANewFile", "ACME.TXT", [] {}, {}, {}, All, nullptr},
-    {"AFileOverAnOrdinaryOne", "ACME.TXT", [] { PutEarlierFile(FileAttribute::Archive); }, {}, {}, All, nullptr},
-    {"ThePrinter", "", [] {}, {}, {}, All, nullptr},
+    {"ANewFile", "ACME.TXT", [] {}, {}, {"Report written to ACME.TXT: 1 page"}, All, nullptr},
+    {"AFileOverAnOrdinaryOne", "ACME.TXT", [] { PutEarlierFile(FileAttribute::Archive); }, {},
+     {"Report written to ACME.TXT: 1 page"}, All, nullptr},
+    {"ThePrinter", "", [] {}, {}, {"Report printed: 1 page"}, All, nullptr},
     {"ThePrinterOnceItIsReady", "", [] { HostSetPrinterReady(false); },
-     {{report_test::EnterKey, [] { HostSetPrinterReady(true); }}}, {"Printer is not ready"}, All, nullptr},
+     {{report_test::EnterKey, [] { HostSetPrinterReady(true); }}, {report_test::EnterKey, nullptr}},
+     {"Printer is not ready. Try again?", "Report printed: 1 page"}, All, nullptr},
     {"AReadOnlyFile", "ACME.TXT", [] { PutEarlierFile(ReadOnly); }, {}, {"Failed to init printer. Status : 5"},
      EarlierFile, nullptr},
     {"AHiddenFile", "ACME.TXT", [] { PutEarlierFile(Hidden); }, {}, {"Failed to init printer. Status : 5"},
@@ -281,6 +283,7 @@ void EnterReport(HostKernel kernel) {
 // The report DOSBox prints: it asks nothing a real kernel answers otherwise.
 std::string WholeReport() {
     EnterReport(HostKernel::DosBox);
+    report_test::MessageWatcher user;
     RunReport(AcmeRequest(""));
     return HostPrinterOutput();
 }

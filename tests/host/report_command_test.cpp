@@ -99,6 +99,7 @@ protected:
 
     // File operations of a whole report run.
     int OperationsOf(const ReportRequest& request) {
+        MessageWatcher user;
         int before = HostFileOperationCount();
         RunReport(request);
         return HostFileOperationCount() - before;
@@ -112,7 +113,7 @@ TEST_F(ReportCommandTest, AReportFromTheLogIsWrittenByteForByte) {
     MessageWatcher user;
     RunReport(AcmeRequest("ACME.TXT"));
     EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
-    EXPECT_TRUE(user.Messages().empty());
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ACME.TXT: 1 page"});
     EXPECT_EQ(HostPrinterOutput(), "");
     ExpectNothingLeft();
 }
@@ -129,6 +130,7 @@ TEST_F(ReportCommandTest, EveryMediumOfTheStoreGivesTheSameReport) {
         BuildFileNames();
         HostSetEms(c.ems);
         WriteTimeLog(BigLog());
+        MessageWatcher user;
         RunReport(AcmeRequest("ACME.TXT"));
         EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
         ExpectNothingLeft();
@@ -138,17 +140,68 @@ TEST_F(ReportCommandTest, EveryMediumOfTheStoreGivesTheSameReport) {
     }
 }
 
-TEST_F(ReportCommandTest, ABlankNameOrPrnPrintsTheSameBytes) {
-    for (const char* name : {"", "   ", "PRN", "prn"}) {
+TEST_F(ReportCommandTest, ABlankNameOrAPrinterNamePrintsTheSameBytes) {
+    for (const char* name : {"", "   ", "PRN", "prn", "LPT1", "lpt2.txt", "C:\\LPT3"}) {
         SCOPED_TRACE(std::string("\"") + name + "\"");
         HostReset();
         KitStartUp();
         BuildFileNames();
         WriteTimeLog(AcmeLog());
+        MessageWatcher user;
         RunReport(AcmeRequest(name));
         EXPECT_EQ(HostPrinterOutput(), AcmeReport);
+        EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report printed: 1 page"});
         ExpectNothingLeft();
     }
+}
+
+// The report's last word says where it went and how many pages it has; a device that is not
+// the printer keeps nothing to look at, so nothing is said.
+TEST_F(ReportCommandTest, TheReportEndsSayingWhereItWentAndItsPages) {
+    // 100 periods: 45 lines a page, the total on the third.
+    std::vector<LogRecord> log;
+    for (int day = 1; day <= 25; ++day)
+        for (int hour = 8; hour < 16; hour += 2) {
+            log.push_back(LogEvent("ACME", StartLabel, Date(2026, 11, day), Time(hour, 0, 0)));
+            log.push_back(LogEvent("ACME", StopLabel, Date(2026, 11, day), Time(hour + 1, 0, 0)));
+        }
+    struct Case {
+        const char* output;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"REP.TXT", {"Report written to REP.TXT: 3 pages"}},
+        {"sub\\rep.txt", {"Report written to sub\\rep.txt: 3 pages"}},
+        {"", {"Report printed: 3 pages"}},
+        {"PRN", {"Report printed: 3 pages"}},
+        {"NUL", {}},
+        {"nul.txt", {}},
+        {"AUX", {}},
+        {"COM1", {}},
+        {"PRNX.TXT", {"Report written to PRNX.TXT: 3 pages"}},
+        {"LPT4", {"Report written to LPT4: 3 pages"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        HostWriteFile("C:\\SUB\\KEEP", {});
+        WriteTimeLog(log);
+        MessageWatcher user;
+        ReportRequest request = AcmeRequest(c.output);
+        request.fromDate = Date(2026, 11, 1);
+        RunReport(request);
+        EXPECT_EQ(user.Messages(), c.messages);
+    }
+    // One page is one page.
+    HostReset();
+    KitStartUp();
+    BuildFileNames();
+    WriteTimeLog(AcmeLog());
+    MessageWatcher user;
+    RunReport(AcmeRequest("ONE.TXT"));
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ONE.TXT: 1 page"});
 }
 
 TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
@@ -190,28 +243,37 @@ TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
     }
 }
 
-TEST_F(ReportCommandTest, EscapeAtPrinterNotReadyGivesUpTheReport) {
-    HostSetEms(true);
-    WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EscapeKey, nullptr}});
-    EXPECT_NO_THROW(RunReport(AcmeRequest("")));
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Printer is not ready"});
-    EXPECT_EQ(HostPrinterOutput(), "");
-    ExpectNothingLeft();
-    uint16_t freePages = 0;
-    EmsUnallocatedPages(freePages);
-    EXPECT_EQ(freePages, 948);
-}
-
-TEST_F(ReportCommandTest, EnterAtPrinterNotReadyTriesAgain) {
-    WriteTimeLog(AcmeLog());
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}});
-    RunReport(AcmeRequest(""));
-    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Printer is not ready", "Printer is not ready"}));
-    EXPECT_EQ(HostPrinterOutput(), AcmeReport);
-    ExpectNothingLeft();
+// "Printer is not ready. Try again?": O&K tries again, Cancel or Escape gives the report up
+// with everything given back, the store's EMS pages too.
+TEST_F(ReportCommandTest, PrinterNotReadyAsksWhetherToTryAgain) {
+    const std::string asked = "Printer is not ready. Try again?";
+    const struct {
+        const char* what;
+        std::vector<MessageWatcher::Answer> answers;
+        std::vector<std::string> messages;
+        std::string printed;
+    } cases[] = {
+        {"Escape gives up", {{EscapeKey, nullptr}}, {asked}, ""},
+        {"Cancel gives up", {{0x0F09 /* Tab */, nullptr}, {EnterKey, nullptr}}, {asked}, ""},
+        {"Enter tries again", {{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}, {EnterKey, nullptr}},
+         {asked, asked, "Report printed: 1 page"}, AcmeReport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HostSetEms(true);
+        WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
+        HostSetPrinterReady(false);
+        MessageWatcher user(c.answers);
+        EXPECT_NO_THROW(RunReport(AcmeRequest("")));
+        EXPECT_EQ(user.Messages(), c.messages);
+        EXPECT_EQ(user.AnswersUsed(), c.answers.size());
+        EXPECT_EQ(HostPrinterOutput(), c.printed);
+        ExpectNothingLeft();
+        uint16_t freePages = 0;
+        EmsUnallocatedPages(freePages);
+        EXPECT_EQ(freePages, 948);
+    }
 }
 
 TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
@@ -263,7 +325,8 @@ TEST_F(ReportCommandTest, ASelectionThatFillsTheStoreIsReportedAndPrintedAsFarAs
     ASSERT_EQ(CreateReportEntries(run.entries, 4, 32000), 0);
     MessageWatcher user;
     ProduceReport(run, AcmeRequest("OUT.TXT"));
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Too many entries, the report stops after entry 3"});
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Too many entries, the report stops after entry 3",
+                                                         "Report written to OUT.TXT: 1 page"}));
     // Entries 1 and 2 pair; entry 3, the stop written before its start, is left over.
     std::string text = FileText("C:\\OUT.TXT");
     EXPECT_NE(text.find("  12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"), std::string::npos);
@@ -315,7 +378,7 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
               "              12/03/26  12/03/26  08:00:00  09:00:00  1:00:00\r\n"
               "                                       Elapsed Time:  3:00:00\r\n"
               "                          Records skipped (damaged):  1\f");
-    EXPECT_TRUE(user.Messages().empty());
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ACME.TXT: 1 page"});
     ExpectNothingLeft();
 }
 

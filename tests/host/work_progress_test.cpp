@@ -87,9 +87,9 @@ private:
                 escaped_ = true;
             }
         }
+        // The report's last word: "Report cancelled", or where the report went.
         std::string box = HostScreenRow(9);
-        size_t at = box.find("cancelled");
-        if (at != std::string::npos && message_.empty()) {
+        if (box.find("\xB3") != std::string::npos && box.find("Report ") != std::string::npos && message_.empty()) {
             size_t first = box.find_first_not_of(" \xB3", 0);
             size_t last = box.find_last_not_of(" \xB3");
             message_ = box.substr(first, last - first + 1);
@@ -130,7 +130,11 @@ protected:
 TEST_F(WorkProgressTest, ALongLogShowsEachPhaseAndAShortOneNothing) {
     // Acme's report from a log too short for the line is the one a long log gives.
     WriteTimeLog(AcmeLog(1023, ProgressFromRecords - 1));
-    RunReport(AcmeRequest("SHORT.TXT"));
+    {
+        ProgressWatcher user;
+        RunReport(AcmeRequest("SHORT.TXT"));
+        EXPECT_EQ(user.Message(), "Report written to SHORT.TXT: 23 pages");
+    }
     const std::string report = FileText("C:\\SHORT.TXT");
     ASSERT_NE(report.find("Elapsed Time:  511:30:00"), std::string::npos) << report;
 
