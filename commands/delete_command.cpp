@@ -2,7 +2,7 @@
 #include "commands/delete_command.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/pick_list_dialog.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/names_left_out.h"
 #include "commands/note_command.h"
 #include "records/client_key.h"
@@ -25,7 +25,7 @@ void ShowText(const char* text) { ShowMessage(text); }
 // The client's notes go with it, once it is deleted: notes left behind by a note file that
 // cannot be rewritten name no client and are passed over, and its Undo finds them there.
 void DeleteWithNotes(const ClientName& chosen) {
-    if (DeleteClientWithMessages(chosen) != DeletionResult::Deleted) return;
+    if (DeleteClientWithMessages(chosen) != ChangeResult::Made) return;
     NotesEdit edit = {};
     edit.kind = NotesEditKind::RemoveClient;
     edit.period.client = ClientKey(chosen);
@@ -35,6 +35,7 @@ void DeleteWithNotes(const ClientName& chosen) {
 }  // namespace
 
 void DeleteClient() {
+    if (WorkFileStandsInTheWay()) return;
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);

@@ -2,7 +2,7 @@
 #include "commands/note_command.h"
 #include "boxes/message_box.h"
 #include "boxes/program_dialog.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/label.h"

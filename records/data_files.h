@@ -15,16 +15,17 @@ enum class DataFile : uint8_t {
     ClientNames,     // "Client.tbp"
     Status,          // "Client.tbr"
     TimeLog,         // "Client.tbd"
-    NewTimeLog,      // "Clientd.del", while a deletion writes it
-    NewClientNames,  // "Clientc.del", while a deletion writes it
+    NewTimeLog,      // "Clientd.del": the log a change puts in place, or the one an Undo takes away
+    NewClientNames,  // "Clientc.del": the same for the client names (Modify: the names' backup to be)
     OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion or modification
     OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion or modification
     LastChange,      // "Oldclnt.tbc": which change the backups are from (change_record.h)
+    NewChange,       // "Newclnt.tbc": the record of the change under way, its journal
     Notes,           // "Client.tbn": the periods' notes (period_notes.h)
     NewNotes,        // "Clientn.del", while the notes are rewritten
     OldNotes,        // "Oldclnt.tbn", as they were before the last change
 };
-constexpr int DataFileCount = 11;
+constexpr int DataFileCount = 12;
 
 // The directory of the program file, ending in "\": the path up to its last "\" or ":", the
 // root "\" of the current drive when there is none. A directory too long for a DOS path is

@@ -299,12 +299,6 @@ void RecoverNotes() {
         if (IsOrdinaryFile(Name(DataFile::Notes))) DiscardNotes();
         else FileRename(Name(DataFile::NewNotes), Name(DataFile::Notes));
     }
-    // An Undo cut after its renames, before its notes came back: its record still says Undo.
-    ChangeRecord change;
-    if (IsOrdinaryFile(Name(DataFile::OldNotes)) && ReadChangeRecord(change) &&
-        ChangeKind(change.kind) == ChangeKind::Undo && change.notesCovered &&
-        RestoreNotesBackup(change) == DosError::None)
-        FileDelete(Name(DataFile::LastChange));
 }
 
 bool MendNotesFile(uint16_t& kept) {
@@ -345,17 +339,17 @@ uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& fa
     error = CommitNotes(true, failed);
     if (error != DosError::None) return error;
     // The record comes last: a cut before it leaves the note written with nothing to undo.
-    ChangeRecord change = {};
-    change.kind = uint8_t(ChangeKind::Note);
-    change.clientName = client;
-    change.time = CurrentTime();
-    change.date = Today();
-    change.statusBefore = change.statusAfter = StatusRecord{};
+    ChangeRecord change = NewChangeRecord(ChangeKind::Note, client);
     change.notesCovered = 1;
     change.notes = prepared.written;
     FingerprintOf(DataFile::ClientNames, change.names);
     FingerprintOf(DataFile::TimeLog, change.log);
-    return PutChangeRecord(change, failed);
+    error = WriteChangeRecord(DataFile::LastChange, change);
+    if (error != DosError::None) {
+        FileDelete(Name(DataFile::LastChange));
+        failed = DataFile::LastChange;
+    }
+    return error;
 }
 
 uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed) {
@@ -365,7 +359,7 @@ uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed) {
     if (!ReadChangeRecord(change)) return DosError::None;
     change.notesCovered = 1;
     change.notes = written;
-    error = WriteChangeRecord(change);
+    error = WriteChangeRecord(DataFile::LastChange, change);
     if (error != DosError::None) failed = DataFile::LastChange;
     return error;
 }

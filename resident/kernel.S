@@ -1616,3 +1616,6 @@ freeResident:
     ret
 
     .balign 16
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -15,7 +15,7 @@
 #include "records/data_files.h"
 #include "commands/delete_command.h"
 #include "commands/modify_command.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/note_command.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
@@ -303,9 +303,9 @@ void ChronexPopup() {
     if (error != 0) FailWithError("Can't switch to Chronex's directory, error: ", error);
     UseWholeScreenAsTextWindow();
     ClearTextWindow();
-    // While an interrupted deletion cannot be put right, creating the missing data files
+    // While an interrupted change cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) {
+    if (RecoverChangeWithMessages() != RecoveryResult::Failed && LoadDataFiles()) {
         CheckNotesAtEntry();
         MenuLoop();
     }

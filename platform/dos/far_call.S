@@ -92,3 +92,6 @@ FarIntoSecond:
     .section .text2.far_entry, "ax"
     .type FarEntrySecond, @function
     FAR_ENTRY FarEntrySecond, STOP_FAR
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -59,3 +59,6 @@ JumpToKernelContext:
     pushw %bx
     pushw %dx
     lretw
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

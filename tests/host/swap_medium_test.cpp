@@ -151,7 +151,9 @@ TEST_F(FirstImageTest, TheFirstTableHoldsTheKernelsBreakHandlersAndItsFingerprin
         EXPECT_EQ(at(stored, 0x23), KernelAddress(KernelSymbol::IretStub)) << ems;
         EXPECT_EQ(at(stored, 0x24), KernelAddress(KernelSymbol::CriticalError)) << ems;
         for (uint16_t v = 0; v < 256; ++v) {
-            if (v != 0x1B && v != 0x23 && v != 0x24) EXPECT_EQ(at(stored, uint8_t(v)), shells(v)) << ems << " " << v;
+            if (v != 0x1B && v != 0x23 && v != 0x24) {
+                EXPECT_EQ(at(stored, uint8_t(v)), shells(v)) << ems << " " << v;
+            }
             EXPECT_EQ(at(MakeFar(0, 0), uint8_t(v)), shells(v)) << ems << ": the shell's handlers stay in force";
         }
         uint32_t kept = ReadKernel<uint32_t>(KernelAddress(KernelSymbol::TableFingerprint));
