@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "command_test_support.h"
 #include "commands/delete_command.h"
 #include "commands/modify_command.h"
+#include "commands/note_command.h"
 #include "commands/stop_command.h"
 #include "dialog_test_support.h"
 #include "platform/host/host_control.h"
@@ -249,5 +251,27 @@ TEST_F(PeriodNotesTest, DeletingAClientRemovesItsNotesAndItsUndoBringsThemBack) 
     EXPECT_EQ(Run(undo, ModifyClientTime).size(), 1u);
     ExpectDataFiles(log);
     EXPECT_EQ(HostReadFile(NotesPath), notes);
+}
+}  // namespace
+
+namespace {
+// The pop-up's entry tells of a damaged note file once, and puts whole notes left under the
+// work name in place.
+TEST_F(PeriodNotesTest, ThePopUpTellsOfDamagedNotesOnceAndFinishesACutRewrite) {
+    EnterAcme(false);
+    const Bytes whole = NoteBytes("ACME", 9 * Hour, 10 * Hour, "One") + NoteBytes("ACME", -1, 8 * Hour, "Two");
+    HostWriteFile(NotesPath, whole + Bytes(7, 'x'));
+    for (const std::vector<std::string>& expected :
+         {std::vector<std::string>{"Client.tbn was damaged: 2 notes kept"}, std::vector<std::string>{}}) {
+        UserScript script;
+        EXPECT_EQ(Run(script, CheckNotesAtEntry), expected);
+        EXPECT_EQ(HostReadFile(NotesPath), whole);
+    }
+    std::filesystem::rename(HostPath(NotesPath), HostPath("C:\\CLIENTN.DEL"));
+    UserScript script;
+    EXPECT_TRUE(Run(script, CheckNotesAtEntry).empty());
+    EXPECT_EQ(HostReadFile(NotesPath), whole);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    ExpectDataFiles(log);
 }
 }  // namespace
