@@ -110,6 +110,8 @@ class BreakHandlerTest(unittest.TestCase):
             dos.press(*["BackSpace"] * 30)
             dos.type_text("CTLC.TXT")
             dos.press("Return")
+            dos.wait_for_message_box("Report written to CTLC.TXT: 1 page")
+            dos.press("Return")
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
             self.assertIn(b"Elapsed Time:  1:00:00", dos.read_file("CTLC.TXT"))
             dos.type_text("r")
