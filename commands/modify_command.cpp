@@ -95,22 +95,14 @@ void PadTo(PString<Capacity>& text, int length) {
     while (text.Length() < length) text.Append(' ');
 }
 
-// The period's key in the notes: a period with no start is known by its stop, one with no
-// stop (running, or a start alone) by its start.
-PeriodKey KeyOf(const ClientName& client, const PairedPeriod& period) {
-    bool hasStart = period.kind != PairedKind::StopWithoutStart;
-    bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
-    return KeyOfPeriod(client, hasStart ? &period.start : nullptr, hasStop ? &period.stop : nullptr);
-}
-
 // The period's note; where the period before it has the same key, that one has the note.
 bool NoteOf(ClientPeriods& periods, const PairedPeriod& period, NoteText& text) {
-    PeriodKey key = KeyOf(periods.client, period);
+    PeriodKey key = NoteKeyOf(periods.client, period);
     if (!FindNote(periods.notes, key, text)) return false;
     if (period.first <= 1) return true;
     PairedPeriod before = PeriodEndingAt(periods.walk, periods.run.entries, uint16_t(period.first - 1));
     NoteText other;
-    return !(SameKey(KeyOf(periods.client, before), key) && FindNote(periods.notes, key, other));
+    return !(SameKey(NoteKeyOf(periods.client, before), key) && FindNote(periods.notes, key, other));
 }
 
 PString<LineCapacity> LineFor(const PairedPeriod& period) {
@@ -378,7 +370,7 @@ bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const Paired
     // A changed period takes its note with it.
     NotesEdit notesEdit = {};
     notesEdit.kind = NotesEditKind::MovePeriod;
-    notesEdit.period = edited != nullptr ? KeyOf(periods.client, *edited) : PeriodKey{};
+    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : PeriodKey{};
     notesEdit.moved = KeyOfPeriod(periods.client, &start, running ? nullptr : &stop);
     notesEdit.hasMoved = true;
     ChangeWithNotes(periods.client, edit, running, after, notesEdit);
@@ -411,7 +403,7 @@ bool DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     if (!AskQuestion(question)) return false;
     NotesEdit notesEdit = {};
     notesEdit.kind = NotesEditKind::MovePeriod;
-    notesEdit.period = KeyOf(periods.client, period);
+    notesEdit.period = NoteKeyOf(periods.client, period);
     notesEdit.hasMoved = false;
     ChangeWithNotes(periods.client, edit, false, CurrentStatus, notesEdit);
     return true;
@@ -447,12 +439,12 @@ void NotePeriod(ClientPeriods& periods, const PairedPeriod& period) {
         bool found = false;
         for (uint16_t last = periods.count; last >= 1 && !found;) {
             PairedPeriod other = PeriodEndingAt(periods.walk, periods.run.entries, last);
-            found = NoteFits(record.period, KeyOf(periods.client, other));
+            found = NoteFits(record.period, NoteKeyOf(periods.client, other));
             last = uint16_t(other.first - 1);
         }
         if (!found) stale[staleCount++] = record.period;
     }
-    EditNoteOfPeriod(periods.client, KeyOf(periods.client, period), text, note, stale, staleCount);
+    EditNoteOfPeriod(periods.client, NoteKeyOf(periods.client, period), text, note, stale, staleCount);
 }
 
 // The list of the client's periods, a page at a time, again after every change, until Cancel.

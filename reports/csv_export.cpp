@@ -64,7 +64,7 @@ const char* NoteOf(PairedKind kind) {
 }
 }  // namespace
 
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
     CsvLine line;
     line.Clear();
     AppendQuoted(line, client);
@@ -83,6 +83,8 @@ CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
     }
     line.Append(',');
     line.Append(NoteOf(period.kind));
+    line.Append(',');
+    if (description != nullptr) AppendQuoted(line, *description);
     line.Append("\r\n");
     return line;
 }
@@ -130,15 +132,22 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     PeriodWalk walk = BeginPeriods(run.entries, selection, request, run.running);
     BeginPhase(WritingWork, selection.entryCount);
     PairedPeriod period;
+    // Notes that cannot be read leave the Description fields empty.
+    ClientNotes notes;
+    LoadClientNotes(name, notes);
+    uint64_t notesUsed = 0;
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
-        CsvLine line = CsvPeriodLine(Trimmed(name), period);
+        NoteText note;
+        bool noted = FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
+        CsvLine line = CsvPeriodLine(Trimmed(name), period, noted ? &note : nullptr);
         WriteText(run.output, line.text, uint16_t(line.Length()));
         ++run.outcome.periods;
         StepWork(uint16_t(walk.next - 1 - entriesRead));
         entriesRead = walk.next - 1;
     }
+    FreeClientNotes(notes);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
