@@ -470,7 +470,9 @@ TEST_F(ReportCommandTest, RecordsTypedInLateGiveTheReportOfTheLogInTimeOrder) {
     RunReport(request);
     EXPECT_EQ(late, FileText("C:\\ORDERED.TXT"));
     EXPECT_EQ(late.find("with no"), std::string::npos) << "every start has its stop";
-    EXPECT_TRUE(user.Messages().empty());
+    // Each report says only where it went.
+    ASSERT_EQ(user.Messages().size(), 2u);
+    for (const std::string& message : user.Messages()) EXPECT_EQ(message.rfind("Report written to ", 0), 0u) << message;
 }
 
 // A program that ends in the middle of a report (here the message box that cannot be built
