@@ -70,15 +70,7 @@ void AddViews(View* const* views, int count, int& result) {
         if (result == KitStatus::Ok) result = box.dialog.Add(*views[i]);
 }
 
-Command RunBox() {
-    ClearToBackdrop();
-    box.dialog.Draw();
-    Command command = box.dialog.Run();
-    box.dialog.Erase();
-    box.dialog.Dispose();
-    ClearToBackdrop();
-    return command;
-}
+Command RunBox() { return RunProgramDialog(box.dialog); }
 
 // "12/23/26 09:00:00"
 using MomentText = PString<17>;

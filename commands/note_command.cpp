@@ -45,13 +45,7 @@ void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const c
     for (View* view : views)
         if (result == KitStatus::Ok) result = box.dialog.Add(*view);
     if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
-    ClearToBackdrop();
-    box.dialog.Draw();
-    Command command = box.dialog.Run();
-    box.dialog.Erase();
-    box.dialog.Dispose();
-    ClearToBackdrop();
-    if (command != Command::Ok) return;
+    if (RunProgramDialog(box.dialog) != Command::Ok) return;
     // Characters are kept as typed; only a note of nothing but blanks counts as none.
     if (Trimmed(text).Length() == 0) text.Clear();
     if (text == note && staleCount == 0) return;

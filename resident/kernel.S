@@ -119,7 +119,7 @@ textFatal:               .asciz "Fatal error swapping between file and memory. R
     .balign 4
     .globl KernelPrivateStack, KernelPrivateStackTop
 KernelPrivateStack:
-privateStack:            .space 256
+privateStack:            .space 236
 KernelPrivateStackTop:
 privateStackTop:
 
@@ -128,6 +128,7 @@ privateStackTop:
     .equ countdown,         KernelManagerBlock + MB_requestCountdown
     .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
     .equ pendingFlags,      KernelManagerBlock + MB_pending
+    .equ lastKeyTicks,      KernelManagerBlock + MB_lastKeyTicks
     .equ hotKeyScan,        KernelManagerBlock + MB_hotKeyScan
     .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
     .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
@@ -336,7 +337,7 @@ timerGoesOn:
     .globl KernelInt09
 KernelInt09:
     sti
-    pushw %ax
+    pushl %eax
     pushw %bx
     pushw %ds
     inb $0x60, %al
@@ -379,12 +380,23 @@ KernelInt09:
     outb %al, $0x20
     popw %ds
     popw %bx
-    popw %ax
+    popl %eax
     iret
+# The moment of a key released while no Shift, Ctrl or Alt is held is kept as the last key:
+# a hot key's own keys are all held until it is pressed, so they never count, and no key of
+# it released after the request moves the moment either.
 notHotKey:
+    testb %al, %al
+    jns 4f
+    pushw $0x40
     popw %ds
+    testb $0x0F, 0x17
+    jnz 4f
+    movl 0x6C, %eax
+    movl %eax, %cs:lastKeyTicks
+4:  popw %ds
     popw %bx
-    popw %ax
+    popl %eax
     jmp keyboardGuard
 
 # ------------------------------------------------ keyboard services 16h ----

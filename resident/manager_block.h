@@ -65,6 +65,11 @@ struct ManagerBlock {
     // The lapse tone: timer ticks it still sounds, and port 61h's two speaker bits before it.
     uint8_t toneTicks;
     uint8_t toneSpeakerBits;
+    // Idle time: the BIOS tick count at the last key released with no Shift, Ctrl or Alt held
+    // (the keyboard handler writes it), and the minutes without a key after which a pop-up
+    // asks about the running time, 0 for never (the C++ side sets it, a second copy too).
+    uint32_t lastKeyTicks;
+    uint8_t idleMinutes;
 };
 #pragma pack(pop)
 
@@ -87,7 +92,8 @@ static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 440, "critical-err
 static_assert(offsetof(ManagerBlock, currentPopupIndex) == 444, "current pop-up index");
 static_assert(offsetof(ManagerBlock, inPopup) == 448, "in pop-up");
 static_assert(offsetof(ManagerBlock, toneTicks) == 449, "lapse tone");
-static_assert(sizeof(ManagerBlock) == 451, "manager block size");
+static_assert(offsetof(ManagerBlock, lastKeyTicks) == 451, "last key");
+static_assert(sizeof(ManagerBlock) == 456, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

@@ -15,5 +15,8 @@ inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindModule(n
 struct ResidentCopyFacts {
     uint16_t hotKey;
     uint16_t residentParas;
+    uint8_t idleMinutes;   // after how many minutes without a key it asks; 0: never
 };
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record);
+// Changes the minutes without a key after which the copy behind the record asks.
+void SetResidentIdleMinutes(FarPtr record, uint8_t minutes);

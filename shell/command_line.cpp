@@ -71,8 +71,24 @@ constexpr uint16_t HeapReserveParas = 4000;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
-int Install(const Teller& teller) {
+// "Chronex asks after 15 minutes without a key"
+String255 IdleLine(uint8_t minutes) {
+    String255 line;
+    line.Assign("Chronex asks after ");
+    line.AppendDecimal(minutes);
+    line.Append(minutes == 1 ? " minute" : " minutes");
+    line.Append(" without a key");
+    return line;
+}
+
+int Install(const Teller& teller, uint8_t idleMinutes) {
     if (ModuleInstalled(ChronexName())) {
+        // /IDLE:n with a copy resident changes its setting.
+        if (idleMinutes != 0) {
+            SetResidentIdleMinutes(FindModule(ChronexName()), idleMinutes);
+            teller.Tell(IdleLine(idleMinutes));
+            return QuietExit::Done;
+        }
         teller.Tell("Chronex already installed");
         return QuietExit::AlreadySo;
     }
@@ -95,6 +111,8 @@ int Install(const Teller& teller) {
     }
     EnablePopups();
     RegisterModule(ChronexName());
+    SetIdleMinutes(idleMinutes);
+    KeepKeyMomentNow();
     if (!ReserveMouseState()) teller.Tell("This mouse driver does not support TSR functions");
     // Quiet, the copy says it is resident only once nothing can fail any more.
     OutputLineText residentLine;
@@ -138,7 +156,7 @@ int RunCommandLine() {
     case OptionTask::None:
         WriteOutputLine(RefusalLine(choice));
         return RefusedExit;
-    case OptionTask::Install: return Install(teller);
+    case OptionTask::Install: return Install(teller, choice.idleMinutes);
     case OptionTask::Unload: return Unload(teller);
     case OptionTask::Status:
         BuildFileNames();

@@ -38,6 +38,11 @@ void WriteResidentLine() {
         line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
         line.Append(" bytes in memory");
     }
+    if (facts.idleMinutes != 0) {
+        line.Append(", idle after ");
+        line.AppendDecimal(facts.idleMinutes);
+        line.Append(facts.idleMinutes == 1 ? " minute" : " minutes");
+    }
     WriteLine(line);
 }
 

@@ -552,7 +552,7 @@ def _dos_lines(lines):
 # and a session fails when a resident copy it found had fewer than PRIVATE_STACK_MARGIN bytes
 # never written: the rest of the stack is what a real BIOS, DOS and other programs' interrupt
 # handlers have to run on.
-PRIVATE_STACK_BYTES = 256
+PRIVATE_STACK_BYTES = 236
 PRIVATE_STACK_MARGIN = 96
 _STACK_FILL_HIGH = 0x53
 _STACK_BOTTOM = bytes(b for i in range(4) for b in (i, _STACK_FILL_HIGH))
