@@ -3,6 +3,8 @@
 #   make test     install what is missing, build everything, run host and DOS tests
 #   make run      install what is missing, build, and start Chronex in DOSBox on this display
 #   make bench    print sizes and timings
+#   make dist     build the FreeDOS package build/dist/CHRONEX.ZIP and the diskette CHRONEX.IMG
+#   make demo     run a short session on a virtual display: screenshots and a report in build/demo
 SHELL := /bin/bash
 BUILD := build
 DOS := $(BUILD)/dos
@@ -35,7 +37,7 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 # check refuses. Objects without state that never read CS are compiled into both segments, so
 # each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/export_option.cpp \
+SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp \
   shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
@@ -61,9 +63,10 @@ CORE_OBJ := $(CORE_CPP:%.cpp=$(OBJ)/%.o) $(CORE_ASM:%.S=$(OBJ)/%.o)
 TEST_PROGRAMS := $(notdir $(wildcard tests/dos/programs/*))
 TEST_EXES := $(foreach p,$(TEST_PROGRAMS),$(DOS)/$(shell echo $(p) | tr a-z A-Z).EXE)
 
-PACKAGES := g++ g++-multilib binutils make cmake libgtest-dev python3 dosbox xvfb xdotool imagemagick
+PACKAGES := g++ g++-multilib binutils make cmake libgtest-dev python3 dosbox xvfb xdotool imagemagick \
+  python3-icalendar zip mtools x11vnc
 
-.PHONY: all dos host test host-test dos-test run bench deps clean
+.PHONY: all dos host test host-test dos-test run demo dist bench deps clean
 all: dos
 
 dos: $(DOS)/CHRONEX.EXE $(TEST_EXES)
@@ -162,6 +165,14 @@ test: deps
 run: deps
 	$(MAKE) dos
 	tests/dos/run_dosbox.sh $(DOS)
+
+demo: deps
+	$(MAKE) dos
+	python3 tests/dos/demo.py --build $(DOS) --out $(BUILD)/demo
+
+dist: deps
+	$(MAKE) dos
+	python3 dist/package.py --exe $(DOS)/CHRONEX.EXE --out $(BUILD)/dist
 
 bench: dos
 	@tests/bench/sizes.sh $(DOS)

@@ -201,7 +201,17 @@ void RegisterModule(const ModuleName& name) {
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
 
-void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2) {
+namespace {
+// The failure exit code holds while one call of GoResident lasts, however it ends.
+struct SwapFailureExit {
+    explicit SwapFailureExit(uint8_t code) { Manager.swapFailureExitCode = code; }
+    ~SwapFailureExit() { Manager.swapFailureExitCode = 1; }
+};
+}  // namespace
+
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
+                const char* residentLine, uint8_t failureExitCode) {
+    SwapFailureExit failureExit(failureExitCode);
     uint16_t savedHeapEnd = HeapEndSegment();
     uint8_t savedEnabled = BlockRead<uint8_t>(BLOCK(popupsEnabled));
     DisablePopups();
@@ -217,6 +227,8 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
             // Until DOS has taken the call the program still runs here: a hot key must not
             // start a pop-up in between.
             FreeEnvironment(psp);
+            // Nothing can fail from here on: a line that says so is true when it is read.
+            if (residentLine != nullptr) WriteStandardOutput(residentLine);
             InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
             Registers r = NewRegisters(uint16_t(0x3100 | exitCode));

@@ -29,8 +29,12 @@ void UnlinkModule();
 
 uint16_t MinKeepParas();
 uint16_t MaxKeepParas();
-// Does not return when the program has gone resident.
-void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2);
+// Does not return when the program has gone resident. The resident line, when given, goes to
+// standard output once the image is stored, just before DOS keeps the copy; a first image
+// that cannot be stored ends the program with "Error attempting to swap memory - program
+// aborting" and the failure exit code.
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
+                const char* residentLine = nullptr, uint8_t failureExitCode = 1);
 
 bool CanUnload();
 bool UnloadSelf();

@@ -17,6 +17,7 @@ struct ManagerState {
     bool resident = false;
     bool swapRequested = false;
     bool timerPatchMissing = false;
+    uint8_t swapFailureExitCode = 1;   // of a first image that cannot be stored
     ExitHandler previousExitHandler = nullptr;
     PopupProcedure popupTargets[PopupSlotCount] = {};
     // The program's own vectors, set at the start of every pop-up: 34h..3Eh, 02h and 75h as

@@ -6,6 +6,7 @@
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
 #include "resident/kernel_link.h"
+#include "resident/manager_internal.h"
 
 namespace {
 #define BLOCK(field) offsetof(ManagerBlock, field)
@@ -29,7 +30,7 @@ void StoreName(size_t field, const char* name) {
 
 [[noreturn]] void CannotSwap() {
     WriteStandardOutput("Error attempting to swap memory - program aborting\r\n");
-    ExitProgram(1);
+    ExitProgram(Manager.swapFailureExitCode);
 }
 
 // What the disk lacked when it was refused as the medium; bytes 0 when it was not.

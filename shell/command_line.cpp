@@ -1,6 +1,6 @@
-// The command line: "/U" unloads the resident copy, "/S" writes the state and "/E" exports the
-// periods (both on standard output), any other argument is an unknown option, and none
-// installs Chronex.
+// The command line: no task option installs Chronex, "/U" unloads the resident copy, "/S"
+// writes the state and "/E" exports the periods (both on standard output), "/?" lists the
+// options; "/Q" turns the boxes of installing and unloading into lines.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
@@ -10,15 +10,35 @@
 #include "commands/hot_key_name.h"
 #include "boxes/message_box.h"
 #include "shell/popup.h"
+#include "shell/command_options.h"
 #include "shell/export_option.h"
+#include "shell/output_line.h"
 #include "shell/start_state.h"
 #include "shell/status_option.h"
 
 namespace {
-// Only a to z: the argument is an option, not a name typed in the user's language.
-void ToCapitals(char* text) {
-    for (; *text; ++text)
-        if (*text >= 'a' && *text <= 'z') *text = char(*text - 'a' + 'A');
+// What installing and unloading tell: each message in a box that waits for Enter, or with
+// /Q as a line on standard output, so that a batch file runs on.
+struct Teller {
+    bool quiet;
+    void Tell(const String255& message) const {
+        if (quiet) WriteOutputLine(message);
+        else ShowMessage(message);
+    }
+    void Tell(const char* text) const {
+        String255 message;
+        message.Assign(text);
+        Tell(message);
+    }
+    // Without /Q every end that is not "already installed" is 0, as it always was.
+    int Exit(int quietCode, int plainCode) const { return quiet ? quietCode : plainCode; }
+};
+
+// With /Q, what the exit code tells a batch file.
+namespace QuietExit {
+constexpr int Done = 0;        // installed, or unloaded
+constexpr int AlreadySo = 1;   // already installed, or not resident
+constexpr int Failed = 2;      // could not install, or the copy refused to unload
 }
 
 ModuleName ChronexName() {
@@ -27,41 +47,69 @@ ModuleName ChronexName() {
     return name;
 }
 
-int Unload() {
+int Unload(const Teller& teller) {
     FarPtr record = FindModule(ChronexName());
     if (IsNil(record)) {
-        ShowMessage("Chronex not loaded, so it cannot be unloaded");
-        return 0;
+        teller.Tell("Chronex not loaded, so it cannot be unloaded");
+        return teller.Exit(QuietExit::AlreadySo, 0);
     }
     RestoreHooks();
-    ShowMessage(UnloadResidentCopy(record) ? "Chronex successfully unloaded" : "Unable to unload Chronex");
-    return 0;
+    if (UnloadResidentCopy(record)) {
+        teller.Tell("Chronex successfully unloaded");
+        return QuietExit::Done;
+    }
+    teller.Tell("Unable to unload Chronex");
+    return teller.Exit(QuietExit::Failed, 0);
 }
 
 constexpr uint16_t HeapReserveParas = 4000;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
-int Install() {
+int Install(const Teller& teller) {
     if (ModuleInstalled(ChronexName())) {
-        ShowMessage("Chronex already installed");
-        return 1;
+        teller.Tell("Chronex already installed");
+        return QuietExit::AlreadySo;
     }
     BuildFileNames();
-    ReadStartHotKey();
+    switch (ReadStartHotKey()) {
+    case StartHotKey::Read: break;
+    case StartHotKey::NotOpened: teller.Tell("Can't open file Client.TBR"); break;
+    case StartHotKey::FellBack: {
+        String255 message;
+        message.Assign("Stored hot key not usable, using ");
+        message.Append(HotKeyName(DefaultHotKey));
+        teller.Tell(message);
+        break;
+    }
+    }
     // A hot key of 0 (an unreadable status file) is refused here like any invalid one.
     if (!DefineChronexPopup(Start.hotKey)) {
-        ShowMessage("Error defining popup procedure");
-        return 0;
+        teller.Tell("Error defining popup procedure");
+        return teller.Exit(QuietExit::Failed, 0);
     }
     EnablePopups();
     RegisterModule(ChronexName());
-    ReserveMouseState();
-    String255 announcement;
-    announcement.Assign("Going resident, Hotkey ");
-    announcement.Append(HotKeyName(Start.hotKey));
-    ShowMessage(announcement);
-    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2);
+    if (!ReserveMouseState()) teller.Tell("This mouse driver does not support TSR functions");
+    // Quiet, the copy says it is resident only once nothing can fail any more.
+    OutputLineText residentLine;
+    if (teller.quiet) {
+        String255 line;
+        line.Clear();
+        AppendProgramTitle(line);
+        line.Append(" resident, hot key ");
+        line.Append(HotKeyName(Start.hotKey));
+        EndOutputLine(line, residentLine);
+    } else {
+        String255 announcement;
+        announcement.Assign("Going resident, Hotkey ");
+        announcement.Append(HotKeyName(Start.hotKey));
+        ShowMessage(announcement);
+    }
+    // Quiet, a batch file reads 1 as "already installed": a first image that cannot be stored
+    // ends with 2 instead.
+    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2,
+               teller.quiet ? residentLine : nullptr, uint8_t(teller.Exit(QuietExit::Failed, 1)));
     String255 failure;
     failure.Assign("Error going resident");
     SwapRoomShortfall room = DiskRoomShortfall();
@@ -72,32 +120,30 @@ int Install() {
         failure.AppendDecimal(room.bytesNeeded);
         failure.Append(" bytes free");
     }
-    ShowMessage(failure);
-    return 0;
+    teller.Tell(failure);
+    return teller.Exit(QuietExit::Failed, 0);
 }
 }  // namespace
 
 int RunCommandLine() {
     RecordStartPlace();
-    if (ArgumentCount() < 1) return Install();
-    char argument[128];
-    Argument(1, argument, sizeof argument);
-    ToCapitals(argument);
-    if (argument[0] == '/' && argument[1] == 'U' && argument[2] == 0) return Unload();
-    if (argument[0] == '/' && argument[1] == 'S' && argument[2] == 0) {
+    CommandLineChoice choice = ReadCommandLine();
+    const Teller teller{(choice.flags & OptionFlag::Quiet) != 0};
+    switch (choice.task) {
+    case OptionTask::None:
+        WriteOutputLine(RefusalLine(choice));
+        return RefusedExit;
+    case OptionTask::Install: return Install(teller);
+    case OptionTask::Unload: return Unload(teller);
+    case OptionTask::Status:
         BuildFileNames();
         return ShowStatusLines();
-    }
-    if (argument[0] == '/' && argument[1] == 'E' && argument[2] == 0) {
+    case OptionTask::Export:
         BuildFileNames();
         return ExportFromCommandLine();
+    case OptionTask::Help:
+        WriteUsage();
+        return 0;
     }
-    // Shown as far as a box holds it: a longer message could not be shown at all.
-    PString<LongestMessage> fitting;
-    fitting.Assign("Unknown option ");
-    fitting.Append(argument);
-    String255 message;
-    message.Assign(fitting);
-    ShowMessage(message);
-    return 0;
+    return RefusedExit;
 }

@@ -3,12 +3,20 @@
 #include "platform/dos_system.h"
 #include "platform/pstring.h"
 
-inline void WriteOutputLine(const String255& line) {
-    char text[String255::capacity + 3];
+// Room for a line, its CR LF and the closing zero.
+using OutputLineText = char[String255::capacity + 3];
+
+// The line as DOS writes it: its characters, CR LF, and a zero.
+inline void EndOutputLine(const String255& line, OutputLineText& text) {
     int n = line.Length();
     for (int i = 0; i < n; ++i) text[i] = line.text[i];
     text[n] = '\r';
     text[n + 1] = '\n';
     text[n + 2] = 0;
+}
+
+inline void WriteOutputLine(const String255& line) {
+    OutputLineText text;
+    EndOutputLine(line, text);
     WriteStandardOutput(text);
 }

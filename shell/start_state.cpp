@@ -8,8 +8,6 @@
 #include "records/data_files.h"
 #include "records/status_file.h"
 #include "resident/manager_block.h"
-#include "commands/hot_key_name.h"
-#include "boxes/message_box.h"
 
 StartState Start;
 
@@ -39,20 +37,19 @@ void RecordStartPlace() {
     Start.directory.Append(path);
 }
 
-bool ReadStartHotKey() {
+StartHotKey ReadStartHotKey() {
     Start.hotKey = DefaultHotKey;
     const char* name = DataFileName(DataFile::Status);
-    if (!IsOrdinaryFile(name)) return true;
+    if (!IsOrdinaryFile(name)) return StartHotKey::Read;
     FileHandle handle;
     if (FileOpen(name, OpenMode::Read, handle) != 0) {
         Start.hotKey = 0;
-        ShowMessage("Can't open file Client.TBR");
-        return false;
+        return StartHotKey::NotOpened;
     }
     IoCheck(FileClose(handle));
     // A file shorter than one record is what a full disk leaves behind: as if there were none.
     StatusRecord record = CurrentStatus;
-    if (!ReadStatusFile(record)) return true;
+    if (!ReadStatusFile(record)) return StartHotKey::Read;
     Start.hotKey = record.hotKey;
     if (ScanCodeInRange(record.hotKey) && !Pressable(record.hotKey)) {
         Start.hotKey = DefaultHotKey;
@@ -60,12 +57,9 @@ bool ReadStartHotKey() {
         // A file that cannot be rewritten (read-only, say) keeps its key: the next start
         // falls back again, and nothing is lost.
         WriteStatus(record);
-        String255 message;
-        message.Assign("Stored hot key not usable, using ");
-        message.Append(HotKeyName(DefaultHotKey));
-        ShowMessage(message);
+        return StartHotKey::FellBack;
     }
-    return true;
+    return StartHotKey::Read;
 }
 
 bool ReserveMouseState() {
@@ -77,7 +71,6 @@ bool ReserveMouseState() {
     const uint32_t bytes = size == 0 ? 0 : uint32_t(size) + 2;
     FarPtr buffer = bytes == 0 || bytes > LargestMouseState ? NilFar() : HeapAlloc(bytes);
     if (IsNil(buffer)) {
-        ShowMessage("This mouse driver does not support TSR functions");
         KitForgetMouse();
         return false;
     }

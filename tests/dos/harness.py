@@ -7,8 +7,8 @@ Typical use:
 
     with DosSession() as dos:
         dos.copy_in(dos.build / "CHRONEX.EXE")
-        dos.start(exit_code_lines("CHRONEX.EXE /x"))
-        screen = dos.wait_for("Unknown option /X")
+        dos.start(exit_code_lines("CHRONEX.EXE /U"))
+        screen = dos.wait_for("Chronex not loaded, so it cannot be unloaded")
         dos.press("Return")
         assert dos.read_exit_code() == 0
 """

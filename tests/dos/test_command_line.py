@@ -1,4 +1,5 @@
-"""CHRONEX.EXE with an argument: the message box it shows, how it is confirmed, and the exit code."""
+"""CHRONEX.EXE with an argument: the message box /U shows, how it is confirmed, and the exit
+code; an unknown option refused with a line instead."""
 
 import sys
 import unittest
@@ -10,7 +11,6 @@ from harness import DosSession, exit_code_lines, message_box_layout  # noqa: E40
 
 # Argument as typed -> the message it must give (the argument shown in capitals).
 CASES = [
-    ("/x", "Unknown option /X"),
     ("/u", "Chronex not loaded, so it cannot be unloaded"),
 ]
 
@@ -66,6 +66,17 @@ class CommandLineMessages(unittest.TestCase):
             dos.click(col, row)
             self.assertEqual(dos.read_exit_code(), 0)
             dos.wait_for(box_is_gone(message))
+
+
+class RefusedOption(unittest.TestCase):
+
+    def test_an_unknown_option_is_a_line_with_exit_code_two_and_no_box(self):
+        with DosSession() as dos:
+            dos.copy_in(program())
+            dos.start(exit_code_lines("CHRONEX.EXE /x"))
+            self.assertEqual(dos.read_exit_code(), 2)
+            screen = dos.wait_for("Unknown option /X. CHRONEX /? lists the options")
+            self.assertFalse(harness.message_box_problems(screen, "Unknown option /X") == [], screen.dump())
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 """What install and the pop-up check before they trust the outside world: a stored hot key that
-could not be pressed as intended, an option too long for its message box, and a program that
+could not be pressed as intended, an option longer than a screen line, and a program that
 shows a text page the menu would not be seen on."""
 
 import struct
@@ -62,14 +62,14 @@ class StoredHotKey(unittest.TestCase):
 
 
 class LongOption(unittest.TestCase):
-    def test_an_option_too_long_for_a_box_is_shown_as_far_as_it_fits(self):
+    def test_an_option_longer_than_a_screen_line_is_refused_whole(self):
         with DosSession() as dos:
             dos.copy_in(dos.build / "CHRONEX.EXE")
-            dos.start(exit_code_lines("CHRONEX.EXE /" + "q" * 69))
-            dos.wait_for_message_box("Unknown option /" + "Q" * 55)
-            dos.press("Return")
-            self.assertEqual(dos.read_exit_code(), 0)
-            self.assertNotIn("Error initializing", dos.screen())
+            dos.start(exit_code_lines("CHRONEX.EXE /" + "q" * 100))
+            self.assertEqual(dos.read_exit_code(), 2)
+            screen = dos.wait_for("CHRONEX /? lists the options")
+            self.assertIn("Unknown option /" + "Q" * 63, screen)
+            self.assertNotIn("Error initializing", screen)
 
 
 class VideoPage(unittest.TestCase):
