@@ -43,7 +43,8 @@ SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shel
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \
-  reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp
+  reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
+  reports/client_roster.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)
@@ -153,13 +154,16 @@ deps:
 	  else echo "Please install:$$missing (apt-get install$$missing)"; exit 1; fi; \
 	fi
 
+# Under a parent make's -j (make test -j8) the host build shares its job slots ("+" hands
+# them on); a -j of its own would make the sub-make drop the parent's jobserver with a warning.
 host:
 	cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=Debug >/dev/null
-	cmake --build $(HOST) -j$$(nproc)
+	+cmake --build $(HOST) $(if $(findstring jobserver,$(MAKEFLAGS)),,-j$$(nproc))
 
 test: deps
 	$(MAKE) dos
 	$(MAKE) host
+	rm -f $(DOS)/private_stack.log
 	cd $(HOST) && ctest --output-on-failure -j$$(( $$(nproc) > 8 ? 8 : $$(nproc) ))
 
 run: deps
@@ -178,6 +182,7 @@ bench: dos
 	@tests/bench/sizes.sh $(DOS)
 	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/exchange_timing.py
+	@python3 tests/bench/private_stack.py $(DOS)
 	@python3 tests/bench/report_timing.py $(DOS)
 
 clean:

@@ -1,4 +1,5 @@
-// The message box: one message, one Ok button, centred on the screen, waiting for the user.
+// The message box: one message centred on the screen, with Ok to read it or, for a question,
+// O&K and Cancel to answer it.
 #include "boxes/message_box.h"
 
 #include "platform/dos_system.h"
@@ -30,25 +31,44 @@ constexpr uint8_t BackdropAttribute = 0x07;
     ExitProgram(0);
 }
 
+// The buttons under the message: Ok alone, or O&K and Cancel for a question.
+enum class BoxKind : uint8_t { Message, Question };
+
+// Two buttons of the program's dialogs' width, two columns apart; a question's box is at least
+// wide enough for them and a column on either side.
+constexpr int QuestionButtonWidth = 8, QuestionButtonGap = 2;
+constexpr int QuestionButtonsWidth = 2 * QuestionButtonWidth + QuestionButtonGap;
+constexpr int ShortestQuestionLayout = QuestionButtonsWidth - 4;
+
 // The box grows with the message: for L characters and h = L div 2 its interior spans columns
-// 37 - h to 43 + h and rows 8 to 15, so the text always starts in interior column 4 and the
-// button sits below the message's end. Escape gives Quit, which ends the wait only when the
-// caller accepts it.
-Command RunMessageBox(const String255& text, bool quitEnds) {
-    int length = text.Length(), half = length / 2;
+// 37 - h to 43 + h and rows 8 to 15, so the text, centred, starts in interior column 4 and Ok
+// sits below the message's end; a question's two buttons stand centred below it instead. A message
+// waits for Ok (Escape gives Quit, which it ignores); a question ends on O&K (Enter, which it
+// has the focus for) or on Cancel, Escape and the right mouse button, which give Quit.
+Command RunMessageBox(const String255& text, BoxKind kind) {
+    const bool question = kind == BoxKind::Question;
+    int length = text.Length();
+    int layoutLength = question && length < ShortestQuestionLayout ? ShortestQuestionLayout : length;
+    int half = layoutLength / 2;
     ScreenRect interior = {37 - half, 8, 43 + half, 15};
     Dialog box;
     StaticText message;
-    PushButton ok;
+    PushButton ok, cancel;
     int status = box.Build(interior, ProgramDialogColours.window, ProgramDialogColours.dialog);
     if (status == KitStatus::Ok) {
         message.Set(text.text, length, (interior.Width() - length) / 2 + 1, MessageRow);
         status = box.Add(message);
     }
-    if (status == KitStatus::Ok) {
+    if (question) {
+        int okColumn = (interior.Width() - QuestionButtonsWidth) / 2 + 1;
+        ok.Set("O&K", okColumn, ButtonRow, QuestionButtonWidth, Command::Ok, true);
+        cancel.Set("Cancel", okColumn + QuestionButtonWidth + QuestionButtonGap, ButtonRow, QuestionButtonWidth,
+                   Command::Quit, false);
+    } else {
         ok.Set("&Ok", length - 1, ButtonRow, ButtonWidth, Command::Select, true);
-        status = box.Add(ok);
     }
+    if (status == KitStatus::Ok) status = box.Add(ok);
+    if (status == KitStatus::Ok && question) status = box.Add(cancel);
     if (status != KitStatus::Ok) {
         box.Dispose();
         FailToBuild(status);
@@ -62,10 +82,13 @@ Command RunMessageBox(const String255& text, bool quitEnds) {
     SetFillCharacter(ShadeCharacter);
     box.Draw();
     Command command = Command::None;
-    while (command != Command::Select && !(quitEnds && command == Command::Quit)) {
+    for (;;) {
         if (DialogMouseSetting) KitShowMouse();
         command = box.Process();
         if (DialogMouseSetting) KitHideMouse();
+        if (question ? command == Command::Ok || command == Command::Quit || command == Command::Error
+                     : command == Command::Select)
+            break;
     }
     box.Erase();
     box.Dispose();
@@ -73,16 +96,18 @@ Command RunMessageBox(const String255& text, bool quitEnds) {
 }
 }  // namespace
 
-void ShowMessage(const String255& text) { RunMessageBox(text, false); }
+void ShowMessage(const String255& text) { RunMessageBox(text, BoxKind::Message); }
 
 void ShowMessage(const char* text) {
     String255 message;
     message.Assign(text);
-    RunMessageBox(message, false);
+    RunMessageBox(message, BoxKind::Message);
 }
 
-bool ShowRetryMessage(const char* text) {
-    String255 message;
-    message.Assign(text);
-    return RunMessageBox(message, true) == Command::Select;
+bool AskQuestion(const String255& text) { return RunMessageBox(text, BoxKind::Question) == Command::Ok; }
+
+bool AskQuestion(const char* text) {
+    String255 question;
+    question.Assign(text);
+    return AskQuestion(question);
 }

@@ -1,4 +1,5 @@
-// Every message the program gives goes through one box that waits for Ok.
+// Every message the program gives goes through one box: a message waits for Ok, a question
+// for its answer.
 #pragma once
 #include "platform/pstring.h"
 
@@ -8,7 +9,7 @@ constexpr int LongestMessage = 71;
 void ShowMessage(const String255& text);
 void ShowMessage(const char* text);
 
-// The one box that can be given up: laid out like ShowMessage, it returns true when Ok is
-// chosen (Enter or a click) and false on Escape. For "Printer is not ready", where waiting
-// for a printer that is not there would hang the pop-up.
-bool ShowRetryMessage(const char* text);
+// A yes/no question in the same box, with two buttons: O&K, which has the focus, so Enter
+// answers yes, and Cancel. True for O&K; false for Cancel, Escape and the right mouse button.
+bool AskQuestion(const String255& text);
+bool AskQuestion(const char* text);

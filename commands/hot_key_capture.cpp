@@ -123,6 +123,8 @@ uint8_t CapturedScanCode(uint16_t keyWord) {
 CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags) {
     if (keyWord == CancelKeyWord) return CapturedKey{CaptureAction::Cancel, 0};
     const uint8_t shift = uint8_t(shiftFlags & HotKeyShiftMask);
+    // Esc alone is what a user presses to leave a box; Esc with a shift key is a hot key.
+    if (shift == 0 && uint8_t(keyWord >> 8) == EscScan) return CapturedKey{CaptureAction::Cancel, 0};
     if (shift == 0) return CapturedKey{CaptureAction::Ignore, 0};
     return CapturedKey{CaptureAction::Offer, HotKey(shift << 8 | CapturedScanCode(keyWord))};
 }

@@ -15,7 +15,7 @@ extern const uint8_t CharScanTable[CharScanTableSize];
 constexpr int ExtendedScanTableSize = 0xA6;
 extern const uint8_t ExtendedScanTable[ExtendedScanTableSize];
 
-// Ctrl with the 2 key, the "Ctrl-@" of the prompt.
+// Ctrl with the 2 key, the "Ctrl-@" of the prompt. Esc with no shift key down cancels too.
 constexpr uint16_t CancelKeyWord = 0x0300;
 // The shift flag bits a hot key may require: both Shift keys, Ctrl and Alt.
 constexpr uint8_t HotKeyShiftMask = 0x0F;
@@ -39,5 +39,5 @@ CapturedKey TranslateCapturedKey(uint16_t keyWord, uint8_t shiftFlags);
 
 // Shows the hot key in force for the pop-up procedure popup (Chronex's own, passed in by the
 // pop-up) on an 80-column screen, waits for a new one that the manager accepts in its place or
-// for the cancel key, and stores an accepted key in status and in "Client.tbr".
+// for a cancel key (Ctrl-@, or Esc alone), and stores an accepted key in status and in "Client.tbr".
 void CaptureHotKey(StatusRecord& status, PopupProcedure popup);

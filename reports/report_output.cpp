@@ -34,11 +34,33 @@ void Put(ReportOutput& output, const char* bytes, uint16_t length) {
         length = uint16_t(length - part);
     }
 }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// "PRN", "lpt1.txt" and "C:\REPORTS\LPT2" all name a printer: DOS knows a device by the name
+// before the dot, in any directory.
+bool NamesPrinter(const char* name) {
+    while (*name == ' ') ++name;
+    if (name[0] != 0 && name[1] == ':') name += 2;
+    const char* base = name;
+    for (const char* c = name; *c != 0; ++c)
+        if (*c == '\\' || *c == '/') base = c + 1;
+    char word[4];
+    int length = 0;
+    for (const char* c = base; *c != 0 && *c != '.' && *c != ' '; ++c) {
+        if (length == 4) return false;
+        word[length++] = Upper(*c);
+    }
+    if (length == 3) return word[0] == 'P' && word[1] == 'R' && word[2] == 'N';
+    return length == 4 && word[0] == 'L' && word[1] == 'P' && word[2] == 'T' && word[3] >= '1' && word[3] <= '3';
+}
 }  // namespace
 
 uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
     output.handle = StandardPrinterHandle;
     output.ownsHandle = false;
+    output.place = OutputPlace::Printer;
+    output.pages = 0;
     output.line = 1;
     output.column = 1;
     output.error = 0;
@@ -52,6 +74,9 @@ uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
     if (error != DosError::None) return error;
     output.handle = handle;
     output.ownsHandle = true;
+    uint16_t info = 0;
+    bool device = DeviceInformation(handle, info) == DosError::None && (info & IsDevice) != 0;
+    output.place = !device ? OutputPlace::DiskFile : NamesPrinter(name) ? OutputPlace::Printer : OutputPlace::OtherDevice;
     return DosError::None;
 }
 
@@ -90,6 +115,7 @@ void WriteText(ReportOutput& output, const char* zeroTerminated) {
 
 void EndPage(ReportOutput& output) {
     Put(output, "\f", 1);
+    ++output.pages;
     output.line = 1;
     output.column = 1;
 }

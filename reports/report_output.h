@@ -9,9 +9,18 @@ constexpr FileHandle StandardPrinterHandle = 4;   // PRN, open in every program
 // bytes, the last one at the close.
 constexpr uint16_t OutputBlockBytes = 512;
 
+// What the output's name led to, for the report's closing message.
+enum class OutputPlace : uint8_t {
+    Printer,       // the standard printer, or PRN, LPT1, LPT2 or LPT3 by name
+    DiskFile,
+    OtherDevice,   // NUL, CON, a serial port: nothing to tell
+};
+
 struct ReportOutput {
     FileHandle handle;
     bool ownsHandle;     // a created file (or device) is closed; the standard printer is not
+    OutputPlace place;
+    uint16_t pages;      // form feeds written so far: the pages the report has ended
     uint16_t line;       // the position the next byte is written at, from 1
     uint16_t column;
     uint16_t error;      // the first failed write; nothing is written after it
@@ -21,6 +30,8 @@ struct ReportOutput {
 
 // A blank name (or one of blanks only) opens the standard printer; any other is created as
 // typed, emptying an existing file of that name. Returns the DOS error of the create.
+// DOS says whether the name is a device; a device is the printer when DOS knows it by one of
+// the printer's names.
 uint16_t OpenReportOutput(ReportOutput& output, const char* name);
 
 // DOS's answer for the handle: a disk file is always ready, a device when its output status

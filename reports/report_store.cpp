@@ -247,13 +247,20 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
     return error;
 }
 
-bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
-    LogRecord copy = record;
+bool PutEntry(ReportEntries& entries, uint16_t index, const ReportEntry& entry) {
+    ReportEntry copy = entry;
     return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
 }
 
+bool GetEntry(ReportEntries& entries, uint16_t index, ReportEntry& entry) {
+    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&entry), false)) return true;
+    entry = ReportEntry{};
+    return false;
+}
+
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
-    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&record), false)) return true;
+    EntryPart part{index, 0, uint16_t(sizeof record)};
+    if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
     return false;
 }

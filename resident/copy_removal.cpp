@@ -11,6 +11,7 @@
 #include "resident/dos_safety.h"
 #include "platform/ems.h"
 #include "platform/mouse.h"
+#include "platform/sound.h"
 #include "resident/manager_internal.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
@@ -29,33 +30,18 @@ void FreeMemory(uint16_t segment) {
     CallInterrupt(0x21, r);
 }
 
-uint16_t CurrentPsp() {
-    Registers r = NewRegisters(0x5100);
-    CallInterrupt(0x21, r);
-    return r.bx();
-}
-
-void SetCurrentPsp(uint16_t psp) {
-    Registers r = NewRegisters(0x5000);
-    r.ebx = psp;
-    CallInterrupt(0x21, r);
-}
-
 // The copy's handles 0 to 19 are closed with its PSP current, as its own unload does.
 void CloseHandlesOf(uint16_t psp) {
-    uint16_t own = CurrentPsp();
+    uint16_t own = GetCurrentPsp();
     SetCurrentPsp(psp);
     for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
     SetCurrentPsp(own);
 }
 
-void DeleteSwapFile(FarPtr nameField) {
-    char name[68];
-    FarCopyIn(name, nameField, sizeof name);
-    name[sizeof name - 1] = 0;
-    if (name[0] == 0) return;
-    FileSetAttributes(name, 0);
-    FileDelete(name);
+void DeleteSwapFileOf(FarPtr block, size_t field) {
+    char name[SwapFileNameBytes];
+    SwapFileName(block, field, name);
+    DeleteSwapFile(name);
 }
 
 void ReleaseSwapMedium(FarPtr block) {
@@ -63,8 +49,8 @@ void ReleaseSwapMedium(FarPtr block) {
     if (FarRead8(InBlock(block, BLOCK(emsChosen)))) {
         EmsFree(FarRead16(InBlock(block, BLOCK(emsHandle))));
     } else if (FarRead8(InBlock(block, BLOCK(diskChosen)))) {
-        DeleteSwapFile(InBlock(block, BLOCK(swapFile1)));
-        DeleteSwapFile(InBlock(block, BLOCK(swapFile2)));
+        DeleteSwapFileOf(block, BLOCK(swapFile1));
+        DeleteSwapFileOf(block, BLOCK(swapFile2));
     }
 }
 }  // namespace
@@ -86,6 +72,13 @@ bool RemoveResidentCopy(FarPtr record) {
         FarWrite8(enabled, wasEnabled);
         return false;
     }
+    // A lapse tone the copy sounds now would never end once its timer handler is gone.
+    InterruptsOff();
+    if (FarRead8(InBlock(block, BLOCK(toneTicks))) != 0) {
+        FarWrite8(InBlock(block, BLOCK(toneTicks)), 0);
+        PutSpeakerBits(FarRead8(InBlock(block, BLOCK(toneSpeakerBits))));
+    }
+    InterruptsOn();
     // From the last slot down, so that a vector hooked twice ends with its first handler.
     for (int n = VectorSlotCount; n >= 1; --n) {
         FarPtr field = InBlock(block, SlotField(n));
@@ -102,19 +95,22 @@ bool RemoveResidentCopy(FarPtr record) {
     return true;
 }
 
-bool UnloadResidentCopy(FarPtr record) {
+UnloadOutcome UnloadResidentCopy(FarPtr record) {
     FarPtr result = FarAdvance(record, offsetof(ModuleRecord, result));
     WriteKernel(result, int32_t(0));
-    FarPtr remote = ReadKernel<ModuleRecord>(record).remoteEntry;
+    ModuleRecord copy = ReadKernel<ModuleRecord>(record);
     // A record without a remote entry cannot be asked to unload.
-    if (!IsNil(remote)) {
+    if (!IsNil(copy.remoteEntry)) {
         Registers r = NewRegisters(0);
-        CallFar(remote, r);
+        CallFar(copy.remoteEntry, r);
     }
     // After a successful remote unload the result lies in memory the copy has just given
     // back; nothing runs in between to reuse it.
-    if (ReadKernel<int32_t>(result) == 1) return true;
-    return RemoveResidentCopy(record);
+    if (ReadKernel<int32_t>(result) == 1) return UnloadOutcome::Unloaded;
+    // The remote entry refuses while a pop-up of the copy runs, and nothing may be taken apart
+    // under it.
+    if (!IsNil(copy.managerBlock) && FarRead8(InBlock(copy.managerBlock, BLOCK(inPopup))) != 0) return UnloadOutcome::Busy;
+    return RemoveResidentCopy(record) ? UnloadOutcome::Unloaded : UnloadOutcome::Refused;
 }
 
 

@@ -113,6 +113,10 @@ void StartManager() {
 }
 
 void KernelInit() {
+    // The private stack starts as its fill pattern: what is left of it shows how deep it went.
+    FarPtr stack = KernelAddress(KernelSymbol::PrivateStack);
+    uint16_t stackWords = uint16_t((KernelOffset(KernelSymbol::PrivateStackTop) - stack.offset) / 2);
+    for (uint16_t i = 0; i < stackWords; ++i) FarWrite16(FarAdvance(stack, i * 2), PrivateStackFillWord(i));
     BlockWrite(BLOCK(popupWaitTicks), uint16_t(36));
     BlockWrite(BLOCK(showSwapMessages), uint8_t(1));
     BlockWrite(BLOCK(statusAttribute), uint8_t(0x70));
@@ -120,7 +124,11 @@ void KernelInit() {
     BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
-    WriteKernel(KernelAddress(KernelSymbol::ProgramDs), NearDataSegment());
+    // Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and
+    // Ctrl-C are ignored, a critical error fails the call.
+    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
+                                    KernelAddress(KernelSymbol::CriticalError)};
+    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
 
     WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
     uint16_t flags = 0;

@@ -8,9 +8,15 @@
 // Places inside the kernel segment that the C++ side needs to know.
 enum class KernelSymbol : uint8_t {
     ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle,
-    ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
+    ProgramPsp, Dos3, NetworkAtStart, AfterProcedure,
     Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
+    PrivateStack, PrivateStackTop, CriticalError, BreakVectors, TableFingerprint,
 };
+
+// The kernel's private stack starts with word i holding this, from its bottom up: the words
+// still holding it were never written, which tests and make bench read (tests/dos/harness.py
+// knows the same pattern). It costs no resident byte: start-up writes it.
+constexpr uint16_t PrivateStackFillWord(uint16_t index) { return uint16_t(0x5300 | (index & 0xFF)); }
 
 // The kernel runs over the tail of the PSP, from its offset 60h: the FCBs and the command tail
 // there are of no use once the arguments are read (start-up keeps a copy of the tail), and the
@@ -47,9 +53,19 @@ void WriteKernel(FarPtr at, const T& value) {
     FarCopyOut(at, &value, sizeof value);
 }
 
-// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel
-// puts DOS's entry back when the pop-up ends.
+// A swap file's name as a manager block holds it (field: the offset of swapFile1 or swapFile2;
+// block: this copy's, BlockField(0), or another copy's), always zero-terminated; empty while
+// that copy swaps to EMS. Inline: both code segments read it, each with its own copy.
+constexpr size_t SwapFileNameBytes = sizeof(ManagerBlock::swapFile1);
+inline void SwapFileName(FarPtr block, size_t field, char (&name)[SwapFileNameBytes]) {
+    FarCopyIn(name, MakeFar(block.segment, uint16_t(block.offset + field)), SwapFileNameBytes);
+    name[SwapFileNameBytes - 1] = 0;
+}
+
+// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now, and puts
+// DOS's entry back before the pop-up returns to the kernel.
 void SetPopupDosFilter();
+void RemovePopupDosFilter();
 // The far address of the thunk through which the kernel calls a C++ pop-up procedure.
 FarPtr PopupThunkAddress();
 // Continues at a kernel return context: never comes back.

@@ -44,9 +44,10 @@ void UnloadCommand();   // the remote command: unloads and leaves the result in 
 void SwitchOff();
 
 // The /U side, for the resident copy behind a registry record: asks it to unload itself and,
-// when it cannot (its image is lost, it is switched off), removes it from here. True when the
-// copy is gone.
-bool UnloadResidentCopy(FarPtr record);
+// when it cannot (its image is lost, it is switched off), removes it from here. Busy, with
+// nothing changed, while a pop-up of the copy runs.
+enum class UnloadOutcome : uint8_t { Unloaded, Busy, Refused };
+UnloadOutcome UnloadResidentCopy(FarPtr record);
 // Removal from outside: the copy's vectors go back (only when each is still its own handler,
 // by the rule of CanUnload), its record leaves the registry, its handles are closed, and its
 // EMS pages or swap files, environment and memory are freed. False, with nothing changed,

@@ -62,6 +62,9 @@ struct ManagerBlock {
     uint16_t currentPopupIndex;
     uint16_t popupWaitTicks;
     uint8_t inPopup;
+    // The lapse tone: timer ticks it still sounds, and port 61h's two speaker bits before it.
+    uint8_t toneTicks;
+    uint8_t toneSpeakerBits;
 };
 #pragma pack(pop)
 
@@ -83,7 +86,8 @@ static_assert(offsetof(ManagerBlock, keptParas) == 438, "kept size");
 static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 440, "critical-error flag address");
 static_assert(offsetof(ManagerBlock, currentPopupIndex) == 444, "current pop-up index");
 static_assert(offsetof(ManagerBlock, inPopup) == 448, "in pop-up");
-static_assert(sizeof(ManagerBlock) == 449, "manager block size");
+static_assert(offsetof(ManagerBlock, toneTicks) == 449, "lapse tone");
+static_assert(sizeof(ManagerBlock) == 451, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

@@ -50,7 +50,7 @@ FarPtr FindModule(const ModuleName& name) {
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     ModuleRecord r;
     FarCopyIn(&r, record, sizeof r);
-    ResidentCopyFacts facts{0, FarRead16(FarAdvance(r.managerBlock, offsetof(ManagerBlock, keptParas)))};
+    ResidentCopyFacts facts{0, 0};
     // The first pop-up slot with a key: the remote unload's slot has none.
     for (int slot = 0; slot < PopupSlotCount && facts.hotKey == 0; ++slot) {
         uint8_t scan = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyScan) + slot));

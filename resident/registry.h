@@ -11,7 +11,7 @@ inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindModule(n
 // What the manager block behind a registered copy's record says of that copy: the hot key of
 // its first pop-up (shift mask high, scan code low; 0 for none), and the paragraphs it holds in
 // DOS memory: its program block from the PSP on (with swapping, only the kernel stays there),
-// or the manager's kept size when that block's header does not name the copy as its owner.
+// or 0 when that block's header does not name the copy as its owner and the size is unknown.
 struct ResidentCopyFacts {
     uint16_t hotKey;
     uint16_t residentParas;

@@ -54,9 +54,14 @@ int Unload(const Teller& teller) {
         return teller.Exit(QuietExit::AlreadySo, 0);
     }
     RestoreHooks();
-    if (UnloadResidentCopy(record)) {
+    switch (UnloadResidentCopy(record)) {
+    case UnloadOutcome::Unloaded:
         teller.Tell("Chronex successfully unloaded");
         return QuietExit::Done;
+    case UnloadOutcome::Busy:
+        teller.Tell("Chronex is busy: try again");
+        return teller.Exit(QuietExit::Failed, 0);
+    case UnloadOutcome::Refused: break;
     }
     teller.Tell("Unable to unload Chronex");
     return teller.Exit(QuietExit::Failed, 0);

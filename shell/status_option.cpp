@@ -32,9 +32,12 @@ void WriteResidentLine() {
     String255 line;
     line.Assign("Chronex is resident, hot key ");
     line.Append(HotKeyName(facts.hotKey));
-    line.Append(", ");
-    line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
-    line.Append(" bytes in memory");
+    // Without a memory block that names the copy there is no true figure to give.
+    if (facts.residentParas != 0) {
+        line.Append(", ");
+        line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
+        line.Append(" bytes in memory");
+    }
     WriteLine(line);
 }
 

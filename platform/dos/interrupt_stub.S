@@ -74,3 +74,6 @@ callTarget:      .long 0
 callerDs:        .word 0
 registersOffset: .word 0
 emulateInt:      .byte 0
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -10,3 +10,6 @@ MouseEventRecorder:
 MouseLatestButtons: .word 0
 MouseLatestX:       .word 0
 MouseLatestY:       .word 0
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

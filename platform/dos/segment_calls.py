@@ -104,6 +104,8 @@ def main():
         renames.append((name, SECOND_NAME_PREFIX + name))
         lines += stub(f".text.{INTO_SECOND_PREFIX}{name}", name, INTO_SECOND_PREFIX + name,
                       SECOND_NAME_PREFIX + name, "FarIntoSecond", True)
+    # The stubs, as every object of the program, ask for no executable stack.
+    lines.append('    .section .note.GNU-stack,"",@progbits')
     with open(stubs_path, "w") as stubs:
         stubs.write("\n".join(lines) + "\n")
 

@@ -35,3 +35,6 @@ DosEntry:
     calll DosProgramStart
     movw $0x4C00, %ax               # not reached: the program ends through ExitProgram
     int $0x21
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -53,14 +53,18 @@ void PickList::Draw() const {
     }
 }
 
-void PickList::MoveTo(int index) {
+void PickList::SetCurrent(int index) {
     if (count_ == 0) return;
     if (index < 1) index = 1;
     if (index > count_) index = count_;
     current_ = index;
     if (current_ < top_) top_ = current_;
     if (current_ >= top_ + Height()) top_ = current_ - Height() + 1;
-    Draw();
+}
+
+void PickList::MoveTo(int index) {
+    SetCurrent(index);
+    if (count_ != 0) Draw();
 }
 
 void PickList::Choose() {

@@ -32,6 +32,9 @@ public:
 
     int Count() const { return count_; }
     int Current() const { return current_; }   // from 1; 0 when the list is empty
+    // Makes the item current (the nearest one outside 1 to Count) and scrolls it into sight,
+    // without drawing: for a list built again where the user left it.
+    void SetCurrent(int index);
     ListItemText Item(int index) const;        // empty outside 1 to Count
 
     void Draw() const override;

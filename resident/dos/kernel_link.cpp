@@ -7,15 +7,16 @@ extern "C" {
 extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
 extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
-extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
+extern char KernelTestCriticalWhenIdle[];
 extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
-extern char KernelSwapError[], KernelAfterProcedure[];
+extern char KernelAfterProcedure[], KernelCriticalError[], KernelBreakVectors[], KernelTableFingerprint[];
 extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
 extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
 extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
+extern char KernelPrivateStack[], KernelPrivateStackTop[];
 void PopupThunk();
 void PopupDosFilter();
-extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
+extern char PopupFilterKernel[], PopupFilterDos[];
 void JumpToKernelContext(uint32_t stack, uint32_t code);
 }
 
@@ -23,11 +24,12 @@ namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
     KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
-    KernelTestCriticalWhenIdle, KernelProgramDs,
-    KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
+    KernelTestCriticalWhenIdle,
+    KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelAfterProcedure,
     KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
     KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
-    KernelSwapDrive,
+    KernelSwapDrive, KernelPrivateStack, KernelPrivateStackTop, KernelCriticalError, KernelBreakVectors,
+    KernelTableFingerprint,
 };
 }  // namespace
 
@@ -59,12 +61,19 @@ void SetPopupDosFilter() {
     Registers r = NewRegisters(0x3521);
     CallInterrupt(0x21, r);
     FarPtr dos = MakeFar(r.es, r.bx());
-    WriteKernel(MakeFar(KernelSegment(), Offset(KernelDosEntry)), dos);
     WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterDos)), dos);
     WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterKernel)), KernelSegment());
     r = NewRegisters(0x2521);
     r.ds = CodeSegment();
     r.edx = Offset(reinterpret_cast<const void*>(&PopupDosFilter));
+    CallInterrupt(0x21, r);
+}
+
+void RemovePopupDosFilter() {
+    FarPtr dos = ReadKernel<FarPtr>(MakeFar(CodeSegment(), Offset(PopupFilterDos)));
+    Registers r = NewRegisters(0x2521);
+    r.ds = dos.segment;
+    r.edx = dos.offset;
     CallInterrupt(0x21, r);
 }
 

@@ -44,6 +44,8 @@ int main() {
     FIELD(currentPopupIndex);
     FIELD(popupWaitTicks);
     FIELD(inPopup);
+    FIELD(toneTicks);
+    FIELD(toneSpeakerBits);
     std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
     std::printf(".equ MB_POPUP_SLOTS, %d\n", PopupSlotCount);
     std::printf(".equ MB_SAVED_VECTOR_BYTES, %u\n", unsigned(SavedVectorTableBytes));

@@ -20,10 +20,12 @@ printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used
 printf 'second code segment    %6d bytes of %d (%d free)\n' "$second_code" "$code_limit" $((code_limit - second_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
-printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
+resident_cap=4096     # the PSP's first 96 bytes, the kernel and its memory block header
+resident=$((96 + kernel_paras * 16 + 16))
+printf 'resident kernel        %6d bytes (cap %d: the rest of the resident part is 112)\n' $((kernel_paras * 16)) $((resident_cap - 112))
 # The kernel runs over the PSP's tail: the PSP's first 96 bytes, the kernel and its memory
 # block header stay; the environment is given back.
-printf 'resident in all        %6d bytes (reference 4096; the memory chain in DOSBox below)\n' $((96 + kernel_paras * 16 + 16))
+printf 'resident in all        %6d bytes (cap %d, %d free; the memory chain in DOSBox below)\n' "$resident" "$resident_cap" $((resident_cap - resident))
 proof=$dos/LAYPROOF.map
 if [ -f "$proof" ]; then
   proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))
@@ -33,4 +35,5 @@ status=0
 [ "$code" -le "$code_budget" ] || { echo "main code segment over budget"; status=1; }
 [ "$second_code" -le "$code_limit" ] || { echo "second code segment over its limit"; status=1; }
 [ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
+[ "$resident" -le "$resident_cap" ] || { echo "resident part over its cap"; status=1; }
 exit $status

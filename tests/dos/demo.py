@@ -96,6 +96,8 @@ def run(out):
         dos.press("Tab")                   # to the client list, on its first item: Acme Ltd
         shot(dos, "6-report", dos.wait_for(lambda s: "REPORT.TXT" in s))
         dos.press("Return")
+        dos.wait_for_message_box("Report written to REPORT.TXT: 1 page")
+        dos.press("Return")
         menu(dos)
         dos.type_text("q")
         shot(dos, "7-back", dos.wait_for(lambda s: MENU not in s and "Time sheets for the quarter" in s))

@@ -544,6 +544,63 @@ def _dos_lines(lines):
 
 
 # --------------------------------------------------------------------------
+# The resident kernel's private stack
+
+# Start-up fills the kernel's private stack (resident/kernel.S) with word i = 5300h + i from
+# its bottom up (PrivateStackFillWord in resident/kernel_link.h); the words still holding it
+# were never written. Every session reads it out of DOSBox's memory before it stops DOSBox,
+# and a session fails when a resident copy it found had fewer than PRIVATE_STACK_MARGIN bytes
+# never written: the rest of the stack is what a real BIOS, DOS and other programs' interrupt
+# handlers have to run on.
+PRIVATE_STACK_BYTES = 256
+PRIVATE_STACK_MARGIN = 96
+_STACK_FILL_HIGH = 0x53
+_STACK_BOTTOM = bytes(b for i in range(4) for b in (i, _STACK_FILL_HIGH))
+# Each session's deepest use is added here (one line: script, EMS or disk, bytes used), for
+# make bench; make test starts it afresh.
+STACK_LOG_NAME = "private_stack.log"
+
+
+def untouched_stack_bytes(memory, at):
+    """Bytes from the stack's bottom at memory[at] up that still hold the fill pattern."""
+    words = 0
+    while words < PRIVATE_STACK_BYTES // 2 and \
+            memory[at + 2 * words:at + 2 * words + 2] == bytes((words, _STACK_FILL_HIGH)):
+        words += 1
+    return 2 * words
+
+
+def private_stacks_in_process(pid):
+    """Bytes never written of every private stack found in the process's memory (DOSBox's
+    emulated memory is one of its private mappings): one figure per copy of the kernel that
+    was placed in memory during the session, its own unloaded ones included, as long as the
+    memory was not used again."""
+    found = []
+    try:
+        with open(f"/proc/{pid}/maps") as listing:
+            maps = listing.read().splitlines()
+        memory_file = open(f"/proc/{pid}/mem", "rb", 0)
+    except OSError:
+        return found
+    with memory_file:
+        for line in maps:
+            fields = line.split()
+            if not fields[1].startswith("rw") or len(fields) > 5:
+                continue   # the emulated memory is anonymous and writable
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            try:
+                memory_file.seek(start)
+                memory = memory_file.read(end - start)
+            except (OSError, OverflowError, ValueError):
+                continue
+            at = memory.find(_STACK_BOTTOM)
+            while at >= 0:
+                found.append(untouched_stack_bytes(memory, at))
+                at = memory.find(_STACK_BOTTOM, at + 1)
+    return found
+
+
+# --------------------------------------------------------------------------
 # The session
 
 def _keep_mode():
@@ -593,6 +650,7 @@ class DosSession:
         self._decoder = None
         self._log = None
         self._shots = 0
+        self.stack_left = []     # per copy of the kernel found when DOSBox stopped
 
     # ---- life cycle
 
@@ -613,9 +671,39 @@ class DosSession:
             print(f"[harness] kept session folder {self.root}", file=sys.stderr)
         else:
             shutil.rmtree(self.root, ignore_errors=True)
+        if exc_type is None:
+            self.check_private_stack()
         return False
 
+    def check_private_stack(self):
+        """Fails when a resident copy's private stack had fewer than the margin's bytes left."""
+        if self.stack_left and min(self.stack_left) < PRIVATE_STACK_MARGIN:
+            raise AssertionError(
+                f"the kernel's private stack had {min(self.stack_left)} of its {PRIVATE_STACK_BYTES} bytes "
+                f"never written, fewer than the {PRIVATE_STACK_MARGIN} kept for a real BIOS, DOS and other "
+                "programs' handlers")
+
+    def deepest_stack_use(self):
+        """The deepest use of a private stack found when DOSBox stopped, None when none was."""
+        return PRIVATE_STACK_BYTES - min(self.stack_left) if self.stack_left else None
+
+    def read_private_stacks(self):
+        """Reads the private stacks now (stop() does it too): a copy's memory given back by an
+        unload holds its reading only until the next program is loaded there."""
+        if self.dosbox is None or self.dosbox.poll() is not None:
+            return
+        left = private_stacks_in_process(self.dosbox.pid)
+        self.stack_left += left
+        if left:
+            line = f"{Path(sys.argv[0]).stem} {'EMS' if self.ems else 'disk'} {PRIVATE_STACK_BYTES - min(left)}\n"
+            try:
+                with open(self.build / STACK_LOG_NAME, "a") as log:
+                    log.write(line)
+            except OSError:
+                pass
+
     def stop(self):
+        self.read_private_stacks()
         for attr in ("dosbox", "xvfb"):
             proc = getattr(self, attr)
             if proc is None:
@@ -948,21 +1036,26 @@ class DosSession:
                 return screen
             time.sleep(POLL_INTERVAL)
 
-    def wait_for_message_box(self, message, timeout=10.0):
+    def wait_for_message_box(self, message, timeout=10.0, question=False):
         """Waits for the program's message box showing this text, moves the mouse
         pointer out of it, and returns the screen once the box is exactly right;
         fails listing every difference otherwise."""
-        box = message_box_layout(message)
+        box = message_box_layout(message, question)
         rows = range(box["frame_top"], box["frame_bottom"] + 1)
         self.wait_for(lambda s: s.find(message, rows) is not None, timeout, what=f"{message!r} on rows 7-16")
         self.park_mouse()
         try:
-            return self.wait_for(lambda s: not message_box_problems(s, message), timeout=5.0)
+            return self.wait_for(lambda s: not message_box_problems(s, message, question), timeout=5.0)
         except WaitTimeout:
             screen = self.screen()
-            problems = message_box_problems(screen, message)
+            problems = message_box_problems(screen, message, question)
             raise AssertionError("message box differs:\n  " + "\n  ".join(problems) + "\n"
                                  + self._dump_for_failure(screen)) from None
+
+    def wait_for_question(self, question, timeout=10.0):
+        """Waits for the program's question box (O&K and Cancel) showing this text, as
+        wait_for_message_box does for a message."""
+        return self.wait_for_message_box(question, timeout, question=True)
 
     def _dump_for_failure(self, screen=None):
         try:
@@ -999,23 +1092,32 @@ def _predicate(condition, what=None):
 # --------------------------------------------------------------------------
 # Message boxes of the program: a framed box centred on rows 7-16 with one button
 
-def message_box_layout(message):
-    """Where the message box for this text lies (1-based columns and rows)."""
+def message_box_layout(message, question=False):
+    """Where the message box for this text lies (1-based columns and rows). A question is laid
+    out as a message of at least 14 characters, its text centred, with O&K and Cancel (8 wide,
+    two apart) centred under it; a message has Ok under its end."""
     length = len(message)
-    half = length // 2
+    half = (max(length, 14) if question else length) // 2
+    interior_left, interior_width = 37 - half, 7 + 2 * half
     layout = {
         "frame_left": 36 - half, "frame_right": 44 + half, "frame_top": 7, "frame_bottom": 16,
-        "interior_left": 37 - half, "interior_right": 43 + half,
-        "message_col": 37 - half + 3, "message_row": 10,
-        "button_col": 37 - half + length - 2, "button_row": 12, "button_width": 5,
+        "interior_left": interior_left, "interior_right": 43 + half,
+        "message_col": interior_left + (interior_width - length) // 2, "message_row": 10,
+        "button_row": 12,
     }
+    if question:
+        ok = interior_left + (interior_width - 18) // 2
+        layout["buttons"] = [(ok, 8, "OK"), (ok + 10, 8, "Cancel")]
+    else:
+        layout.update(button_col=interior_left + length - 2, button_width=5)
+        layout["buttons"] = [(layout["button_col"], 5, "Ok")]
     return layout
 
 
-def message_box_problems(screen, message):
-    """Everything about the box on screen that differs from the program's message box;
-    an empty list when it is right."""
-    box = message_box_layout(message)
+def message_box_problems(screen, message, question=False):
+    """Everything about the box on screen that differs from the program's message box (or
+    question box); an empty list when it is right."""
+    box = message_box_layout(message, question)
     problems = []
     left, right, top, bottom = box["frame_left"], box["frame_right"], box["frame_top"], box["frame_bottom"]
 
@@ -1039,29 +1141,27 @@ def message_box_problems(screen, message):
     shown = screen.text(text_row, text_col, text_col + len(message) - 1)
     if shown != message:
         problems.append(f"message row {text_row} from column {text_col} reads {shown!r}")
-    button = range(box["button_col"], box["button_col"] + box["button_width"])
+    row_of_buttons = box["button_row"]
     for row in range(top + 1, bottom):
         for col in range(left + 1, right):
-            on_button = row == box["button_row"] and col in button
+            # a button's shadow may sit next to or under it
+            near_button = any(row in (row_of_buttons, row_of_buttons + 1) and start <= col <= start + width
+                              for start, width, _ in box["buttons"])
             in_text = row == text_row and text_col <= col < text_col + len(message)
-            if on_button:
+            if near_button:
                 continue
             if in_text:
                 if screen.attr(col, row) != 0x70:
                     problems.append(f"message cell ({col},{row}) attr {screen.attr(col, row):02X}, wanted 70")
             elif screen.cell(col, row).code != 0x20 or screen.cell(col, row).bg != 0x7:
-                # the button's shadow may sit next to or under the button
-                near_button = row in (box["button_row"], box["button_row"] + 1) and \
-                    box["button_col"] <= col <= box["button_col"] + box["button_width"]
-                if not near_button:
-                    problems.append(f"interior cell ({col},{row}) is {screen.cell(col, row)!r}, wanted blank on 7")
-    label = screen.text(box["button_row"], button.start, button.stop - 1)
-    if "Ok" not in label:
-        problems.append(f"button reads {label!r}, wanted Ok in it")
-    else:
-        start = button.start + label.index("Ok")
-        button_attrs = {screen.attr(c, box["button_row"]) for c in (start, start + 1)}
-        for attr in button_attrs:
+                problems.append(f"interior cell ({col},{row}) is {screen.cell(col, row)!r}, wanted blank on 7")
+    for start, width, name in box["buttons"]:
+        label = screen.text(row_of_buttons, start, start + width - 1)
+        if name not in label:
+            problems.append(f"button reads {label!r}, wanted {name} in it")
+            continue
+        first = start + label.index(name)
+        for attr in {screen.attr(c, row_of_buttons) for c in (first, first + 1)}:
             if attr == 0x70 or (attr >> 4) == (attr & 0x0F):
                 problems.append(f"button label attr {attr:02X} is not distinct and legible")
     return problems

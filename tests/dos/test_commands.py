@@ -209,6 +209,8 @@ class CommandsTest(unittest.TestCase):
         dos.type_text("REPORT.TXT")
         dos.press("Tab")                   # to the client list, on its first item, Acme
         dos.press("Return")
+        dos.wait_for_message_box("Report written to REPORT.TXT: 1 page")
+        dos.press("Return")
         self.menu(dos)
         expected = expected_report("Acme", [((d1, seconds(9, 0, 0)), (d1, seconds(10, 30, 15))),
                                             ((d1, seconds(23, 30, 0)), (d2, seconds(0, 15, 0)))],
@@ -221,6 +223,8 @@ class CommandsTest(unittest.TestCase):
         dos.type_text("r")
         screen = dos.wait_for("Report on a Client")
         self.assertNotIn("REPORT.TXT", screen)
+        dos.press("Return")
+        dos.wait_for_message_box("Report printed: 1 page")
         dos.press("Return")
         self.menu(dos)
         dos.type_text("q")
@@ -236,6 +240,7 @@ class CommandsTest(unittest.TestCase):
             log += log_record("ACME", "Stop time", stop, day_number(date))
             intervals.append(((date, start), (date, stop)))
         expected = expected_report("Acme", intervals, datetime.date.today())
+        pages = expected.count(b"\f")
         for ems in (True, False):
             with self.subTest(ems=ems):
                 dos = DosSession(ems=ems)
@@ -252,7 +257,9 @@ class CommandsTest(unittest.TestCase):
                     dos.wait_for("Report on a Client")
                     dos.type_text("LONG.TXT")
                     dos.press("Return")
-                    dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s, timeout=120)
+                    dos.wait_for_message_box(f"Report written to LONG.TXT: {pages} pages", timeout=120)
+                    dos.press("Return")
+                    dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
                     self.assertEqual(dos.read_file("LONG.TXT"), expected)
                     self.assertFalse(dos.file("TEMP.ARR").exists(), "the spill file is gone")
 

@@ -146,6 +146,43 @@ class MessageBoxCheck(unittest.TestCase):
                 self.assertNotEqual(harness.message_box_problems(self.box_screen(change), self.MESSAGE), [])
 
 
+class QuestionBoxCheck(unittest.TestCase):
+    """A question's box has O&K and Cancel centred under its text: the check takes that box
+    for a question and refuses it for a message, and the other way round."""
+
+    def screen(self, message, question):
+        box = harness.message_box_layout(message, question)
+        cells = [[harness.Cell(0x20, 0x07) for _ in range(80)] for _ in range(25)]
+
+        def put(col, row, code, attr):
+            cells[row - 1][col - 1] = harness.Cell(code, attr)
+
+        left, right, top, bottom = box["frame_left"], box["frame_right"], box["frame_top"], box["frame_bottom"]
+        for row in range(top, bottom + 1):
+            for col in range(left, right + 1):
+                edge = row in (top, bottom) or col in (left, right)
+                put(col, row, 0xCD if row in (top, bottom) else 0xB3 if edge else 0x20, 0x7F if edge else 0x70)
+        for (col, row), code in {(left, top): 0xD5, (right, top): 0xB8, (left, bottom): 0xD4,
+                                 (right, bottom): 0xBE}.items():
+            put(col, row, code, 0x7F)
+        for i, ch in enumerate(message):
+            put(box["message_col"] + i, box["message_row"], ord(ch), 0x70)
+        for start, width, name in box["buttons"]:
+            label = name.center(width)
+            for i, ch in enumerate(label):
+                put(start + i, box["button_row"], ord(ch), 0x2F)
+        return harness.Screen(cells, harness.fonts()[0])
+
+    def test_each_box_passes_as_itself_only(self):
+        for message in ("Delete the period 01/03/95 13:00:00 - 01/03/95 14:00:00?", "Go?"):
+            with self.subTest(message=message):
+                question = self.screen(message, True)
+                self.assertEqual(harness.message_box_problems(question, message, question=True), [])
+                self.assertNotEqual(harness.message_box_problems(question, message), [])
+                self.assertNotEqual(harness.message_box_problems(self.screen(message, False), message,
+                                                                 question=True), [])
+
+
 class DosBoxScreens(unittest.TestCase):
     """Real DOSBox output read back cell by cell."""
 

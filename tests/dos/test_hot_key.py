@@ -23,6 +23,13 @@ class HotKeyTest(unittest.TestCase):
 
             dos.chord(OLD_KEY)
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
+            # Esc alone cancels as Ctrl-@ does: back to the menu with the key as it was.
+            status_before = dos.read_file("CLIENT.TBR")
+            dos.type_text("h")
+            dos.wait_for("Press new hot key or Ctrl-@ to cancel")
+            dos.press("Escape")
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Press new hot key" not in s)
+            self.assertEqual(dos.read_file("CLIENT.TBR"), status_before)
             dos.type_text("h")
             box = dos.wait_for("Press new hot key or Ctrl-@ to cancel")
             self.assertIn("Old hot key: <Alt><LtShift><T>", box.text(7))

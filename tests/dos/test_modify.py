@@ -27,6 +27,8 @@ class ModifyTest(unittest.TestCase):
         dos.type_text("REPORT.TXT")
         dos.press("Tab")                   # the client list, on Acme
         dos.press("Return")
+        dos.wait_for_message_box("Report written to REPORT.TXT: 1 page")
+        dos.press("Return")
         self.menu(dos)
         return dos.read_file("REPORT.TXT")
 
@@ -100,11 +102,17 @@ class ModifyTest(unittest.TestCase):
         periods.append((moment(D3, 8), moment(D3, 8, 30)))
         self.assertEqual(self.report(dos), expected_report("Acme", periods, today))
 
-        # A wrong period deleted, after its confirmation: the second line, 01/03/95.
+        # A wrong period deleted, after its confirmation: the second line, 01/03/95. Escape
+        # answers the first question no, and the line stays selected for the second.
         self.periods_of_acme(dos)
         dos.press("Down")
         dos.chord(["Alt_L", "d"])
-        dos.wait_for("Delete the period 01/03/95 13:00:00 - 01/03/95 14:00:00?")
+        dos.wait_for_question("Delete the period 01/03/95 13:00:00 - 01/03/95 14:00:00?")
+        dos.press("Escape")
+        dos.wait_for("Periods, newest first")
+        self.assertEqual(dos.read_file("CLIENT.TBD"), added)
+        dos.chord(["Alt_L", "d"])
+        dos.wait_for_question("Delete the period 01/03/95 13:00:00 - 01/03/95 14:00:00?")
         dos.press("Return")
         dos.wait_for("Periods, newest first")
         dos.press("Escape")

@@ -70,6 +70,8 @@ class ReportNamesTest(unittest.TestCase):
             dos.press(*["BackSpace"] * 30)
             dos.type_text("..\\WORK\\REPORT.TXT")
             dos.press("Return")
+            dos.wait_for_message_box("Report written to ..\\WORK\\REPORT.TXT: 1 page")
+            dos.press("Return")
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
             report = dos.read_file("WORK/REPORT.TXT")
             self.assertIn(b"09:00:00  10:00:00  1:00:00\r\n", report)

@@ -81,12 +81,22 @@ class StatusOption(unittest.TestCase):
             out = lines(dos.read_file("RESIDENT.TXT"))
             found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes in memory", out[0])
             self.assertIsNotNone(found, out)
-            # Only the PSP's head and the kernel stay in DOS memory: 4 KB with the block's header.
-            self.assertTrue(3000 < int(found.group(1)) <= 4096 - 16, out[0])
-            self.assertEqual(int(found.group(1)) % 16, 0)
+            # Only the PSP's first 96 bytes and the kernel stay in DOS memory, as the link laid
+            # them out: 4080 bytes, 4096 with the block's header (README.md gives the same figure).
+            self.assertEqual(int(found.group(1)), 96 + 16 * kernel_paragraphs(), out[0])
+            self.assertTrue(int(found.group(1)) <= 4096 - 16, out[0])
             self.assertEqual(out[1:], ["Client: Acme Ltd", "Time stopped since 03/11/26 09:15:30", ""])
             dos.wait_for_message_box("Chronex successfully unloaded")
             dos.press("Return")
+
+
+def kernel_paragraphs():
+    """The resident kernel's size in paragraphs, from the program's linker map."""
+    for line in (harness.build_dir() / "CHRONEX.map").read_text().splitlines():
+        fields = line.split()
+        if len(fields) >= 2 and fields[1] == "__kernel_paras":
+            return int(fields[0], 16)
+    raise AssertionError("no __kernel_paras in CHRONEX.map")
 
 
 if __name__ == "__main__":

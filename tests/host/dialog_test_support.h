@@ -36,9 +36,10 @@ inline std::string ShownMessage() {
 }
 
 // Plays the user while the program waits for input. Each time the program polls the keyboard
-// the script either answers a message box with Enter (recording its text) or does its next
-// steps: a key or a mouse press and release takes the wait, an action of the test (a fault to
-// inject, a copy of the screen) does not, and the next step follows at once.
+// the script either answers a message box (recording its text) with Enter or the answer given
+// for it, or does its next steps: a key or a mouse press and release takes the wait, an action
+// of the test (a fault to inject, a copy of the screen) does not, and the next step follows at
+// once.
 //
 // Every poll of the dialogs reads the key it finds, so one key per poll leaves the queue empty
 // whenever the script is asked again.
@@ -81,14 +82,21 @@ public:
     UserScript& Snapshot(ScreenCopy& into) {
         return Then([&into] { into = CaptureScreen(); });
     }
+    // The keys that answer the next message boxes, one each, in order (Escape answers a
+    // question no); the boxes after them get Enter.
+    UserScript& Answers(std::initializer_list<uint16_t> keyWords) {
+        state_->answers.insert(state_->answers.end(), keyWords);
+        return *this;
+    }
 
     void Start() {
         auto state = state_;
         HostSetKeyPollHook([state] {
             std::string message = ShownMessage();
             if (!message.empty()) {
+                size_t answer = state->messages.size();
                 state->messages.push_back(message);
-                HostPushKey(keys::Enter);
+                HostPushKey(answer < state->answers.size() ? state->answers[answer] : keys::Enter);
                 return;
             }
             while (state->next < state->steps.size())
@@ -108,6 +116,7 @@ private:
         std::vector<std::function<bool()>> steps;
         size_t next = 0;
         std::vector<std::string> messages;
+        std::vector<uint16_t> answers;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

@@ -209,7 +209,9 @@ TEST_F(HostFilesTest, TheEmsDeviceAnswersAsEachKernelDoes) {
         ASSERT_EQ(DeviceOutputStatus(device, status), 0);
         EXPECT_EQ(status, 0xFF);
         EXPECT_EQ(HandleRemoteInfo(device, remote), c.remoteError);
-        if (c.remoteError == 0) EXPECT_EQ(remote & 0x8000, 0);
+        if (c.remoteError == 0) {
+            EXPECT_EQ(remote & 0x8000, 0);
+        }
         EXPECT_EQ(FileClose(device), 0);
         EXPECT_TRUE(fs::is_empty(HostDriveRoot())) << "a device, not a file";
     }
@@ -327,7 +329,9 @@ TEST_F(HostFilesTest, AttributesAreEnforcedOnlyByARealKernel) {
             uint16_t expected = kernel == HostKernel::Real ? c.real : 0;
             EXPECT_EQ(c.operation(), expected);
             if (h >= 5) FileClose(h);
-            if (expected != 0) EXPECT_EQ(HostReadFile(path), (std::vector<uint8_t>{7, 8, 9}));
+            if (expected != 0) {
+                EXPECT_EQ(HostReadFile(path), (std::vector<uint8_t>{7, 8, 9}));
+            }
         }
     }
 }

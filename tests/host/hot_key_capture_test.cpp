@@ -70,6 +70,12 @@ TEST(TranslateCapturedKey, ShiftBitsAndTheCancelKey) {
         {0x1E61, 0xF0, Ignore, 0, "only the lock and insert bits"},
         {0x0300, 0x00, Cancel, 0, "Ctrl-2 cancels whatever the flags say"},
         {0x0340, 0x02, Offer, 0x0203, "Shift-2 (@) is a key, not the cancel"},
+        {0x011B, 0x00, Cancel, 0, "Esc alone cancels"},
+        {0x011B, 0x40, Cancel, 0, "Esc with only Caps Lock on cancels"},
+        {0x011B, 0x02, Offer, 0x0201, "Shift+Esc is a key"},
+        {0x011B, 0x01, Offer, 0x0101, "right Shift+Esc is a key"},
+        {0x0100, 0x08, Offer, 0x0801, "Alt+Esc is a key"},
+        {0x1A1B, 0x00, Ignore, 0, "character 1Bh from another key is no Esc"},
         {0x03E0, 0x08, Offer, 0x0803, "a grey key word on scan 03h"},
     });
 }
@@ -312,23 +318,42 @@ TEST_F(CaptureHotKeyTest, AnAcceptedKeyMovesThePopupAndRewritesTheStatusFile) {
     EXPECT_EQ(next, 1u) << "no key read after the accepted one";
 }
 
-TEST_F(CaptureHotKeyTest, TheCancelKeyChangesNothingEvenWithCtrlDown) {
-    Script({{0x0300, 0x04}});
-    CaptureHotKey(status, ChronexPopup);
-    EXPECT_EQ(status.hotKey, 0x0A14);
-    EXPECT_EQ(PopupOn(0x14), 1);
-    EXPECT_EQ(ShiftOn(0x14), 0x0A);
-    EXPECT_FALSE(HostFileExists(StatusPath));
-    EXPECT_TRUE(HostBeeps().empty());
-}
-
-TEST_F(CaptureHotKeyTest, AKeyWithoutShiftIsIgnoredSilentlyAndTheNextTaken) {
-    Script({{0x1E61, 0x00}, {0x1E61, 0x40}, {0x1E01, 0x04}});
-    CaptureHotKey(status, ChronexPopup);
-    EXPECT_EQ(status.hotKey, 0x041E);
-    EXPECT_EQ(PopupOn(0x1E), 1);
-    EXPECT_TRUE(HostBeeps().empty());
-    EXPECT_EQ(next, 3u);
+// Each script of keys ends the capture with the key that was taken, or with nothing changed
+// when it was cancelled; a key with no shift key down is passed over in silence.
+TEST_F(CaptureHotKeyTest, TheKeysReadEndInANewKeyOrACancel) {
+    constexpr HotKey Unchanged = 0x0A14;
+    const struct {
+        const char* what;
+        std::vector<KeyPress> presses;
+        HotKey result;
+    } cases[] = {
+        {"Ctrl-@ cancels even with Ctrl down", {{0x0300, 0x04}}, Unchanged},
+        {"Esc alone cancels", {{0x011B, 0x00}}, Unchanged},
+        {"Esc after keys without shift cancels", {{0x1E61, 0x00}, {0x011B, 0x00}}, Unchanged},
+        {"Shift+Esc becomes the hot key", {{0x011B, 0x02}}, 0x0201},
+        {"keys without shift are passed over", {{0x1E61, 0x00}, {0x1E61, 0x40}, {0x1E01, 0x04}}, 0x041E},
+        {"a grey key counts as its keypad twin", {{0x48E0, 0x04}}, 0x0448},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Script(c.presses);
+        CaptureHotKey(status, ChronexPopup);
+        EXPECT_EQ(status.hotKey, c.result);
+        EXPECT_EQ(next, c.presses.size()) << "no key read after the last";
+        EXPECT_TRUE(HostBeeps().empty());
+        EXPECT_EQ(PopupHotKey(ChronexPopup), c.result);
+        uint8_t scan = uint8_t(c.result);
+        EXPECT_EQ(PopupOn(scan), 1);
+        EXPECT_EQ(ShiftOn(scan), c.result >> 8);
+        if (c.result == Unchanged) {
+            EXPECT_FALSE(HostFileExists(StatusPath));
+        } else {
+            EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+        }
+        // The prompt stays as it was: Ctrl-@ is the cancel it names.
+        EXPECT_TRUE(ScreenShows("Press new hot key or Ctrl-@ to cancel"));
+    }
 }
 
 TEST_F(CaptureHotKeyTest, RefusedKeysBeepAndTheCaptureGoesOn) {
@@ -398,12 +423,6 @@ TEST_F(CaptureHotKeyTest, TheWaitIssuesTheIdleInterruptUntilAKeyComes) {
     CaptureHotKey(status, ChronexPopup);
     EXPECT_EQ(idleCalls, 3);
     EXPECT_EQ(status.hotKey, 0x083B);
-}
-
-TEST_F(CaptureHotKeyTest, GreyKeysOfTheEnhancedKeyboardCountAsTheirKeypadTwins) {
-    Script({{0x48E0, 0x04}});
-    CaptureHotKey(status, ChronexPopup);
-    EXPECT_EQ(status.hotKey, 0x0448);
 }
 
 TEST_F(CaptureHotKeyTest, TheCaptureBoxOnAColourScreen) {

@@ -10,6 +10,7 @@
 #include "platform/ems.h"
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
+#include "platform/sound.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -419,9 +420,47 @@ TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
 TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
     Hooks({{3, 0x09, true}});
     InForce(0x09, Installed(3));
-    EXPECT_TRUE(UnloadResidentCopy(Record()));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded);
     EXPECT_EQ(vectors[0x09], Original(0x09));
     EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
+}
+
+// While a pop-up of the copy runs its remote entry refuses (the host's remote call never runs
+// the command either): /U is told the copy is busy, and nothing of it is taken apart.
+TEST_F(UnloadTest, UIsToldTheCopyIsBusyWhileAPopupRuns) {
+    Hooks({{3, 0x09, true}});
+    InForce(0x09, Installed(3));
+    BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Busy);
+    EXPECT_EQ(vectors[0x09], Installed(3));
+    EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1);
+    EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1);
+    EXPECT_TRUE(freed.empty());
+    BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded) << "once the pop-up has ended";
+}
+
+// Taken apart in the middle of a lapse tone, the copy's timer handler would never end it: the
+// speaker bits go back as they were before the tone.
+TEST_F(UnloadTest, RemovalFromOutsideEndsALapseToneItCutsShort) {
+    for (uint8_t before : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        SetUp();
+        Hooks({{3, 0x09, true}});
+        InForce(0x09, Installed(3));
+        PutSpeakerBits(3);   // the tone sounds
+        BlockWrite(offsetof(ManagerBlock, toneTicks), uint8_t(1));
+        BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), before);
+        ASSERT_TRUE(RemoveResidentCopy(Record()));
+        EXPECT_EQ(HostSpeakerBits(), before);
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, toneTicks)), 0);
+    }
+    SetUp();   // no tone: the speaker is left alone
+    Hooks({{3, 0x09, true}});
+    InForce(0x09, Installed(3));
+    PutSpeakerBits(3);
+    BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), uint8_t(0));
+    ASSERT_TRUE(RemoveResidentCopy(Record()));
+    EXPECT_EQ(HostSpeakerBits(), 3);
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
@@ -453,9 +492,9 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, remotePopup)), 0) << c.what;
         // /U still finds it: while the later hook stands in front it is refused, once that
         // program has gone it is removed.
-        EXPECT_FALSE(UnloadResidentCopy(Record())) << c.what;
+        EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Refused) << c.what;
         InForce(0x09, Installed(3));
-        EXPECT_TRUE(UnloadResidentCopy(Record())) << c.what;
+        EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded) << c.what;
         EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
     }
 }

@@ -183,16 +183,91 @@ TEST_F(MessageBoxTest, EscapeAndOtherKeysLeaveTheBoxWaiting) {
     EXPECT_NO_THROW(ShowMessage(ScreenMessage));
 }
 
-TEST_F(MessageBoxTest, TheRetryBoxAloneCanBeGivenUpWithEscape) {
-    struct Case { std::vector<uint16_t> keys; bool ok; };
-    for (const Case& c : {Case{{EnterKey}, true}, Case{{0x011B}, false}, Case{{0x2D78, 0x186F}, true}}) {
+// A question has O&K, with the focus, and Cancel, centred under the text; Enter and O&K answer
+// yes, Cancel, Escape and the right mouse button no. Keys that answer nothing leave it waiting.
+TEST_F(MessageBoxTest, AQuestionHasOkAndCancelAndEnterMeansYes) {
+    const std::string question = "Delete the period 12/23/26 09:00:00 - 12/23/26 12:00:00?";   // 56 characters
+    ScreenCopy s;
+    AtFirstWait([&] {
+        s = CaptureScreen();
+        HostPushKey(EnterKey);
+    });
+    FillScreenWithPattern();
+    ScreenCopy before = CaptureScreen();
+    EXPECT_TRUE(AskQuestion(question.c_str()));
+    EXPECT_TRUE(CaptureScreen() == before);
+    // Interior columns 9 to 71 (W = 63) as for a message of that length; the text at its column 4.
+    EXPECT_EQ(s.Char(8, 7), 0xD5);
+    EXPECT_EQ(s.Char(72, 16), 0xBE);
+    EXPECT_EQ(s.Text(10, 12, 67), question);
+    // Two buttons 8 wide, two columns apart, centred: interior columns 23-30 and 33-40.
+    EXPECT_EQ(s.Text(12, 31, 48), "   OK      Cancel ");
+    EXPECT_EQ(s.Attr(35, 12), 0x2E) << "the K of O&K, its accelerator";
+    EXPECT_EQ(s.Attr(31, 12), 0x2F) << "O&K has the focus";
+    EXPECT_EQ(s.Attr(41, 12), 0x20) << "Cancel is a plain button";
+    EXPECT_EQ(s.Attr(30, 12), 0x70);
+    EXPECT_EQ(s.Attr(39, 12), 0x70);
+    EXPECT_EQ(s.Attr(49, 12), 0x70);
+
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> keys;
+        bool yes;
+    };
+    const Case cases[] = {
+        {"Enter", {EnterKey}, true},
+        {"keypad Enter", {0xE00D}, true},
+        {"K, the accelerator", {0x256B}, true},
+        {"Escape", {0x011B}, false},
+        {"Tab to Cancel, Enter", {0x0F09, EnterKey}, false},
+        {"Tab to Cancel, Space", {0x0F09, 0x3920}, false},
+        {"Tab twice, back on O&K", {0x0F09, 0x0F09, EnterKey}, true},
+        {"unused keys first", {0x2D78, 0x3B00, 0x0231, 0x011B}, false},
+    };
+    for (const Case& c : cases) {
         HostReset();
         KitStartUp();
-        FillScreenWithPattern();
-        ScreenCopy before = CaptureScreen();
         for (uint16_t key : c.keys) HostPushKey(key);
-        EXPECT_EQ(ShowRetryMessage("Printer is not ready"), c.ok);
-        EXPECT_TRUE(CaptureScreen() == before);
+        EXPECT_EQ(AskQuestion(question.c_str()), c.yes) << c.what;
+        EXPECT_THROW(ShowMessage(ScreenMessage), HostKeysExhausted) << c.what << ": every key was used";
+    }
+}
+
+TEST_F(MessageBoxTest, AShortQuestionIsWideEnoughForItsButtons) {
+    ScreenCopy s;
+    AtFirstWait([&] {
+        s = CaptureScreen();
+        HostPushKey(0x011B);
+    });
+    EXPECT_FALSE(AskQuestion("Go?"));
+    // Laid out as a 14-character message: interior columns 30 to 50, the text centred in it.
+    EXPECT_EQ(s.Char(29, 7), 0xD5);
+    EXPECT_EQ(s.Char(51, 7), 0xB8);
+    EXPECT_EQ(s.Text(10, 30, 50), "         Go?         ");
+    EXPECT_EQ(s.Text(12, 30, 50), "    OK      Cancel   ");
+}
+
+TEST_F(MessageBoxTest, AClickOnAQuestionsButtonAnswersIt) {
+    struct Click {
+        int button, column, row;   // button 1 left, 2 right; on the screen, counted from 1
+        int answer;                // 1 yes, 0 no, -1 still waiting
+    };
+    const Click clicks[] = {{1, 31, 12, 1}, {1, 38, 12, 1}, {1, 41, 12, 0}, {1, 48, 12, 0},
+                            {1, 39, 12, -1}, {1, 30, 10, -1}, {2, 30, 10, 0}};
+    const char* const question = "Delete the period 12/23/26 09:00:00 - 12/23/26 12:00:00?";
+    for (const Click& click : clicks) {
+        HostReset();
+        KitStartUp();
+        HostSetMousePresent(true);
+        KitDetectMouse();
+        HostPushMouseEvent(click.button, click.column - 1, click.row - 1);
+        HostPushMouseEvent(0, click.column - 1, click.row - 1);
+        std::string where = std::to_string(click.column) + "," + std::to_string(click.row);
+        if (click.answer < 0) {
+            EXPECT_THROW(AskQuestion(question), HostKeysExhausted) << where;
+        } else {
+            EXPECT_EQ(AskQuestion(question), click.answer == 1) << where;
+        }
     }
 }
 

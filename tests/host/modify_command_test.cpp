@@ -1,4 +1,4 @@
-// M(odify): the periods paired as the report pairs them, the refusals of a stop before its
+// M(odify): the refusals of a stop before its
 // start and of overlapping periods, the running period's rules, an unpaired record given its
 // partner, and Undo's refusals; each with the log bytes it leaves.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_test_support.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/modify_command.h"
 #include "message_recorder.h"
 #include "records/change_record.h"
@@ -21,6 +21,7 @@
 #include "platform/runtime.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_store.h"
@@ -45,52 +46,14 @@ LogRecord Record(const char* label, int32_t time, int32_t date = Today) {
     return record;
 }
 
-TEST(PeriodListTest, EntriesPairAsTheReportPairsThemWalkingBackwards) {
-    struct Case {
-        const char* what;
-        std::vector<const char*> labels;   // entries 1 to n, in time order
-        bool running;
-        std::vector<PeriodKind> newestFirst;
-    };
-    const char* Start = "Start time";
-    const char* Stop = "Stop time";
-    const Case cases[] = {
-        {"start and stop", {Start, Stop}, false, {PeriodKind::Closed}},
-        {"a stop first", {Stop, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StopOnly}},
-        {"two starts", {Start, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StartOnly}},
-        {"two stops", {Start, Stop, Stop}, false, {PeriodKind::StopOnly, PeriodKind::Closed}},
-        {"running", {Start, Stop, Start}, true, {PeriodKind::Running, PeriodKind::Closed}},
-        {"a last start not running", {Start, Stop, Start}, false, {PeriodKind::StartOnly, PeriodKind::Closed}},
-        {"an earlier start is never running", {Start, Start}, true, {PeriodKind::Running, PeriodKind::StartOnly}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HostReset();
-        ReportEntries entries = {};
-        uint16_t count = uint16_t(c.labels.size());
-        ASSERT_EQ(CreateReportEntries(entries, uint16_t(count + 1), 4096), 0);
-        for (uint16_t i = 1; i <= count; ++i) PutEntry(entries, i, Record(c.labels[i - 1], i * Hour));
-        std::vector<PeriodKind> kinds;
-        for (uint16_t last = count; last >= 1;) {
-            Period period = PeriodEndingAt(entries, last, count, c.running);
-            kinds.push_back(period.kind);
-            EXPECT_EQ(period.last, last);
-            EXPECT_EQ(period.first, period.kind == PeriodKind::Closed ? last - 1 : last);
-            last = uint16_t(period.first - 1);
-        }
-        EXPECT_EQ(kinds, c.newestFirst);
-        ReleaseReportEntries(entries);
-    }
-}
-
 TEST(PeriodListTest, PeriodsOverlapWhenEachStartsBeforeTheOtherEnds) {
-    Period closed = {PeriodKind::Closed, 1, 2, Record(StartLabel, 9 * Hour), Record(StopLabel, 10 * Hour)};
-    Period running = {PeriodKind::Running, 3, 3, Record(StartLabel, 13 * Hour), LogRecord{}};
-    Period unpaired = {PeriodKind::StopOnly, 4, 4, LogRecord{}, Record(StopLabel, 9 * Hour + 1800)};
+    PairedPeriod closed = {PairedKind::Interval, 1, 2, Record(StartLabel, 9 * Hour), Record(StopLabel, 10 * Hour)};
+    PairedPeriod running = {PairedKind::Running, 3, 3, Record(StartLabel, 13 * Hour), LogRecord{}};
+    PairedPeriod unpaired = {PairedKind::StopWithoutStart, 4, 4, LogRecord{}, Record(StopLabel, 9 * Hour + 1800)};
     const struct {
         const char* what;
         int32_t start, stop;   // stop -1: running on
-        const Period& other;
+        const PairedPeriod& other;
         bool overlaps;
     } cases[] = {
         {"inside", 9 * Hour + 600, 9 * Hour + 1200, closed, true},
@@ -151,6 +114,9 @@ TEST_F(ModifyCommandTest, AStopBeforeItsStartAnOverlapOrAFutureRunningStartIsRef
         {"a stop before its start", false,
          [](UserScript& s) { s.Key(keys::Enter).Key(keys::AltT).Type("083000").Key(keys::Enter); },
          "The stop must come after the start: the period is not changed"},
+        {"an added period whose stop comes before its start", false,
+         [](UserScript& s) { s.Key(AltA).Key(keys::AltT).Type("093000").Key(keys::Enter); },
+         "The stop must come after the start: the period is not added"},
         {"an added period over another", false,
          [](UserScript& s) {
              s.Key(AltA).Key(AltS).Type("093000").Key(keys::Tab).Type("122226").Key(keys::Tab).Type("113000")
@@ -238,6 +204,102 @@ TEST_F(ModifyCommandTest, DeletingAPeriodAsksFirstAndRemovesBothRecords) {
     EXPECT_EQ(HostReadFile("C:\\OLDCLNT.TBD"), log);
 }
 
+// Acme's three periods of today, newest first in the list: 14:00-15:00, 11:00-12:00, 09:00-10:00.
+Bytes ThreePeriods() {
+    return LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                     {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, 12 * Hour, Today},
+                     {"ACME", StartLabel, 14 * Hour, Today}, {"ACME", StopLabel, 15 * Hour, Today}});
+}
+
+// The moments a period's dialog shows: start time, start date, stop time, stop date.
+std::string DialogMoments(const ScreenCopy& s) {
+    return s.Text(7, 19, 26) + " " + s.Text(7, 49, 56) + " - " + s.Text(11, 19, 26) + " " + s.Text(11, 49, 56);
+}
+
+// A question answered no, or a dialog cancelled, leaves the list on the period the user chose,
+// so the next Change or Delete takes that period and not the newest.
+TEST_F(ModifyCommandTest, ACancelledQuestionOrDialogKeepsTheSelectedPeriod) {
+    const std::string second = "11:00:00 12/22/26 - 12:00:00 12/22/26";
+    const struct {
+        const char* what;
+        std::function<void(UserScript&)> cancel;   // from the list with the second period selected
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"Delete answered with Escape", [](UserScript& s) { s.Answers({keys::Escape}).Key(keys::AltD); },
+         {"Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?"}},
+        // Tab moves the focus to Cancel and leaves the box up, read once more; Enter presses Cancel.
+        {"Delete answered with Cancel", [](UserScript& s) { s.Answers({keys::Tab, keys::Enter}).Key(keys::AltD); },
+         {"Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?",
+          "Delete the period 12/22/26 11:00:00 - 12/22/26 12:00:00?"}},
+        {"Change cancelled", [](UserScript& s) { s.Key(keys::AltC).Key(keys::Escape); }, {}},
+        {"Add cancelled", [](UserScript& s) { s.Key(AltA).Key(keys::Escape); }, {}},
+        {"a Change that changes nothing", [](UserScript& s) { s.Key(keys::AltC).Key(keys::Enter); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        log = ThreePeriods();
+        HostWriteFile(LogPath, log);
+        EnterPopup(StatusBytes("Acme", 15 * Hour, Today, 0), {"Acme"});
+        ScreenCopy list, dialog;
+        UserScript script;
+        script.Key(keys::Enter).Key(keys::Down);
+        c.cancel(script);
+        script.Snapshot(list).Key(keys::AltC).Snapshot(dialog).Key(keys::Escape).Key(keys::Escape);
+        EXPECT_EQ(Modify(script), c.messages);
+        EXPECT_EQ(DialogMoments(dialog), second) << "Change opens the period still selected";
+        EXPECT_NE(list.Attr(14, 9), list.Attr(14, 8)) << "the second line is the current one";
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+}
+
+// Add proposes the hour after the selected period: from its stop, or from its start where it has
+// none; with nothing selected, the hour from now (12:00:00).
+TEST_F(ModifyCommandTest, AddProposesTheHourAfterTheSelectedPeriod) {
+    const struct {
+        const char* what;
+        Bytes log;
+        bool running;
+        std::vector<uint16_t> select;
+        std::string proposed;
+    } cases[] = {
+        {"the newest period", ThreePeriods(), false, {}, "15:00:00 12/22/26 - 16:00:00 12/22/26"},
+        {"an older period", ThreePeriods(), false, {keys::Down, keys::Down}, "10:00:00 12/22/26 - 11:00:00 12/22/26"},
+        {"a period that ends late in the evening",
+         LogBytes({{"ACME", StartLabel, 22 * Hour, Today - 1}, {"ACME", StopLabel, 23 * Hour + 1800, Today - 1}}), false,
+         {}, "23:30:00 12/21/26 - 00:30:00 12/22/26"},
+        {"the running period", ThreePeriods() + LogBytes({{"ACME", StartLabel, 11 * Hour, Today + 1}}), true, {},
+         "11:00:00 12/23/26 - 12:00:00 12/23/26"},
+        {"a stop with no start", LogBytes({{"ACME", StopLabel, 8 * Hour, Today - 2}}), false, {},
+         "08:00:00 12/20/26 - 09:00:00 12/20/26"},
+        {"no period at all", Bytes{}, false, {}, "12:00:00 12/22/26 - 13:00:00 12/22/26"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HostWriteFile(LogPath, c.log);
+        EnterPopup(StatusBytes("Acme", 15 * Hour, Today, c.running ? 1 : 0), {"Acme"});
+        ScreenCopy dialog;
+        UserScript script;
+        script.Key(keys::Enter);
+        for (uint16_t key : c.select) script.Key(key);
+        script.Key(AltA).Snapshot(dialog).Key(keys::Escape).Key(keys::Escape);
+        EXPECT_TRUE(Modify(script).empty());
+        EXPECT_EQ(DialogMoments(dialog), c.proposed);
+        EXPECT_EQ(HostReadFile(LogPath), c.log);
+    }
+    // Accepted as proposed, the hour is added after the selected period.
+    SetUp();
+    HostWriteFile(LogPath, ThreePeriods());
+    EnterPopup(StatusBytes("Acme", 15 * Hour, Today, 0), {"Acme"});
+    UserScript script;
+    script.Key(keys::Enter).Key(keys::Down).Key(keys::Down).Key(AltA).Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Modify(script).empty());
+    EXPECT_EQ(HostReadFile(LogPath), ThreePeriods() + LogBytes({{"ACME", StartLabel, 10 * Hour, Today},
+                                                                {"ACME", StopLabel, 11 * Hour, Today}}));
+}
+
 TEST_F(ModifyCommandTest, UndoSaysWhenThereIsNothingToUndo) {
     EnterAcme(false);
     UserScript none;
@@ -318,11 +380,13 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
     const Bytes changed = HostReadFile(LogPath);
     ASSERT_NE(changed, log);
 
-    // Cut between the two renames of the change: the new log still under its work name.
+    // Cut between the renames of the change: the new log still under its work name, the
+    // change record still the journal.
     move(LogPath, "C:\\CLIENTD.DEL");
+    move("C:\\OLDCLNT.TBC", "C:\\NEWCLNT.TBC");
     MessageRecorder messages;
     messages.Install();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted change completed: the time was changed"});
     EXPECT_EQ(HostReadFile(LogPath), changed);
 
@@ -330,21 +394,22 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
     ChangeRecord record;
     ASSERT_TRUE(ReadChangeRecord(record));
     record.kind = uint8_t(ChangeKind::Undo);
-    ASSERT_EQ(WriteChangeRecord(record), 0);
+    ASSERT_EQ(WriteChangeRecord(DataFile::NewChange, record), 0);
     move(NamesPath, "C:\\CLIENTC.DEL");
     messages.Install();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted undo completed: the last change was undone"});
     HostSetKeyPollHook(nullptr);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
-    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC"})
+    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC",
+                             "C:\\NEWCLNT.TBC"})
         EXPECT_FALSE(HostFileExists(gone)) << gone;
 }
 }  // namespace
 
 namespace {
-// The confirmation names the change and when it was made; Enter takes it back.
+// The confirmation names the change and when it was made; Escape keeps it, Enter takes it back.
 TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack) {
     EnterAcme(false);
     HostWriteFile(NamesPath, ClientBytes({"Acme", "Beta Ltd"}));
@@ -353,13 +418,40 @@ TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack)
     HostSetClock(2026, 12, 23, 15, 40, 0);
     ClientName beta = {};
     beta.Assign("Beta Ltd");
-    ASSERT_EQ(DeleteClientWithMessages(beta), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(beta), ChangeResult::Made);
     ASSERT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    // Escape answers no: the deletion stands and can still be undone.
+    UserScript no;
+    no.Answers({keys::Escape}).Key(AltU);
+    EXPECT_EQ(Modify(no), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});
+    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
+    EXPECT_TRUE(HostFileExists("C:\\OLDCLNT.TBC"));
     UserScript script;
     script.Key(AltU);
     EXPECT_EQ(Modify(script), std::vector<std::string>{"Undo the deletion of Beta Ltd made at 15:40 12/23/26?"});
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(ClientCount, 2);
+}
+}  // namespace
+
+namespace {
+// A work file that cannot be removed stops Modify (and Delete and Undo) before anything is
+// asked; a Start beside it goes on.
+TEST_F(ModifyCommandTest, AWorkFileInTheWayStopsModifyButNotAStart) {
+    HostSetKernel(HostKernel::Real);
+    EnterAcme(false);
+    HostWriteFile("C:\\CLIENTD.DEL", Bytes(45, 'x'));
+    ASSERT_EQ(FileSetAttributes("C:\\CLIENTD.DEL", FileAttribute::ReadOnly), 0);
+    UserScript script;
+    EXPECT_EQ(Modify(script),
+              std::vector<std::string>{"Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)"});
+    EXPECT_EQ(HostReadFile(LogPath), log);
+
+    StatusRecord started = CurrentStatus;
+    started.running = 1;
+    started.eventTime = 12 * Hour;
+    EXPECT_EQ(ChangeStatus(CurrentStatus, started, StartLabel), StatusChange::Done);
+    EXPECT_EQ(HostReadFile(LogPath).size(), log.size() + sizeof(LogRecord));
 }
 }  // namespace

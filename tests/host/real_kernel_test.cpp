@@ -236,11 +236,13 @@ std::string Nothing(const std::string&) { return ""; }
 std::string EarlierFile(const std::string&) { return std::string(EarlierText.begin(), EarlierText.end()); }
 
 const ReportCase ReportCases[] = {
-    {"ANewFile", "ACME.TXT", [] {}, {}, {}, All, nullptr},
-    {"AFileOverAnOrdinaryOne", "ACME.TXT", [] { PutEarlierFile(FileAttribute::Archive); }, {}, {}, All, nullptr},
-    {"ThePrinter", "", [] {}, {}, {}, All, nullptr},
+    {"ANewFile", "ACME.TXT", [] {}, {}, {"Report written to ACME.TXT: 1 page"}, All, nullptr},
+    {"AFileOverAnOrdinaryOne", "ACME.TXT", [] { PutEarlierFile(FileAttribute::Archive); }, {},
+     {"Report written to ACME.TXT: 1 page"}, All, nullptr},
+    {"ThePrinter", "", [] {}, {}, {"Report printed: 1 page"}, All, nullptr},
     {"ThePrinterOnceItIsReady", "", [] { HostSetPrinterReady(false); },
-     {{report_test::EnterKey, [] { HostSetPrinterReady(true); }}}, {"Printer is not ready"}, All, nullptr},
+     {{report_test::EnterKey, [] { HostSetPrinterReady(true); }}, {report_test::EnterKey, nullptr}},
+     {"Printer is not ready. Try again?", "Report printed: 1 page"}, All, nullptr},
     {"AReadOnlyFile", "ACME.TXT", [] { PutEarlierFile(ReadOnly); }, {}, {"Failed to init printer. Status : 5"},
      EarlierFile, nullptr},
     {"AHiddenFile", "ACME.TXT", [] { PutEarlierFile(Hidden); }, {}, {"Failed to init printer. Status : 5"},
@@ -281,6 +283,7 @@ void EnterReport(HostKernel kernel) {
 // The report DOSBox prints: it asks nothing a real kernel answers otherwise.
 std::string WholeReport() {
     EnterReport(HostKernel::DosBox);
+    report_test::MessageWatcher user;
     RunReport(AcmeRequest(""));
     return HostPrinterOutput();
 }
@@ -337,23 +340,30 @@ std::function<void(UserScript&)> Meeting(const char* path, uint8_t error, int nt
 }
 
 void FloppyReport(UserScript& s) { s.Key('r').Type("A:\\ACME.TXT").Key(keys::Enter).Key(keys::Escape); }
+void DiskReport(UserScript& s) { s.Key('r').Type(ReportPath).Key(keys::Enter).Key(keys::Escape); }
 
 const CriticalCase CriticalCases[] = {
     {"AReportOnAnEmptyFloppy", FloppyReport, -1, true, "Failed to init printer. Status : 162", true, nullptr},
+    // 150 + the error's number, whichever error it is.
+    {"AReportToAWriteProtectedDisk", Meeting(ReportPath, HostCritical::WriteProtect, 1, DiskReport), -1, true,
+     "Failed to init printer. Status : 150", true, nullptr},
+    {"AReportToADriveNotReady", Meeting(ReportPath, HostCritical::DriveNotReady, 1, DiskReport), -1, true,
+     "Failed to init printer. Status : 152", true, nullptr},
     {"PauseMeetsAWriteProtectedStatusFile", Meeting(StatusPath, HostCritical::WriteProtect, 1, PauseKeys), -1, true,
      "Error in Client.TBR", true, nullptr},
     {"StartMeetsALogDriveNotReady", Meeting(LogPath, HostCritical::DriveNotReady, 1, StartKeys), -1, true,
      "Error writing Client.TBD file", false, nullptr},
     {"DeleteMeetsABackupItCannotReplace", Meeting(OldNamesPath, HostCritical::GeneralFailure, 1, DeleteKeys), -1, true,
      "Client not deleted: can't replace Oldclnt.tbp, error: 162", true, nullptr},
-    // The log's first naming call opens it for copying, the second renames it.
-    {"DeleteMeetsARenameThatFails", Meeting(LogPath, HostCritical::DriveNotReady, 2, DeleteKeys), -1, true,
+    // The log is named by the look for it, its size, its opening for copying and the look
+    // before the renames; the fifth call renames it.
+    {"DeleteMeetsARenameThatFails", Meeting(LogPath, HostCritical::DriveNotReady, 5, DeleteKeys), -1, true,
      "Client not deleted: can't rename Client.tbd, error: 152", true, nullptr},
-    // At entry the client names are named first by the look for an interrupted deletion, then
+    // At entry the client names are named first by the look for an interrupted change, then
     // by their count.
     {"TheEntryCannotLookForTheDataFiles",
      [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 1); }, -1, false,
-     "Interrupted deletion: can't look for the data files, error: 152", true, nullptr},
+     "Can't look for the data files, error: 152", true, nullptr},
     {"TheEntryCannotCountTheClients",
      [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 2); }, -1, false, "Client.TBP", true,
      nullptr},

@@ -3,6 +3,7 @@
 // with its message, nothing left open and nothing ending the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/kit/kit_start.h"
 #include "platform/runtime.h"
 #include "records/data_files.h"
+#include "records/status_file.h"
 #include "reports/report_collect.h"
 #include "reports/report_command.h"
 #include "reports/report_output.h"
@@ -24,8 +26,8 @@ const DayNumber Dec1 = Date(2026, 12, 1), Dec2 = Date(2026, 12, 2), Dec3 = Date(
                 Dec4 = Date(2026, 12, 4);
 
 // Acme's log as the program writes it, with what the report must leave out or reorder: a stop
-// whose start lies before the range, another client, a stop written before its start, a start
-// that is still running, and an event after the range.
+// whose start lies before the range, another client, a stop written before its start, and a
+// start whose stop lies after the range, which is no running period: a line of its own.
 std::vector<LogRecord> AcmeLog() {
     return {
         LogEvent("ACME", StopLabel, Dec1, Time(8, 0, 0)),
@@ -53,6 +55,7 @@ const std::string AcmeReport =
     "\r\n"
     "              12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"
     "              12/01/26  12/02/26  23:30:00  00:15:00  0:45:00\r\n"
+    "              12/03/26            08:00:00            Start time with no stop\r\n"
     "                                       Elapsed Time:  2:15:15\f";
 
 ReportRequest AcmeRequest(const char* output) {
@@ -82,8 +85,10 @@ protected:
         HostReset();
         KitStartUp();
         BuildFileNames();
+        CurrentStatus = StatusRecord{};   // nothing runs unless a test says so
         heapBefore = HeapLargestFree();
     }
+    void TearDown() override { CurrentStatus = StatusRecord{}; }
 
     // What every way out of a report leaves: no handle open, the heap as it was, no spill file.
     void ExpectNothingLeft() {
@@ -94,6 +99,7 @@ protected:
 
     // File operations of a whole report run.
     int OperationsOf(const ReportRequest& request) {
+        MessageWatcher user;
         int before = HostFileOperationCount();
         RunReport(request);
         return HostFileOperationCount() - before;
@@ -107,7 +113,7 @@ TEST_F(ReportCommandTest, AReportFromTheLogIsWrittenByteForByte) {
     MessageWatcher user;
     RunReport(AcmeRequest("ACME.TXT"));
     EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
-    EXPECT_TRUE(user.Messages().empty());
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ACME.TXT: 1 page"});
     EXPECT_EQ(HostPrinterOutput(), "");
     ExpectNothingLeft();
 }
@@ -124,6 +130,7 @@ TEST_F(ReportCommandTest, EveryMediumOfTheStoreGivesTheSameReport) {
         BuildFileNames();
         HostSetEms(c.ems);
         WriteTimeLog(BigLog());
+        MessageWatcher user;
         RunReport(AcmeRequest("ACME.TXT"));
         EXPECT_EQ(FileText("C:\\ACME.TXT"), AcmeReport);
         ExpectNothingLeft();
@@ -133,17 +140,68 @@ TEST_F(ReportCommandTest, EveryMediumOfTheStoreGivesTheSameReport) {
     }
 }
 
-TEST_F(ReportCommandTest, ABlankNameOrPrnPrintsTheSameBytes) {
-    for (const char* name : {"", "   ", "PRN", "prn"}) {
+TEST_F(ReportCommandTest, ABlankNameOrAPrinterNamePrintsTheSameBytes) {
+    for (const char* name : {"", "   ", "PRN", "prn", "LPT1", "lpt2.txt", "C:\\LPT3"}) {
         SCOPED_TRACE(std::string("\"") + name + "\"");
         HostReset();
         KitStartUp();
         BuildFileNames();
         WriteTimeLog(AcmeLog());
+        MessageWatcher user;
         RunReport(AcmeRequest(name));
         EXPECT_EQ(HostPrinterOutput(), AcmeReport);
+        EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report printed: 1 page"});
         ExpectNothingLeft();
     }
+}
+
+// The report's last word says where it went and how many pages it has; a device that is not
+// the printer keeps nothing to look at, so nothing is said.
+TEST_F(ReportCommandTest, TheReportEndsSayingWhereItWentAndItsPages) {
+    // 100 periods: 45 lines a page, the total on the third.
+    std::vector<LogRecord> log;
+    for (int day = 1; day <= 25; ++day)
+        for (int hour = 8; hour < 16; hour += 2) {
+            log.push_back(LogEvent("ACME", StartLabel, Date(2026, 11, day), Time(hour, 0, 0)));
+            log.push_back(LogEvent("ACME", StopLabel, Date(2026, 11, day), Time(hour + 1, 0, 0)));
+        }
+    struct Case {
+        const char* output;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"REP.TXT", {"Report written to REP.TXT: 3 pages"}},
+        {"sub\\rep.txt", {"Report written to sub\\rep.txt: 3 pages"}},
+        {"", {"Report printed: 3 pages"}},
+        {"PRN", {"Report printed: 3 pages"}},
+        {"NUL", {}},
+        {"nul.txt", {}},
+        {"AUX", {}},
+        {"COM1", {}},
+        {"PRNX.TXT", {"Report written to PRNX.TXT: 3 pages"}},
+        {"LPT4", {"Report written to LPT4: 3 pages"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        HostReset();
+        KitStartUp();
+        BuildFileNames();
+        HostWriteFile("C:\\SUB\\KEEP", {});
+        WriteTimeLog(log);
+        MessageWatcher user;
+        ReportRequest request = AcmeRequest(c.output);
+        request.fromDate = Date(2026, 11, 1);
+        RunReport(request);
+        EXPECT_EQ(user.Messages(), c.messages);
+    }
+    // One page is one page.
+    HostReset();
+    KitStartUp();
+    BuildFileNames();
+    WriteTimeLog(AcmeLog());
+    MessageWatcher user;
+    RunReport(AcmeRequest("ONE.TXT"));
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ONE.TXT: 1 page"});
 }
 
 TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
@@ -185,28 +243,37 @@ TEST_F(ReportCommandTest, AFailureShowsItsMessageAndReturnsToTheMenu) {
     }
 }
 
-TEST_F(ReportCommandTest, EscapeAtPrinterNotReadyGivesUpTheReport) {
-    HostSetEms(true);
-    WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EscapeKey, nullptr}});
-    EXPECT_NO_THROW(RunReport(AcmeRequest("")));
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Printer is not ready"});
-    EXPECT_EQ(HostPrinterOutput(), "");
-    ExpectNothingLeft();
-    uint16_t freePages = 0;
-    EmsUnallocatedPages(freePages);
-    EXPECT_EQ(freePages, 948);
-}
-
-TEST_F(ReportCommandTest, EnterAtPrinterNotReadyTriesAgain) {
-    WriteTimeLog(AcmeLog());
-    HostSetPrinterReady(false);
-    MessageWatcher user({{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}});
-    RunReport(AcmeRequest(""));
-    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Printer is not ready", "Printer is not ready"}));
-    EXPECT_EQ(HostPrinterOutput(), AcmeReport);
-    ExpectNothingLeft();
+// "Printer is not ready. Try again?": O&K tries again, Cancel or Escape gives the report up
+// with everything given back, the store's EMS pages too.
+TEST_F(ReportCommandTest, PrinterNotReadyAsksWhetherToTryAgain) {
+    const std::string asked = "Printer is not ready. Try again?";
+    const struct {
+        const char* what;
+        std::vector<MessageWatcher::Answer> answers;
+        std::vector<std::string> messages;
+        std::string printed;
+    } cases[] = {
+        {"Escape gives up", {{EscapeKey, nullptr}}, {asked}, ""},
+        {"Cancel gives up", {{0x0F09 /* Tab */, nullptr}, {EnterKey, nullptr}}, {asked}, ""},
+        {"Enter tries again", {{EnterKey, nullptr}, {EnterKey, [] { HostSetPrinterReady(true); }}, {EnterKey, nullptr}},
+         {asked, asked, "Report printed: 1 page"}, AcmeReport},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        HostSetEms(true);
+        WriteTimeLog(BigLog());   // its store takes EMS pages, which must go back too
+        HostSetPrinterReady(false);
+        MessageWatcher user(c.answers);
+        EXPECT_NO_THROW(RunReport(AcmeRequest("")));
+        EXPECT_EQ(user.Messages(), c.messages);
+        EXPECT_EQ(user.AnswersUsed(), c.answers.size());
+        EXPECT_EQ(HostPrinterOutput(), c.printed);
+        ExpectNothingLeft();
+        uint16_t freePages = 0;
+        EmsUnallocatedPages(freePages);
+        EXPECT_EQ(freePages, 948);
+    }
 }
 
 TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
@@ -258,7 +325,8 @@ TEST_F(ReportCommandTest, ASelectionThatFillsTheStoreIsReportedAndPrintedAsFarAs
     ASSERT_EQ(CreateReportEntries(run.entries, 4, 32000), 0);
     MessageWatcher user;
     ProduceReport(run, AcmeRequest("OUT.TXT"));
-    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Too many entries, the report stops after entry 3"});
+    EXPECT_EQ(user.Messages(), (std::vector<std::string>{"Too many entries, the report stops after entry 3",
+                                                         "Report written to OUT.TXT: 1 page"}));
     // Entries 1 and 2 pair; entry 3, the stop written before its start, is left over.
     std::string text = FileText("C:\\OUT.TXT");
     EXPECT_NE(text.find("  12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"), std::string::npos);
@@ -284,6 +352,10 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
         LogEvent("ACME", StopLabel, Dec3, Time(9, 0, 0)),
         LogEvent("ACME", StartLabel, Dec3, Time(10, 0, 0)),   // still running
     });
+    CurrentStatus.clientName.Assign("Acme");
+    CurrentStatus.eventDate = Dec3;
+    CurrentStatus.eventTime = Time(10, 0, 0);
+    CurrentStatus.running = 1;
     MessageWatcher user;
     RunReport(AcmeRequest("ACME.TXT"));
     EXPECT_EQ(FileText("C:\\ACME.TXT"),
@@ -306,8 +378,47 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
               "              12/03/26  12/03/26  08:00:00  09:00:00  1:00:00\r\n"
               "                                       Elapsed Time:  3:00:00\r\n"
               "                          Records skipped (damaged):  1\f");
-    EXPECT_TRUE(user.Messages().empty());
+    EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ACME.TXT: 1 page"});
     ExpectNothingLeft();
+}
+
+// Periods back to back (each start at the very second of the last stop) with records typed in
+// days late among them: the report is the one of the same records written in time order. Equal
+// moments keep their file order, so a stop and the next start of the same second stay a stop
+// and then a start, however far the late records move them.
+TEST_F(ReportCommandTest, RecordsTypedInLateGiveTheReportOfTheLogInTimeOrder) {
+    std::vector<LogRecord> log;
+    DayNumber day = Dec1 - 20;
+    ClockTime moment = Time(8, 0, 0);
+    for (int n = 0; n < 600; ++n) {
+        if (n % 37 == 5) {
+            log.push_back(LogEvent("ACME", StartLabel, day - 3, Time(5, 0, 0) + n * 10));
+            log.push_back(LogEvent("ACME", StopLabel, day - 3, Time(5, 1, 0) + n * 10));
+        }
+        log.push_back(LogEvent("ACME", n % 2 == 0 ? StartLabel : StopLabel, day, moment));
+        if (n % 2 == 1) moment += 600 + (n * 37) % 3000;
+        if (moment >= Time(18, 0, 0)) {
+            ++day;
+            moment = Time(8, 0, 0);
+        }
+    }
+    ReportRequest request = AcmeRequest("LATE.TXT");
+    request.fromDate = Dec1 - 30;
+    WriteTimeLog(log);
+    MessageWatcher user;
+    RunReport(request);
+    std::string late = FileText("C:\\LATE.TXT");
+    std::stable_sort(log.begin(), log.end(), [](const LogRecord& a, const LogRecord& b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.eventTime < b.eventTime;
+    });
+    WriteTimeLog(log);
+    request.outputFile.Assign("ORDERED.TXT");
+    RunReport(request);
+    EXPECT_EQ(late, FileText("C:\\ORDERED.TXT"));
+    EXPECT_EQ(late.find("with no"), std::string::npos) << "every start has its stop";
+    // Each report says only where it went.
+    ASSERT_EQ(user.Messages().size(), 2u);
+    for (const std::string& message : user.Messages()) EXPECT_EQ(message.rfind("Report written to ", 0), 0u) << message;
 }
 
 // A program that ends in the middle of a report (here the message box that cannot be built

@@ -91,7 +91,7 @@ TEST_F(ReportDialogTest, TheDialogShowsItsDefaultsAndTheSortedClients) {
 TEST_F(ReportDialogTest, OkAtOncePrintsTheFirstClientFromNineteenNinetyToToday) {
     UserScript script;
     script.Key(keys::Enter);
-    EXPECT_TRUE(Report(script).empty());
+    EXPECT_EQ(Report(script), std::vector<std::string>{"Report printed: 1 page"});
     const std::string printed = HostPrinterOutput();
     EXPECT_TRUE(Holds(printed, "Acme Report\r\n")) << printed;
     EXPECT_TRUE(Holds(printed, AcmeLine)) << printed;
@@ -114,7 +114,7 @@ TEST_F(ReportDialogTest, AFileAClientAndDatesChosenWithKeysMakeTheirReport) {
         UserScript script;
         script.Type("OUT.TXT").Key(keys::Tab).Key(keys::Down).Key(keys::Tab);
         script.Type(c.from).Key(keys::Tab).Type(c.to).Key(keys::Enter);
-        EXPECT_TRUE(Report(script).empty()) << c.what;
+        EXPECT_EQ(Report(script), std::vector<std::string>{"Report written to OUT.TXT: 1 page"}) << c.what;
         ASSERT_TRUE(HostFileExists("C:\\OUT.TXT")) << c.what;
         const std::string text = FileText("C:\\OUT.TXT");
         EXPECT_TRUE(Holds(text, "Beta Report\r\n")) << c.what;
@@ -193,7 +193,7 @@ TEST_F(ReportDialogTest, TheLastItemPrintsEveryClientsTotalAndTheGrandTotal) {
     });
     UserScript script;
     script.Type("SUM.TXT").Key(keys::Tab).Key(keys::End).Key(keys::Enter);
-    EXPECT_TRUE(Report(script).empty());
+    EXPECT_EQ(Report(script), std::vector<std::string>{"Report written to SUM.TXT: 1 page"});
     EXPECT_EQ(FileText("C:\\SUM.TXT"),
               SummaryPageText(1, {{"(All clients)", "0:00:00"}, {"Acme", "3:29:59"}, {"Beta", "0:45:00"}}) + "\r\n" +
                   std::string(39, ' ') + "Elapsed Time:  4:14:59\r\n" + std::string(26, ' ') +
@@ -215,7 +215,7 @@ TEST_F(ReportDialogTest, TheSummaryTurnsThePageAfterFortyFiveClients) {
     });
     UserScript script;
     script.Key(keys::Tab).Key(keys::End).Key(keys::Enter);
-    EXPECT_TRUE(Report(script).empty());
+    EXPECT_EQ(Report(script), std::vector<std::string>{"Report printed: 2 pages"});
     std::vector<std::pair<std::string, std::string>> first, second;
     for (int i = 0; i < 46; ++i) (i < 45 ? first : second).push_back({names[size_t(i)], i == 0 ? "0:00:30" : i == 45 ? "48:00:00" : "0:00:00"});
     EXPECT_EQ(HostPrinterOutput(), SummaryPageText(1, first) + "\f" + SummaryPageText(2, second) + "\r\n" + std::string(39, ' ') +

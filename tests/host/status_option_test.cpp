@@ -128,7 +128,8 @@ TEST_F(StatusOptionTest, AFileThatCannotBeOpenedOrReadGivesItsErrorAndExitTwo) {
 TEST_F(StatusOptionTest, AResidentCopyIsNamedWithItsHotKeyAndItsMemoryBlock) {
     struct Case { bool withMemoryBlock; std::string line; } cases[] = {
         {true, "Chronex is resident, hot key <Ctrl><Alt><F10>, 6144 bytes in memory\r\n"},
-        {false, "Chronex is resident, hot key <Ctrl><Alt><F10>, 74560 bytes in memory\r\n"},
+        // No memory block names the copy: no figure, rather than the whole image's 74560 bytes.
+        {false, "Chronex is resident, hot key <Ctrl><Alt><F10>\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -87,9 +87,9 @@ private:
                 escaped_ = true;
             }
         }
+        // The report's last word: "Report cancelled", or where the report went.
         std::string box = HostScreenRow(9);
-        size_t at = box.find("cancelled");
-        if (at != std::string::npos && message_.empty()) {
+        if (box.find("\xB3") != std::string::npos && box.find("Report ") != std::string::npos && message_.empty()) {
             size_t first = box.find_first_not_of(" \xB3", 0);
             size_t last = box.find_last_not_of(" \xB3");
             message_ = box.substr(first, last - first + 1);
@@ -130,7 +130,11 @@ protected:
 TEST_F(WorkProgressTest, ALongLogShowsEachPhaseAndAShortOneNothing) {
     // Acme's report from a log too short for the line is the one a long log gives.
     WriteTimeLog(AcmeLog(1023, ProgressFromRecords - 1));
-    RunReport(AcmeRequest("SHORT.TXT"));
+    {
+        ProgressWatcher user;
+        RunReport(AcmeRequest("SHORT.TXT"));
+        EXPECT_EQ(user.Message(), "Report written to SHORT.TXT: 23 pages");
+    }
     const std::string report = FileText("C:\\SHORT.TXT");
     ASSERT_NE(report.find("Elapsed Time:  511:30:00"), std::string::npos) << report;
 
@@ -213,18 +217,14 @@ TEST_F(WorkProgressTest, EscDuringTheSummaryDeletesItsFile) {
     const uint8_t* at = reinterpret_cast<const uint8_t*>(records);
     HostWriteFile("C:\\CLIENT.TBP", std::vector<uint8_t>(at, at + sizeof records));
     WriteTimeLog(AcmeLog(3000));
-    ClientNameList names{};
-    ASSERT_TRUE(AllocateClientNameList(names));
-    LoadClientNames(names);
     heapBefore = HeapLargestFree();
     ProgressWatcher watcher("Sorting");
     ReportRun run;
     ASSERT_TRUE(OpenReport(run));
-    ProduceSummary(run, AcmeRequest("SUM.TXT"), names);
+    ProduceSummary(run, AcmeRequest("SUM.TXT"));
     EXPECT_EQ(watcher.Message(), "Report cancelled");
     EXPECT_FALSE(HostFileExists("C:\\SUM.TXT"));
     ExpectNothingLeft();
-    FreeClientNameList(names);
 }
 
 TEST_F(WorkProgressTest, TheExportShowsItsPhasesAndEscLeavesNoFileAndExitsTwo) {

@@ -32,6 +32,18 @@ std::vector<uint8_t> StatusBytes(uint16_t hotKey, const std::string& name, int32
     return bytes;
 }
 
+// The same record as the program holds it.
+StatusRecord Record(uint16_t hotKey, const char* name, int32_t time, int32_t date, uint8_t running, uint16_t reserved) {
+    StatusRecord record = {};
+    record.hotKey = hotKey;
+    record.clientName.Assign(name);
+    record.eventTime = time;
+    record.eventDate = date;
+    record.running = running;
+    record.reserved = reserved;
+    return record;
+}
+
 class StatusFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,15 +54,23 @@ protected:
 };
 
 TEST_F(StatusFileTest, WriteStatusStoresTheRecordByteForByte) {
-    StatusRecord record = {};
-    record.hotKey = 0x0A14;
-    record.clientName.Assign("Acme");
-    record.eventTime = 45296;
-    record.eventDate = 155949;
-    record.running = 1;
-    record.reserved = 0x1234;
-    ASSERT_EQ(WriteStatus(record), 0);
-    EXPECT_EQ(HostReadFile(StatusPath), StatusBytes(0x0A14, "Acme", 45296, 155949, 1, 0x1234));
+    const struct {
+        uint16_t hotKey;
+        const char* name;
+        int32_t time, date;
+        uint8_t running;
+        uint16_t reserved;
+    } cases[] = {
+        {0x0A14, "Acme", 45296, 155949, 1, 0x1234},
+        {0x0C58, "ABCDEFGHIJKLMNOPQRSTUVWXY", 86399, 0, 0, 0xFFFF},   // a full name, the day's last second
+        {0x0000, "", -1, -1, 0, 0},                                   // no key, no name, no moment
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_EQ(WriteStatus(Record(c.hotKey, c.name, c.time, c.date, c.running, c.reserved)), 0);
+        EXPECT_EQ(HostReadFile(StatusPath), StatusBytes(c.hotKey, c.name, c.time, c.date, c.running, c.reserved));
+    }
 }
 
 TEST_F(StatusFileTest, TheDefaultRecordCarriesTheGivenKeyNoneNotRunningAndZeroReserved) {
@@ -120,13 +140,7 @@ TEST_F(StatusFileTest, AReadErrorEndsTheProgram) {
 // A short file keeps each field it holds whole; the moment's time and date go together.
 TEST_F(StatusFileTest, AShortFileGivesEveryWholeFieldAndNothingElse) {
     const std::vector<uint8_t> file = StatusBytes(0x0C1E, "Acme", 3600, 155000, 1, 0xBEEF);
-    StatusRecord before = {};
-    before.hotKey = 0x0A14;
-    before.clientName.Assign("None");
-    before.eventTime = 7;
-    before.eventDate = 8;
-    before.running = 0;
-    before.reserved = 0x1234;
+    const StatusRecord before = Record(0x0A14, "None", 7, 8, 0, 0x1234);
     struct Case {
         size_t size;
         StatusFileState state;
@@ -216,12 +230,7 @@ TEST_F(StatusFileTest, WriteStatusLeavesExactlyOneRecordOrRefusesAndKeepsTheOldF
     const std::vector<uint8_t> fresh = StatusBytes(0x0A14, "New", 45296, 155949, 0, 0x0304);
     std::vector<uint8_t> longer = old;
     longer.insert(longer.end(), 100, 0xEE);
-    StatusRecord record = {};
-    record.hotKey = 0x0A14;
-    record.clientName.Assign("New");
-    record.eventTime = 45296;
-    record.eventDate = 155949;
-    record.reserved = 0x0304;
+    const StatusRecord record = Record(0x0A14, "New", 45296, 155949, 0, 0x0304);
     enum class Old { Missing, Empty, Short, Whole, Longer, Directory, ReadOnly };
     struct Case {
         const char* what;
@@ -272,12 +281,7 @@ TEST_F(StatusFileTest, AFailedRewriteNeverLeavesTheFileWithoutARecord) {
     const std::vector<uint8_t> fresh = StatusBytes(0x0A14, "New", 45296, 155949, 0, 0x0304);
     std::vector<uint8_t> freshUncut = fresh;
     freshUncut.insert(freshUncut.end(), 10, 0xEE);
-    StatusRecord record = {};
-    record.hotKey = 0x0A14;
-    record.clientName.Assign("New");
-    record.eventTime = 45296;
-    record.eventDate = 155949;
-    record.reserved = 0x0304;
+    const StatusRecord record = Record(0x0A14, "New", 45296, 155949, 0, 0x0304);
     struct Case {
         const char* what;
         int step;
@@ -309,10 +313,7 @@ TEST_F(StatusFileTest, AFailedRewriteNeverLeavesTheFileWithoutARecord) {
 // A caller that takes the steps itself, as the commands do, gets one whole record in place of
 // whatever was there, and the old record until its own write succeeds.
 TEST_F(StatusFileTest, TheStepsLeaveOneRecordAndKeepTheOldOneUntilTheWrite) {
-    StatusRecord record = {};
-    record.hotKey = 0x0C1E;
-    record.clientName.Assign("New");
-    record.running = 1;
+    const StatusRecord record = Record(0x0C1E, "New", 0, 0, 1, 0);
     const std::vector<uint8_t> fresh = StatusBytes(0x0C1E, "New", 0, 0, 1, 0);
     std::vector<uint8_t> longer = StatusBytes(0x0A14, "Old", 1, 2, 0, 0);
     longer.resize(60, 0xEE);

@@ -16,3 +16,6 @@ LapseInt1C:
 1:  popw %ax
     ljmpw *%cs:LapseOldInt1C
     .balign 16
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -185,3 +185,6 @@ swapError:
 kernelStack:      .space 512
 kernelStackTop:
     .balign 16
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -5,3 +5,6 @@
 ProofPopupThunk:
     calll ProofPopup
     lretw
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

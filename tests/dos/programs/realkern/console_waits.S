@@ -84,3 +84,6 @@ RealKernelInt21:
     call inDosDown
     lretw $2                            # with the read's own flags
     .balign 16
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits

@@ -131,7 +131,8 @@ int ProgramMain() {
     ReportOutput output;
     uint16_t error = OpenReportOutput(output, "REPORT.TXT");
     if (error == DosError::None) {
-        PrintReport(output, entries, selection.entryCount, selection.damagedRecords, request.clientName);
+        PeriodWalk walk = BeginPeriods(entries, selection, request, NothingRunning());
+        PrintReport(output, entries, walk, selection.damagedRecords, request.clientName);
         error = CloseReportOutput(output);
     }
     StoreMedium medium = entries.medium;

@@ -34,3 +34,6 @@ SafetyInt13:
     popw %ds
     iret
     .balign 16
+
+    # No part of the program runs code on its stack.
+    .section .note.GNU-stack,"",@progbits
