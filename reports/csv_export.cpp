@@ -1,5 +1,6 @@
 // The export's file: its lines, and the walk over every client of the names file and the log.
 #include "reports/csv_export.h"
+#include "reports/calendar_export.h"
 #include "platform/runtime.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
@@ -97,6 +98,8 @@ struct ExportRun {
     ClientRoster roster;
     RunningPeriod running;
     ReportOutput output;
+    bool calendar;            // an iCalendar file of the closed periods, not CSV lines
+    CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
 };
 
@@ -133,9 +136,16 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
-        CsvLine line = CsvPeriodLine(Trimmed(name), period);
-        WriteText(run.output, line.text, uint16_t(line.Length()));
-        ++run.outcome.periods;
+        if (run.calendar) {
+            // A calendar holds what was worked: the periods that bill nothing stay out.
+            PeriodNote none{};
+            WriteCalendarEvent(run.output, name, period, none, run.stamp);
+            if (period.kind == PairedKind::Interval) ++run.outcome.periods;
+        } else {
+            CsvLine line = CsvPeriodLine(Trimmed(name), period);
+            WriteText(run.output, line.text, uint16_t(line.Length()));
+            ++run.outcome.periods;
+        }
         StepWork(uint16_t(walk.next - 1 - entriesRead));
         entriesRead = walk.next - 1;
     }
@@ -187,7 +197,13 @@ bool OpenExport(ExportRun& run, const char* fileName) {
     }
     error = OpenReportOutput(run.output, fileName);
     if (error != DosError::None) return Failed(run, ExportFailure::OutputFailed, error);
-    WriteText(run.output, CsvHeader);
+    run.calendar = IsCalendarName(fileName);
+    if (run.calendar) {
+        run.stamp = CalendarMomentText(Today(), CurrentTime(), true);
+        WriteCalendarHead(run.output);
+    } else {
+        WriteText(run.output, CsvHeader);
+    }
     return true;
 }
 
@@ -209,6 +225,7 @@ ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber 
     run = ExportRun{};
     bool opened = OpenExport(run, fileName);
     if (opened) ExportClients(run, fromDate, toDate);
+    if (opened && run.calendar && run.outcome.failure == ExportFailure::None) WriteCalendarTail(run.output);
     CloseExport(run, fileName, opened);
     return run.outcome;
 }
