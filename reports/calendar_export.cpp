@@ -1,6 +1,7 @@
 // The calendar's frame and its events.
 #include "reports/calendar_export.h"
 #include "records/client_key.h"
+#include "resident/module_record.h"
 
 bool IsCalendarName(const char* fileName) {
     int length = 0;
@@ -14,7 +15,11 @@ bool IsCalendarName(const char* fileName) {
 void WriteCalendarHead(ReportOutput& output) {
     WriteContentLine(output, "BEGIN", "VCALENDAR");
     WriteContentLine(output, "VERSION", "2.0");
-    WriteContentLine(output, "PRODID", "-//Chronex//Chronex 1.0//EN");
+    PString<40> product;
+    product.Assign("-//Chronex//Chronex ");
+    product.Append(ChronexVersion);
+    product.Append("//EN");
+    WriteContentLine(output, "PRODID", product.text, product.Length(), false);
     WriteContentLine(output, "CALSCALE", "GREGORIAN");
 }
 
