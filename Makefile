@@ -40,7 +40,7 @@ SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
-  reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \
+  reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp

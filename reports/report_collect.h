@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "platform/dos_file.h"
 #include "reports/report_request.h"
+#include "reports/entry_sort.h"
 #include "reports/report_store.h"
 
 // Entry numbers are 16-bit and entry 0 is never used, so a store holds at most this many.
@@ -50,10 +51,3 @@ CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportReque
 
 // True when a's moment is later than b's.
 bool EntryComesAfter(const LogRecord& a, const LogRecord& b);
-
-// Shell sort with halving gaps over entries 1 to entryCount, comparing only the entries'
-// moments. Entries of equal moments are never exchanged with each other, so a log already in
-// time order keeps its file order. The entries each pass looks at are the steps of a phase
-// "Sorting" of the work under way; work that is cancelled leaves the entries in no useful
-// order.
-void SortEntries(ReportEntries& entries, uint16_t entryCount);

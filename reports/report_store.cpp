@@ -13,6 +13,10 @@ void ResetStore(ReportEntries& entries) {
     for (FramePage& page : entries.frame) page = FramePage{-1, 0};
 }
 
+void EmptyCache(ReportEntries& entries) {
+    for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
+}
+
 bool Fail(ReportEntries& entries, uint16_t status) {
     if (entries.error == 0) entries.error = status;
     return false;
@@ -45,7 +49,7 @@ bool CreateInEms(ReportEntries& entries, uint32_t bytes) {
     return true;
 }
 
-uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
+uint16_t CreateOnDisk(ReportEntries& entries, uint32_t rows, uint32_t budget) {
     uint32_t blockEntries = CacheBlockEntries;
     uint32_t slots = budget / (blockEntries * EntryBytes);
     if (slots < 2) {
@@ -53,7 +57,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
         blockEntries = budget / (2u * EntryBytes);
     }
     if (blockEntries == 0) return StoreStatus::OutOfMemory;
-    uint32_t fileBlocks = (uint32_t(rows) + blockEntries - 1) / blockEntries;
+    uint32_t fileBlocks = (rows + blockEntries - 1) / blockEntries;
     if (slots > uint32_t(MaxCacheBlocks)) slots = MaxCacheBlocks;
     if (slots > fileBlocks) slots = fileBlocks;
     uint32_t cacheBytes = slots * blockEntries * EntryBytes;
@@ -70,7 +74,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
     // losing entries in the middle of a sort.
     uint32_t position = 0;
     uint8_t zero = 0;
-    error = FileSeek(file, SeekFrom::Start, int32_t(uint32_t(rows) * EntryBytes - 1), position);
+    error = FileSeek(file, SeekFrom::Start, int32_t(rows * EntryBytes - 1), position);
     if (error == DosError::None) error = WriteRecord(file, &zero, 1);
     if (error != DosError::None) {
         FileClose(file);
@@ -84,7 +88,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
     entries.file = file;
     entries.blockEntries = uint16_t(blockEntries);
     entries.cacheSlots = int(slots);
-    for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
+    EmptyCache(entries);
     return DosError::None;
 }
 
@@ -101,7 +105,7 @@ uint32_t BlockPosition(const ReportEntries& entries, int32_t block) {
 
 uint16_t BlockBytes(const ReportEntries& entries, int32_t block) {
     uint32_t first = uint32_t(block) * entries.blockEntries;
-    uint32_t count = entries.rows - first;
+    uint32_t count = entries.storedRows - first;
     if (count > entries.blockEntries) count = entries.blockEntries;
     return uint16_t(count * EntryBytes);
 }
@@ -155,7 +159,7 @@ int SlotFor(ReportEntries& entries, int32_t block) {
 
 // What a transfer moves: length bytes from offset within one entry.
 struct EntryPart {
-    uint16_t index;
+    uint32_t index;     // the row in the store, the spare area's after the entries
     uint16_t offset;
     uint16_t length;
 };
@@ -220,7 +224,8 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
 }
 
 bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
-    if (entries.medium == StoreMedium::None || part.index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
+    if (entries.medium == StoreMedium::None || part.index >= entries.rows || entries.cacheLent)
+        return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: {
         FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
@@ -240,9 +245,13 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
     ResetStore(entries);
     if (rows == 0) return StoreStatus::NoSuchEntry;
     entries.rows = rows;
+    entries.budget = budget;
     uint32_t bytes = uint32_t(rows) * EntryBytes;
-    if (CreateOnHeap(entries, bytes, budget) || CreateInEms(entries, bytes)) return DosError::None;
-    uint16_t error = CreateOnDisk(entries, rows, budget);
+    entries.storedRows = rows;
+    if (CreateOnHeap(entries, bytes, budget)) return DosError::None;
+    entries.storedRows = 2u * rows;
+    if (CreateInEms(entries, 2 * bytes)) return DosError::None;
+    uint16_t error = CreateOnDisk(entries, entries.storedRows, budget);
     if (error != DosError::None) ResetStore(entries);
     return error;
 }
@@ -263,6 +272,100 @@ bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment)
     if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&moment), false)) return true;
     moment = EntryMoment{};
     return false;
+}
+
+namespace {
+// The largest piece a far copy or a DOS call moves, in whole entries.
+constexpr uint16_t PieceBytes = uint16_t(0xFFF0u / EntryBytes * EntryBytes);
+
+bool WriteBackAll(ReportEntries& entries) {
+    for (int s = 0; s < entries.cacheSlots; ++s)
+        if (!WriteBack(entries, s)) return false;
+    return true;
+}
+
+bool DiskMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    if (!WriteBackAll(entries)) return false;
+    EmptyCache(entries);
+    uint32_t position = 0;
+    uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(offset), position);
+    for (uint32_t done = 0; error == DosError::None && done < bytes;) {
+        uint16_t piece = uint16_t(bytes - done < PieceBytes ? bytes - done : PieceBytes), moved = 0;
+        FarPtr at = FarAdvance(buffer, done);
+        error = put ? FileWriteFar(entries.file, at, piece, moved) : FileReadFar(entries.file, at, piece, moved);
+        if (error == DosError::None && moved != piece) error = put ? DosError::WriteFault : DosError::ReadFault;
+        done += piece;
+    }
+    return error == DosError::None || Fail(entries, error);
+}
+
+bool EmsMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    for (uint32_t done = 0; done < bytes;) {
+        uint16_t within = uint16_t((offset + done) % EmsPageBytes);
+        uint32_t piece = EmsPageBytes - within;
+        if (piece > bytes - done) piece = bytes - done;
+        int physical = FramePageFor(entries, int32_t((offset + done) / EmsPageBytes));
+        if (physical < 0) return false;
+        FarPtr page = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
+        FarPtr at = FarAdvance(buffer, done);
+        if (put) FarCopy(page, at, uint16_t(piece));
+        else FarCopy(at, page, uint16_t(piece));
+        done += piece;
+    }
+    return true;
+}
+
+bool HeapMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    for (uint32_t done = 0; done < bytes;) {
+        uint16_t piece = uint16_t(bytes - done < PieceBytes ? bytes - done : PieceBytes);
+        FarPtr stored = FarAdvance(entries.block, offset + done), at = FarAdvance(buffer, done);
+        if (put) FarCopy(stored, at, piece);
+        else FarCopy(at, stored, piece);
+        done += piece;
+    }
+    return true;
+}
+
+bool MoveEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer, bool put) {
+    if (count == 0) return true;
+    bool spare = area == StoreArea::Spare;
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows ||
+        (spare && !HasSpareArea(entries)))
+        return Fail(entries, StoreStatus::NoSuchEntry);
+    uint32_t offset = (uint32_t(first) + (spare ? entries.rows : 0u)) * EntryBytes;
+    uint32_t bytes = uint32_t(count) * EntryBytes;
+    switch (entries.medium) {
+    case StoreMedium::Heap: return HeapMove(entries, offset, bytes, buffer, put);
+    case StoreMedium::Ems: return EmsMove(entries, offset, bytes, buffer, put);
+    default: return DiskMove(entries, offset, bytes, buffer, put);
+    }
+}
+}  // namespace
+
+bool GetEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer) {
+    return MoveEntries(entries, area, first, count, buffer, false);
+}
+
+bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer) {
+    return MoveEntries(entries, area, first, count, buffer, true);
+}
+
+bool HasSpareArea(const ReportEntries& entries) { return entries.storedRows >= 2u * entries.rows && entries.rows > 0; }
+
+FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes) {
+    bytes = 0;
+    if (entries.medium != StoreMedium::Disk || entries.cacheLent || !WriteBackAll(entries)) return NilFar();
+    EmptyCache(entries);
+    entries.cacheLent = true;
+    bytes = entries.blockBytes;
+    return entries.block;
+}
+
+void GiveBackDiskCache(ReportEntries& entries) {
+    if (!entries.cacheLent) return;
+    EmptyCache(entries);
+    entries.recentSlots[0] = entries.recentSlots[1] = 0;
+    entries.cacheLent = false;
 }
 
 namespace {
@@ -315,7 +418,7 @@ bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMo
 
 bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
     if (count == 0) return true;
-    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows)
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows || entries.cacheLent)
         return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: return HeapMoments(entries, first, count, moments);

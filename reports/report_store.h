@@ -39,9 +39,15 @@ struct CacheSlot {
     bool dirty;
 };
 
+// EMS and "TEMP.ARR" hold a second area of as many rows beside the entries, where the sort
+// keeps the part of a run it is merging; the heap block is sorted where it lies.
+enum class StoreArea : uint8_t { Entries, Spare };
+
 struct ReportEntries {
     StoreMedium medium;
     uint16_t rows;        // entries 0 to rows - 1
+    uint32_t storedRows;  // rows, and the spare area's rows after them on EMS or disk
+    uint32_t budget;      // the heap the store may use, its own block included
     uint16_t error;       // the first failed put or get; 0 while all went well
     FarPtr block;         // the entries on the heap, or the disk cache
     uint32_t blockBytes;
@@ -54,6 +60,7 @@ struct ReportEntries {
     uint16_t blockEntries;
     int cacheSlots;
     int recentSlots[2];   // the slots of the last two blocks used, looked at first
+    bool cacheLent;       // the cache's memory serves the sort for now
     uint32_t useClock;    // EMS pages and disk blocks alike
     CacheSlot cache[MaxCacheBlocks];
 };
@@ -67,6 +74,19 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 // or the number lies beyond the store; a failed get gives a zeroed record.
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record);
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
+
+// Entries first to first + count - 1 of an area copied to or from a far buffer in one piece
+// per EMS page or per DOS call. The disk cache is written back and emptied first. False,
+// with the store's error set, when the medium fails or a number lies beyond the store.
+bool GetEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer);
+bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer);
+// Whether the store holds the spare area a merge needs.
+bool HasSpareArea(const ReportEntries& entries);
+
+// The disk cache's memory lent to the sort for its buffers, written back and emptied first;
+// nil for the other media. Only GetEntries and PutEntries may be used until it is given back.
+FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes);
+void GiveBackDiskCache(ReportEntries& entries);
 
 // The part of an entry that orders it, as it lies at the end of the record: read on its own,
 // it spares the sort the copy of the whole entry for every comparison.

@@ -53,8 +53,12 @@ void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes) {
     // Overlapping blocks copy backwards, so the same call moves memory up or down.
     uint32_t from = LinearAddress(source), to = LinearAddress(destination);
     if (to > from && to < from + bytes) {
-        for (uint16_t i = bytes; i > 0; --i)
-            FarWrite8(FarAdvance(destination, i - 1), FarRead8(FarAdvance(source, i - 1)));
+        if (bytes == 0) return;
+        uint32_t si = uint32_t(source.offset) + bytes - 1, di = uint32_t(destination.offset) + bytes - 1, cx = bytes;
+        asm volatile("pushw %%es\n\tmovw %w3, %%fs\n\tmovw %w4, %%es\n\tstd\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tcld\n\tpopw %%es"
+                     : "+D"(di), "+S"(si), "+c"(cx)
+                     : "r"(source.segment), "r"(destination.segment)
+                     : "memory");
         return;
     }
     uint32_t si = source.offset, di = destination.offset, cx = bytes;

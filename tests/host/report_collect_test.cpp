@@ -362,27 +362,23 @@ TEST_F(ReportCollectTest, EveryMediumSortsTheSameScrambledEntries) {
     for (size_t m = 1; m < results.size(); ++m) EXPECT_EQ(results[m], results[0]) << "medium " << m;
 }
 
-// The order that the report has always printed: a Shell sort with halving gaps that exchanges
-// neighbours a gap apart while the earlier one comes after the later one. Equal moments are
-// not kept in file order by it once they lie out of order among others, so the report's order
-// of equal moments (a stop and the next start at the same second, unpaired events) is this
-// walk's and no other sort's.
-std::vector<LogRecord> ExchangeSorted(std::vector<LogRecord> records) {
-    int32_t count = int32_t(records.size());
-    for (int32_t gap = count / 2; gap > 0; gap /= 2)
-        for (int32_t j = gap; j < count; ++j)
-            for (int32_t k = j - gap; k >= 0 && EntryComesAfter(records[size_t(k)], records[size_t(k + gap)]); k -= gap)
-                std::swap(records[size_t(k)], records[size_t(k + gap)]);
+// Entries in time order, and entries of equal moments in the order they were put in (the log's
+// file order): a stop and the next start at the same second, or two unpaired events, pair and
+// print in the order they were recorded.
+std::vector<LogRecord> FileOrderSorted(std::vector<LogRecord> records) {
+    std::stable_sort(records.begin(), records.end(),
+                     [](const LogRecord& a, const LogRecord& b) { return EntryComesAfter(b, a); });
     return records;
 }
 
-TEST_F(ReportCollectTest, EqualMomentsEndInTheOrderTheReportHasAlwaysGiven) {
+TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
     // Logs of many equal moments out of order: few days and seconds, starts and stops mixed,
-    // in sizes that make gaps both even and odd, on every medium.
+    // in sizes of one run and of many runs to merge (the disk's small caches give short runs),
+    // on every medium.
     const struct { bool ems; uint32_t budget; StoreMedium medium; } media[] = {
-        {false, 64000, StoreMedium::Heap}, {true, 0, StoreMedium::Ems}, {false, 100, StoreMedium::Disk},
-        {false, 1000, StoreMedium::Disk}};
-    for (int size : {2, 3, 7, 64, 365, 1000}) {
+        {false, 64000, StoreMedium::Heap}, {true, 0, StoreMedium::Ems}, {true, 2000, StoreMedium::Ems},
+        {false, 100, StoreMedium::Disk}, {false, 1000, StoreMedium::Disk}};
+    for (int size : {2, 3, 7, 64, 365, 1000, 5000}) {
         std::vector<LogRecord> records;
         uint32_t seed = uint32_t(size) * 7919u;
         for (int i = 0; i < size; ++i) {
@@ -391,18 +387,47 @@ TEST_F(ReportCollectTest, EqualMomentsEndInTheOrderTheReportHasAlwaysGiven) {
                                        Dec1 + DayNumber((seed >> 28) % 3), ClockTime((seed >> 8) % 4)));
         }
         std::vector<std::string> expected;
-        for (const LogRecord& r : ExchangeSorted(records)) expected.push_back(RecordBytes(r));
+        for (const LogRecord& r : FileOrderSorted(records)) expected.push_back(RecordBytes(r));
         for (const auto& m : media) {
+            bool fitsBudget = uint32_t(size + 1) * EntryBytes <= m.budget;
+            if (m.medium == StoreMedium::Heap && !fitsBudget) continue;
             HostReset();
             HostSetEms(m.ems);
             ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
-            if (uint32_t(size + 1) * EntryBytes > m.budget) ASSERT_EQ(entries.medium, m.medium);
+            if (!fitsBudget) ASSERT_EQ(entries.medium, m.medium);
             for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
             SortEntries(entries, uint16_t(records.size()));
             EXPECT_EQ(entries.error, 0);
             EXPECT_EQ(StoredBytes(records.size()), expected) << size << " entries, medium " << int(m.medium);
             ReleaseReportEntries(entries);
         }
+    }
+}
+
+TEST_F(ReportCollectTest, ALogOfBackDatedPeriodsSortsLikeAStableSort) {
+    // A log almost in time order: every eighth record entered late by up to four days, in
+    // runs that overlap only near their ends, and a few far in the past or future.
+    std::vector<LogRecord> records;
+    for (int i = 0; i < 9000; ++i) {
+        DayNumber day = Dec1 + i / 40;
+        if (i % 8 == 7) day -= 1 + i % 4;
+        if (i % 1999 == 3) day += 400;
+        if (i % 2999 == 5) day -= 400;
+        records.push_back(LogEvent(("E" + std::to_string(i)).c_str(), i % 2 ? StopLabel : StartLabel, day,
+                                   ClockTime(i % 40 * 600 % 86400)));
+    }
+    std::vector<std::string> expected;
+    for (const LogRecord& r : FileOrderSorted(records)) expected.push_back(RecordBytes(r));
+    for (bool ems : {true, false}) {
+        HostReset();
+        HostSetEms(ems);
+        ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+        SortEntries(entries, uint16_t(records.size()));
+        EXPECT_EQ(entries.error, 0);
+        EXPECT_EQ(StoredBytes(records.size()), expected) << (ems ? "EMS" : "disk");
+        // The heap is given back whole and the spill file left as the store's.
+        ReleaseReportEntries(entries);
     }
 }
 
