@@ -23,14 +23,18 @@ struct Sorter {
     uint32_t workBytes;
 };
 
-FarPtr EntryAt(FarPtr first, uint32_t index) { return FarAdvance(first, index * EntryBytes); }
+// Within a run, an order or a buffer of at most 64 KB from a normalised pointer, offsets
+// stay in one segment: entry addresses need no normalising.
+[[gnu::always_inline]] inline FarPtr EntryAt(FarPtr first, uint32_t index) {
+    return FarPtr{uint16_t(first.offset + index * EntryBytes), first.segment};
+}
 
-void ReadKey(const Sorter& sorter, FarPtr entry, SortKey& key) {
-    FarCopyIn(&key.moment, FarAdvance(entry, MomentOffset), sizeof key.moment);
+[[gnu::always_inline]] inline void ReadKey(const Sorter& sorter, FarPtr entry, SortKey& key) {
+    FarCopyIn(&key.moment, FarPtr{uint16_t(entry.offset + MomentOffset), entry.segment}, sizeof key.moment);
     if (sorter.byClient) FarCopyIn(&key.client, entry, sizeof key.client);
 }
 
-bool KeyAfter(const Sorter& sorter, const SortKey& a, const SortKey& b) {
+[[gnu::always_inline]] inline bool KeyAfter(const Sorter& sorter, const SortKey& a, const SortKey& b) {
     if (sorter.byClient) {
         int order = Compare(a.client, b.client);
         if (order != 0) return order > 0;
@@ -39,9 +43,17 @@ bool KeyAfter(const Sorter& sorter, const SortKey& a, const SortKey& b) {
     return a.moment.eventTime > b.moment.eventTime;
 }
 
+// Only the parts of a key that the order reads.
+[[gnu::always_inline]] inline void CopyKey(const Sorter& sorter, SortKey& to, const SortKey& from) {
+    to.moment = from.moment;
+    if (sorter.byClient) to.client = from.client;
+}
+
 // --- a run in memory ---
 
-FarPtr OrderAt(FarPtr order, uint32_t position) { return FarAdvance(order, position * sizeof(uint16_t)); }
+[[gnu::always_inline]] inline FarPtr OrderAt(FarPtr order, uint32_t position) {
+    return FarPtr{uint16_t(order.offset + position * sizeof(uint16_t)), order.segment};
+}
 
 void ReadKeyOf(const Sorter& sorter, FarPtr run, FarPtr order, uint32_t position, SortKey& key) {
     ReadKey(sorter, EntryAt(run, FarRead16(OrderAt(order, position))), key);
@@ -60,7 +72,7 @@ bool SortRun(const Sorter& sorter, FarPtr run, uint16_t count, FarPtr order) {
         ReadKey(sorter, EntryAt(run, i), key);
         if (!KeyAfter(sorter, last, key)) {
             FarWrite16(OrderAt(order, i), i);
-            last = key;
+            CopyKey(sorter, last, key);
             continue;
         }
         // The first of positions 0 to i - 1 that comes after the entry; i - 1 does.
@@ -107,7 +119,7 @@ void SortRunInPlace(const Sorter& sorter, FarPtr run, uint16_t count) {
     for (uint16_t i = 1; i < count; ++i) {
         ReadKey(sorter, EntryAt(run, i), key);
         if (!KeyAfter(sorter, last, key)) {
-            last = key;
+            CopyKey(sorter, last, key);
             continue;
         }
         uint16_t low = 0, high = uint16_t(i - 1);
@@ -304,11 +316,11 @@ void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order) 
     Sorter sorter{entries, order == EntryOrder::ByClientThenMoment, NilFar(), 0};
     if (entries.medium == StoreMedium::Heap) {
         BeginPhase(SortingWork, entryCount);
-        FarPtr run = EntryAt(entries.block, 1);
+        FarPtr run = FarAdvance(entries.block, EntryBytes);
         uint32_t orderBytes = uint32_t(entryCount) * sizeof(uint16_t);
         FarPtr numbers = entryCount > 1 ? HeapAlloc(orderBytes) : NilFar();
         if (!IsNil(numbers)) {
-            SortRun(sorter, run, entryCount, numbers);
+            SortRun(sorter, run, entryCount, Normalized(numbers));
             HeapFree(numbers, orderBytes);
         } else {
             SortRunInPlace(sorter, run, entryCount);
@@ -332,6 +344,7 @@ void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order) 
         sorter.work = bytes >= 3 * RunRowBytes ? HeapAlloc(bytes) : NilFar();
         sorter.workBytes = IsNil(sorter.work) ? 0 : bytes;
     }
+    sorter.work = Normalized(sorter.work);
     // Three merge buffers of an entry each at the least.
     if (sorter.workBytes >= 3 * RunRowBytes) SortStored(sorter, entryCount);
     else if (entries.error == 0) entries.error = StoreStatus::OutOfMemory;

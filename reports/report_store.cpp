@@ -10,6 +10,7 @@ constexpr uint16_t MomentOffset = offsetof(LogRecord, eventTime);
 void ResetStore(ReportEntries& entries) {
     entries = ReportEntries{};
     entries.medium = StoreMedium::None;
+    entries.shownPage = -1;
     for (FramePage& page : entries.frame) page = FramePage{-1, 0};
 }
 
@@ -194,6 +195,7 @@ int FramePageFor(ReportEntries& entries, int32_t page) {
         }
         if (entries.frame[p].lastUse < entries.frame[victim].lastUse) victim = p;
     }
+    if (entries.frame[victim].page == entries.shownPage) entries.shownPage = -1;
     uint8_t status = EmsMapPage(uint8_t(victim), uint16_t(page), entries.emsHandle);
     if (status != 0) {
         entries.frame[victim].page = -1;
@@ -215,6 +217,8 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
         int physical = FramePageFor(entries, page);
         if (physical < 0) return false;
         FarPtr at = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
+        entries.shownPage = page;
+        entries.shownSegment = at.segment;
         if (put) FarCopyOut(at, bytes + done, part);
         else FarCopyIn(bytes + done, at, part);
         done = uint16_t(done + part);
@@ -256,12 +260,41 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
     return error;
 }
 
+namespace {
+// Where a whole entry lies when no page needs mapping and no block loading: in the heap block
+// (within its first 64 KB), or in the EMS page used last. False sends it the long way.
+[[gnu::always_inline]] inline bool DirectAddress(const ReportEntries& entries, uint16_t index, FarPtr& at) {
+    if (index >= entries.rows) return false;
+    uint32_t offset = uint32_t(index) * EntryBytes;
+    if (entries.medium == StoreMedium::Heap) {
+        if (offset + EntryBytes > 0xFFF0u - entries.block.offset) return false;
+        at = FarPtr{uint16_t(entries.block.offset + offset), entries.block.segment};
+        return true;
+    }
+    if (entries.medium != StoreMedium::Ems || int32_t(offset / EmsPageBytes) != entries.shownPage) return false;
+    uint16_t within = uint16_t(offset % EmsPageBytes);
+    if (within > EmsPageBytes - EntryBytes) return false;
+    at = MakeFar(entries.shownSegment, within);
+    return true;
+}
+}  // namespace
+
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
+    FarPtr at;
+    if (DirectAddress(entries, index, at)) {
+        FarCopyOut(at, &record, EntryBytes);
+        return true;
+    }
     LogRecord copy = record;
     return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
+    FarPtr at;
+    if (DirectAddress(entries, index, at)) {
+        FarCopyIn(&record, at, EntryBytes);
+        return true;
+    }
     if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
     return false;

@@ -55,6 +55,8 @@ struct ReportEntries {
     uint16_t emsHandle;
     uint16_t emsFrame;
     FramePage frame[EmsFramePages];
+    int32_t shownPage;      // the page an entry was last moved through, -1 for none
+    uint16_t shownSegment;  // where the frame shows it
     // disk
     FileHandle file;
     uint16_t blockEntries;

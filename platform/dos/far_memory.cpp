@@ -33,19 +33,19 @@ void FarWrite32(FarPtr p, uint32_t value) {
 
 void FarCopyIn(void* nearDestination, FarPtr source, uint16_t bytes) {
     uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(nearDestination));
-    uint32_t si = source.offset, cx = bytes;
-    asm volatile("movw %w3, %%fs\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+    uint32_t si = source.offset, cx = bytes >> 2, rest = bytes & 3u;
+    asm volatile("movw %w4, %%fs\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\tmovl %3, %%ecx\n\trep movsb %%fs:(%%si), %%es:(%%di)"
                  : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(source.segment)
+                 : "r"(rest), "r"(source.segment)
                  : "memory");
 }
 
 void FarCopyOut(FarPtr destination, const void* nearSource, uint16_t bytes) {
     uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(nearSource));
-    uint32_t di = destination.offset, cx = bytes;
-    asm volatile("pushw %%es\n\tmovw %w3, %%es\n\trep movsb\n\tpopw %%es"
+    uint32_t di = destination.offset, cx = bytes >> 2, rest = bytes & 3u;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%es"
                  : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(destination.segment)
+                 : "r"(rest), "r"(destination.segment)
                  : "memory");
 }
 
@@ -61,10 +61,11 @@ void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes) {
                      : "memory");
         return;
     }
-    uint32_t si = source.offset, di = destination.offset, cx = bytes;
-    asm volatile("pushw %%es\n\tmovw %w3, %%fs\n\tmovw %w4, %%es\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
+    uint32_t si = source.offset, di = destination.offset, cx = bytes >> 2, rest = bytes & 3u;
+    asm volatile("pushw %%es\n\tmovw %w4, %%fs\n\tmovw %w5, %%es\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+                 "movl %3, %%ecx\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
                  : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(source.segment), "r"(destination.segment)
+                 : "r"(rest), "r"(source.segment), "r"(destination.segment)
                  : "memory");
 }
 

@@ -22,7 +22,7 @@ CYCLES = 20000
 RUNS = 5
 SIZES = (1000, 8000, 32000, 65534)
 COUNTS_PER_SECOND = 1193182
-FIELDS = ("records", "entries", "plain", "open", "collect", "sort", "print", "total")
+FIELDS = ("records", "entries", "plain", "open", "collect", "sort", "print", "total", "walk", "nul")
 
 
 def pstring(text, capacity):
@@ -65,32 +65,55 @@ def time_log(records):
     return bytes(out)
 
 
-def measure(ems, logs, results, sizes, runs):
+def back_dated_log(records):
+    """The same log with one record in eight entered late: moved back one to four days."""
+    log = bytearray(time_log(records))
+    for n in range(7, records, 8):
+        at = n * 45 + 41
+        date = struct.unpack_from("<i", log, at)[0]
+        if date != 1000000:
+            struct.pack_into("<i", log, at, date - 1 - n % 4)
+    return bytes(log)
+
+
+def measure(ems, logs, results, runs):
+    """Runs REPTIME over each log (name -> (bytes, client argument)) in one session."""
     commands = []
-    for size in sizes:
-        commands.append(f"copy LOG{size}.TBD CLIENT.TBD > NUL")
-        commands += [f"REPTIME.EXE Acme >> T{size}.TXT"] * runs
-        commands.append(f"copy REPORT.TXT R{size}.TXT > NUL")
+    for i, (name, (_, argument)) in enumerate(logs.items()):
+        commands.append(f"copy LOG{i}.TBD CLIENT.TBD > NUL")
+        commands += [f"REPTIME.EXE {argument} >> T{i}.TXT"] * runs
+        commands.append(f"copy REPORT.TXT R{i}.TXT > NUL")
     with DosSession(ems=ems, cycles=CYCLES) as dos:
         dos.copy_in(dos.build / "REPTIME.EXE")
-        for size in sizes:
-            dos.write_file(f"LOG{size}.TBD", logs[size])
-        dos.run(commands, timeout=1800)
-        for size in sizes:
-            runs = []
-            for line in dos.read_file(f"T{size}.TXT").decode("ascii", "replace").splitlines():
+        for i, (data, _) in enumerate(logs.values()):
+            dos.write_file(f"LOG{i}.TBD", data)
+        dos.run(commands, timeout=3600)
+        for i, name in enumerate(logs):
+            found = []
+            for line in dos.read_file(f"T{i}.TXT").decode("ascii", "replace").splitlines():
                 if not line.startswith("REPTIME records") or not line.endswith("END"):
                     continue
                 values = dict(re.findall(r"(\w+) (\d+)", line))
-                runs.append({key: int(values[key]) for key in FIELDS} | {
+                found.append({key: int(values[key]) for key in FIELDS} | {
                     "medium": re.search(r"medium (\w+)", line).group(1), "status": int(values["status"])})
-            report = dos.file(f"R{size}.TXT")
+            report = dos.file(f"R{i}.TXT")
             digest = hashlib.sha1(report.read_bytes()).hexdigest()[:12] if report.exists() else "missing"
-            results[(ems, size)] = (runs, digest)
+            results[(ems, name)] = (found, digest)
 
 
 def seconds(counts):
     return counts / COUNTS_PER_SECOND
+
+
+def best_of(results, ems, name):
+    """The best of the runs' figures, the medium and the report's checksum; None when it failed."""
+    if (ems, name) not in results:
+        return None
+    found, digest = results[(ems, name)]
+    if not found or any(run["status"] != 0 for run in found):
+        return None
+    best = {key: min(run[key] for run in found) for key in FIELDS[2:]}
+    return best, found[0], digest
 
 
 def main():
@@ -99,32 +122,32 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else RUNS
     sizes = tuple(int(size) for size in sys.argv[3:]) or SIZES
     harness.BUILD_DIR = build
-    logs = {size: time_log(size) for size in sizes}
+    logs = {f"{size} records in time order": (time_log(size), "Acme") for size in sizes}
+    logs[f"{sizes[-1]} records, one in eight back-dated"] = (back_dated_log(sizes[-1]), "Acme")
     results = {}
     # The two sessions run side by side: their times are emulated, so neither disturbs the other.
-    threads = [threading.Thread(target=measure, args=(ems, logs, results, sizes, runs)) for ems in (True, False)]
+    threads = [threading.Thread(target=measure, args=(ems, logs, results, runs)) for ems in (True, False)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
     print(f"report timing at cycles fixed {CYCLES}, best of {runs}, seconds of emulated time "
-          f"(reference: a plain read of the same log, a record at a time):")
+          f"(reference: a plain read of the same log, a record at a time; limits 5 times with EMS, 8 on disk,"
+          f" on the back-dated log):")
     for ems in (True, False):
-        for size in sizes:
-            if (ems, size) not in results:
-                print(f"  {'EMS ' if ems else 'disk'} {size:6} records: no result")
+        for name in logs:
+            medium_name = "EMS " if ems else "disk"
+            got = best_of(results, ems, name)
+            if got is None:
+                print(f"  {medium_name} {name}: the report failed or gave no result")
                 continue
-            runs, digest = results[(ems, size)]
-            if not runs or any(run["status"] != 0 for run in runs):
-                print(f"  {'EMS ' if ems else 'disk'} {size:6} records: the report failed")
-                continue
-            best = {key: min(run[key] for run in runs) for key in FIELDS[2:]}
-            medium = runs[0]["medium"]
-            print(f"  {'EMS ' if ems else 'disk'} {size:6} records ({runs[0]['entries']} entries, store {medium}): "
+            best, first, digest = got
+            print(f"  {medium_name} {name} ({first['entries']} entries, store {first['medium']}): "
                   f"report {seconds(best['total']):6.2f} s against plain read {seconds(best['plain']):5.2f} s "
                   f"= {best['total'] / best['plain']:5.1f} times "
                   f"(collect {best['collect'] / best['plain']:4.1f}, sort {best['sort'] / best['plain']:4.1f}, "
-                  f"print {best['print'] / best['plain']:4.1f}); report {digest}")
+                  f"print {best['print'] / best['plain']:4.1f}; walk {best['walk'] / best['plain']:4.1f}, "
+                  f"print to NUL {best['nul'] / best['plain']:4.1f}); report {digest}")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include "platform/pstring.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
+#include "reports/period_pairing.h"
 #include "reports/report_collect.h"
 #include "reports/report_output.h"
 #include "reports/report_print.h"
@@ -134,10 +135,26 @@ int ProgramMain() {
         PrintReport(output, entries, selection.entryCount, selection.damagedRecords, request.clientName);
         error = CloseReportOutput(output);
     }
+    uint32_t printed = Stamp();
+    // The floor of the printing: the same entries walked into periods with nothing printed,
+    // and printed to the NUL device (no file written).
+    uint32_t walkStart = Stamp();
+    PeriodWalk walk = BeginPeriods(selection.entryCount);
+    PairedPeriod period;
+    uint32_t seconds = 0;
+    while (NextPeriod(walk, entries, period))
+        if (period.kind == PairedKind::Interval) seconds += IntervalSeconds(period);
+    uint32_t walkDone = Stamp();
+    if (OpenReportOutput(output, "NUL") == DosError::None) {
+        PrintReport(output, entries, selection.entryCount, selection.damagedRecords, request.clientName);
+        CloseReportOutput(output);
+    }
+    uint32_t nulDone = Stamp();
     StoreMedium medium = entries.medium;
     uint16_t storeError = entries.error;
     ReleaseReportEntries(entries);
-    uint32_t printDone = Stamp();
+    // The store's release belongs to the report's printing.
+    uint32_t printDone = printed + (Stamp() - nulDone);
 
     line.Assign("REPTIME");
     AppendField(line, "records", records);
@@ -148,6 +165,8 @@ int ProgramMain() {
     AppendField(line, "sort", sortDone - collectDone);
     AppendField(line, "print", printDone - sortDone);
     AppendField(line, "total", printDone - opened);
+    AppendField(line, "walk", walkDone - walkStart);
+    AppendField(line, "nul", nulDone - walkDone);
     line.Append(" medium ");
     line.Append(MediumName(medium));
     AppendField(line, "status", uint32_t(collected == CollectResult::Complete ? 0 : 100) + error + storeError);
