@@ -15,7 +15,7 @@ bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period) 
     while (walk.next <= walk.entryCount) {
         LogRecord entry;
         GetEntry(entries, uint16_t(walk.next++), entry);
-        if (entry.eventLabel.Equals(StopLabel)) {
+        if (IsStopRecord(entry)) {
             period.kind = walk.open ? PairedKind::Interval : PairedKind::StopWithoutStart;
             period.start = walk.start;
             period.stop = entry;

@@ -69,9 +69,13 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
         uint16_t error = FileReadFar(log, block.buffer, uint16_t(wanted * sizeof(LogRecord)), read);
         // The records that came in whole before a short read still count.
         uint16_t whole = error == DosError::None ? uint16_t(read / sizeof(LogRecord)) : 0;
+        // The records kept move to the front of the block, which goes to the store in one piece.
+        uint16_t kept = 0;
+        bool full = false;
         for (uint16_t i = 0; i < whole; ++i) {
             LogRecord record;
-            FarCopyIn(&record, FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord)), sizeof record);
+            FarPtr at = FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord));
+            FarCopyIn(&record, at, sizeof record);
             bool sameClient = (keyIsItsOwnKey && record.clientName == key) || ClientKey(record.clientName) == key;
             if (!sameClient) continue;
             // A date no clock gives may stand for any day, inside the range or not.
@@ -85,11 +89,18 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
                 continue;
             }
             // Its start lies before the range.
-            if (entryCount == 0 && !request.keepsLeadingStop && record.eventLabel.Equals(StopLabel)) continue;
-            if (entryCount == capacity) return CollectResult::StoreFull;
-            if (!PutEntry(entries, uint16_t(entryCount + 1), record)) return CollectResult::StoreFailed;
-            ++entryCount;
+            if (entryCount + kept == 0 && !request.keepsLeadingStop && record.eventLabel.Equals(StopLabel)) continue;
+            if (entryCount + kept == capacity) {
+                full = true;
+                break;
+            }
+            if (kept != i) FarCopyOut(FarAdvance(block.buffer, uint32_t(kept) * sizeof(LogRecord)), &record, sizeof record);
+            ++kept;
         }
+        if (!PutEntries(entries, StoreArea::Entries, uint16_t(entryCount + 1), kept, block.buffer))
+            return CollectResult::StoreFailed;
+        entryCount = uint16_t(entryCount + kept);
+        if (full) return CollectResult::StoreFull;
         if (whole != wanted) return CollectResult::ReadFailed;
         n += whole;
         if (!StepWork(whole)) return CollectResult::Cancelled;

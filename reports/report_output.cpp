@@ -104,6 +104,12 @@ void WriteText(ReportOutput& output, const char* zeroTerminated) {
     WriteText(output, zeroTerminated, length);
 }
 
+void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column) {
+    Put(output, bytes, length);
+    output.line = line;
+    output.column = column;
+}
+
 void EndPage(ReportOutput& output) {
     Put(output, "\f", 1);
     output.line = 1;

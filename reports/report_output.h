@@ -36,6 +36,8 @@ void MoveTo(ReportOutput& output, uint16_t line, uint16_t column);
 void WriteText(ReportOutput& output, const char* text, uint16_t length);
 void WriteText(ReportOutput& output, const char* zeroTerminated);
 void EndPage(ReportOutput& output);   // a form feed, back to line 1, column 1
+// Bytes put together by the caller that leave the output at that line and column.
+void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column);
 
 // Gives DOS what is still pending, gives back the heap block, then closes a created file or device. Returns the first
 // error of the whole output, the close's included, 0 when every byte went out.

@@ -146,22 +146,16 @@ void NextLine(ReportPage& report) {
     }
 }
 
-// A line of the body put together in memory and given to the output in one piece: its text
-// is what MoveTo and WriteText would write for the same columns, a move to a column already
-// passed writing nothing.
+// A line of the body put together in memory and given to the output in one piece: its bytes
+// are what MoveTo and WriteText would write for the same line and columns, a move to a column
+// already passed writing nothing.
 struct BodyLine {
     char text[PageWidth + 64];
     uint16_t length;
     uint16_t column;   // where the next character stands
 };
 
-void StartLine(ReportPage& report, BodyLine& line, int column) {
-    MoveTo(report.output, uint16_t(report.line), uint16_t(column));
-    line.length = 0;
-    line.column = report.output.column;
-}
-
-void PadTo(BodyLine& line, int column) {
+[[gnu::always_inline]] inline void PadTo(BodyLine& line, int column) {
     if (line.column >= column) return;
     uint16_t blanks = uint16_t(column - line.column);
     __builtin_memset(line.text + line.length, ' ', blanks);
@@ -169,22 +163,38 @@ void PadTo(BodyLine& line, int column) {
     line.column = uint16_t(column);
 }
 
-void Add(BodyLine& line, const char* text, int length) {
+[[gnu::always_inline]] inline void Add(BodyLine& line, const char* text, int length) {
     __builtin_memcpy(line.text + line.length, text, uint16_t(length));
     line.length = uint16_t(line.length + length);
     line.column = uint16_t(line.column + length);
 }
 
+[[gnu::always_inline]] inline void AddChar(BodyLine& line, char c) {
+    line.text[line.length++] = c;
+    ++line.column;
+}
+
 template <int Capacity>
-void AddAt(BodyLine& line, int column, const PString<Capacity>& text) {
+[[gnu::always_inline]] inline void AddAt(BodyLine& line, int column, const PString<Capacity>& text) {
     PadTo(line, column);
     Add(line, text.text, text.Length());
 }
 
-void AddTwoDigits(BodyLine& line, uint32_t value) {
-    line.text[line.length++] = char('0' + value / 10);
-    line.text[line.length++] = char('0' + value % 10);
-    line.column = uint16_t(line.column + 2);
+[[gnu::always_inline]] inline void AddTwoDigits(BodyLine& line, uint32_t value) {
+    AddChar(line, char('0' + value / 10));
+    AddChar(line, char('0' + value % 10));
+}
+
+// The line's own CR LF pairs and blanks up to the first column.
+void StartLine(const ReportPage& report, BodyLine& line, int column) {
+    line.length = 0;
+    line.column = report.output.column;
+    for (int at = report.output.line; at < report.line; ++at) {
+        AddChar(line, '\r');
+        AddChar(line, '\n');
+        line.column = 1;
+    }
+    PadTo(line, column);
 }
 
 // "hh:mm:ss", as TimeToText gives it for a time of day.
@@ -197,14 +207,30 @@ void AddTimeOfDay(BodyLine& line, int column, ClockTime time) {
     }
     uint32_t seconds = uint32_t(time);
     AddTwoDigits(line, seconds / 3600);
-    Add(line, ":", 1);
+    AddChar(line, ':');
     AddTwoDigits(line, seconds / 60 % 60);
-    Add(line, ":", 1);
+    AddChar(line, ':');
     AddTwoDigits(line, seconds % 60);
 }
 
+// ElapsedTimeText's text.
+void AddElapsed(BodyLine& line, int column, uint32_t hours, uint32_t minutes, uint32_t seconds) {
+    PadTo(line, column);
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + hours % 10);
+        hours /= 10;
+    } while (hours != 0);
+    while (count > 0) AddChar(line, digits[--count]);
+    AddChar(line, ':');
+    AddTwoDigits(line, minutes % 100);
+    AddChar(line, ':');
+    AddTwoDigits(line, seconds % 100);
+}
+
 void EndLine(ReportPage& report, BodyLine& line) {
-    WriteText(report.output, line.text, line.length);
+    PutLine(report.output, line.text, line.length, uint16_t(report.line), line.column);
     NextLine(report);
 }
 
@@ -227,7 +253,7 @@ void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& 
         seconds %= 60;
     }
     uint32_t elapsedHours = 24 * distance.days + hours;
-    AddAt(line, Columns[4], ElapsedTimeText(elapsedHours, minutes, seconds));
+    AddElapsed(line, Columns[4], elapsedHours, minutes, seconds);
     report.totalHours += elapsedHours;
     report.totalMinutes += minutes;
     report.totalSeconds += seconds;

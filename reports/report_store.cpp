@@ -262,10 +262,21 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 
 namespace {
 // Where a whole entry lies when no page needs mapping and no block loading: in the heap block
-// (within its first 64 KB), or in the EMS page used last. False sends it the long way.
-[[gnu::always_inline]] inline bool DirectAddress(const ReportEntries& entries, uint16_t index, FarPtr& at) {
+// (within its first 64 KB), in the EMS page used last, or in the disk cache's block used last
+// (marked written for a put). False sends it the long way.
+[[gnu::always_inline]] inline bool DirectAddress(ReportEntries& entries, uint16_t index, bool put, FarPtr& at) {
     if (index >= entries.rows) return false;
     uint32_t offset = uint32_t(index) * EntryBytes;
+    if (entries.medium == StoreMedium::Disk) {
+        if (entries.cacheLent) return false;
+        int slot = entries.recentSlots[0];
+        CacheSlot& cached = entries.cache[slot];
+        if (cached.block != int32_t(index / entries.blockEntries)) return false;
+        cached.lastUse = ++entries.useClock;
+        cached.dirty = cached.dirty || put;
+        at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+        return true;
+    }
     if (entries.medium == StoreMedium::Heap) {
         if (offset + EntryBytes > 0xFFF0u - entries.block.offset) return false;
         at = FarPtr{uint16_t(entries.block.offset + offset), entries.block.segment};
@@ -281,7 +292,7 @@ namespace {
 
 bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
     FarPtr at;
-    if (DirectAddress(entries, index, at)) {
+    if (DirectAddress(entries, index, true, at)) {
         FarCopyOut(at, &record, EntryBytes);
         return true;
     }
@@ -291,7 +302,7 @@ bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
     FarPtr at;
-    if (DirectAddress(entries, index, at)) {
+    if (DirectAddress(entries, index, false, at)) {
         FarCopyIn(&record, at, EntryBytes);
         return true;
     }
