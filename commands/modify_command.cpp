@@ -22,6 +22,7 @@
 #include "records/time_log.h"
 #include "reports/report_collect.h"
 #include "reports/report_command.h"
+#include "reports/period_pairing.h"
 #include "reports/report_print.h"
 
 namespace {
@@ -52,8 +53,8 @@ ModifyBox box;
 // them, newest first.
 struct ClientPeriods {
     ClientName client;
-    bool running;
     ReportRun run;
+    PeriodWalk walk;   // how the entries pair, the running period among them
     uint16_t count;
     FarPtr lines;
     uint32_t lineBytes;
@@ -91,19 +92,19 @@ void PadTo(PString<Capacity>& text, int length) {
     while (text.Length() < length) text.Append(' ');
 }
 
-PString<LineCapacity> LineFor(const Period& period) {
+PString<LineCapacity> LineFor(const PairedPeriod& period) {
     PString<LineCapacity> line;
     line.Clear();
-    if (period.kind == PeriodKind::StopOnly) line.Append("(no start)");
+    if (period.kind == PairedKind::StopWithoutStart) line.Append("(no start)");
     else line.Append(MomentOf(period.start));
     PadTo(line, 19);
-    if (period.kind == PeriodKind::Running) {
+    if (period.kind == PairedKind::Running) {
         line.Append("running");
-    } else if (period.kind == PeriodKind::StartOnly) {
+    } else if (period.kind == PairedKind::StartWithoutStop) {
         line.Append("(no stop)");
     } else {
         line.Append(MomentOf(period.stop));
-        if (period.kind == PeriodKind::Closed) {
+        if (period.kind == PairedKind::Interval) {
             TimeDistance distance = DateTimeDifference(period.start.eventDate, period.start.eventTime,
                                                        period.stop.eventDate, period.stop.eventTime);
             uint32_t seconds = uint32_t(distance.seconds);
@@ -149,7 +150,7 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
                                                            : "Too many entries to list the periods");
         return false;
     }
-    periods.running = CurrentStatus.running != 0 && ClientKey(CurrentStatus.clientName) == ClientKey(periods.client);
+    periods.walk = BeginPeriods(periods.run.entries, selection, request, RunningPeriodOf(CurrentStatus));
 
     uint32_t room = HeapLargestFree();
     room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
@@ -168,7 +169,7 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     uint16_t last = newest == 0 || newest > periods.count ? periods.count : newest;
     periods.newest = last;
     while (last >= 1 && uint32_t(periods.lineCount) < capacity) {
-        Period period = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
+        PairedPeriod period = PeriodEndingAt(periods.walk, periods.run.entries, last);
         PeriodLine line = {LineFor(period), last};
         FarCopyOut(FarAdvance(periods.lines, uint32_t(periods.lineCount) * sizeof line), &line, sizeof line);
         ++periods.lineCount;
@@ -179,29 +180,24 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
 }
 
 // The newest entry of the page after this one, towards the newer periods: as many periods
-// forward from the page's newest as a page holds. Pairs read forwards as they do backwards,
-// since a stop's partner is always the start right before it.
+// forward from the page's newest as a page holds. The periods walked forwards are the ones
+// the list shows walking backwards.
 uint16_t NewerPage(ClientPeriods& periods) {
     uint32_t next = periods.newest + 1u, pageLines = periods.lineBytes / sizeof(PeriodLine);
-    for (uint32_t lines = 0; lines < pageLines && next <= periods.count; ++lines) {
-        LogRecord record, after;
-        GetEntry(periods.run.entries, uint16_t(next), record);
-        bool paired = next < periods.count && GetEntry(periods.run.entries, uint16_t(next + 1), after) &&
-                      ArePartners(record, after);
-        next += paired ? 2 : 1;
-    }
+    for (uint32_t lines = 0; lines < pageLines && next <= periods.count; ++lines)
+        next = uint32_t(PeriodStartingAt(periods.walk, periods.run.entries, uint16_t(next)).last) + 1;
     return uint16_t(next - 1);
 }
 
-Period PeriodOfLine(ClientPeriods& periods, int index) {
+PairedPeriod PeriodOfLine(ClientPeriods& periods, int index) {
     PeriodLine line;
     FarCopyIn(&line, FarAdvance(periods.lines, uint32_t(index - 1) * sizeof line), sizeof line);
-    return PeriodEndingAt(periods.run.entries, line.last, periods.count, periods.running);
+    return PeriodEndingAt(periods.walk, periods.run.entries, line.last);
 }
 
 // "Overlaps the period 12/23/26 09:00:00 - 12/23/26 12:00:00", or of the running period.
 // "<opening>12/23/26 09:00:00 - 12/23/26 12:00:00"
-String255 PeriodText(const char* opening, const Period& period) {
+String255 PeriodText(const char* opening, const PairedPeriod& period) {
     String255 text;
     text.Assign(opening);
     text.Append(MomentOf(period.start));
@@ -210,8 +206,8 @@ String255 PeriodText(const char* opening, const Period& period) {
     return text;
 }
 
-void ShowOverlap(const Period& other) {
-    if (other.kind != PeriodKind::Running) {
+void ShowOverlap(const PairedPeriod& other) {
+    if (other.kind != PairedKind::Running) {
         ShowMessage(PeriodText("Overlaps the period ", other));
         return;
     }
@@ -224,7 +220,7 @@ void ShowOverlap(const Period& other) {
 // The checks before a period from start to stop (none: running) is written in place of the
 // period edited (none for an added one): the stop after the start, and no time shared with
 // another period of the client. False once the message is shown.
-bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord* stop, const Period* edited) {
+bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord* stop, const PairedPeriod* edited) {
     if (stop != nullptr &&
         !MomentBefore(start.eventDate, start.eventTime, stop->eventDate, stop->eventTime)) {
         ShowMessage("The stop must come after the start: the period is not changed");
@@ -237,7 +233,7 @@ bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord*
     }
     uint16_t last = periods.count;
     while (last >= 1) {
-        Period other = PeriodEndingAt(periods.run.entries, last, periods.count, periods.running);
+        PairedPeriod other = PeriodEndingAt(periods.walk, periods.run.entries, last);
         if ((edited == nullptr || other.last != edited->last) && Overlaps(start, stop, other)) {
             ShowOverlap(other);
             return false;
@@ -288,11 +284,11 @@ bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNum
 // Change (or, for an unpaired record, give it its partner) or add: the moments asked, checked
 // and written. edited is null for an added period, which starts from now; a missing end
 // starts from the moment of the end that is there.
-void EditPeriod(ClientPeriods& periods, const Period* edited) {
-    PeriodKind kind = edited != nullptr ? edited->kind : PeriodKind::Closed;
-    bool startKnown = edited != nullptr && kind != PeriodKind::StopOnly;
-    bool stopKnown = edited != nullptr && (kind == PeriodKind::Closed || kind == PeriodKind::StopOnly);
-    bool running = kind == PeriodKind::Running;
+void EditPeriod(ClientPeriods& periods, const PairedPeriod* edited) {
+    PairedKind kind = edited != nullptr ? edited->kind : PairedKind::Interval;
+    bool startKnown = edited != nullptr && kind != PairedKind::StopWithoutStart;
+    bool stopKnown = edited != nullptr && (kind == PairedKind::Interval || kind == PairedKind::StopWithoutStart);
+    bool running = kind == PairedKind::Running;
     LogRecord start = startKnown ? edited->start : RecordFor(periods.client, StartLabel, CurrentTime(), Today());
     LogRecord stop = stopKnown ? edited->stop : RecordFor(periods.client, StopLabel, start.eventTime, start.eventDate);
     if (edited != nullptr && !startKnown) {
@@ -322,20 +318,20 @@ void EditPeriod(ClientPeriods& periods, const Period* edited) {
     ChangeLogWithMessages(periods.client, edit, running, after);
 }
 
-void DeletePeriod(ClientPeriods& periods, const Period& period) {
-    if (period.kind == PeriodKind::Running) {
+void DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
+    if (period.kind == PairedKind::Running) {
         ShowMessage("The running period can't be deleted: end it first, use E(nd)");
         return;
     }
     String255 question;
     LogEdit edit = {};
-    if (period.kind == PeriodKind::Closed) {
+    if (period.kind == PairedKind::Interval) {
         question = PeriodText("Delete the period ", period);
         edit.count = 2;
         edit.changes[0] = LogRecordChange{true, false, period.start, LogRecord{}};
         edit.changes[1] = LogRecordChange{true, false, period.stop, LogRecord{}};
     } else {
-        const LogRecord& record = period.kind == PeriodKind::StopOnly ? period.stop : period.start;
+        const LogRecord& record = period.kind == PairedKind::StopWithoutStart ? period.stop : period.start;
         question.Assign("Delete the record ");
         question.Append(record.eventLabel);
         question.Append(' ');
@@ -384,7 +380,7 @@ void ModifyPeriods(const ClientName& client) {
                 ShowMessage(older ? "No older periods" : "No newer periods");
             else newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
         } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
-            Period period = PeriodOfLine(periods, chosen);
+            PairedPeriod period = PeriodOfLine(periods, chosen);
             if (command == Command::Ok) EditPeriod(periods, &period);
             else DeletePeriod(periods, period);
             newest = 0;

@@ -115,9 +115,14 @@ uint16_t RefreshClientCount() {
 }
 
 void LoadClientNames(ClientNameList& list) {
-    if (IsNil(list.names)) return;
+    if (!LoadClientNamesInFileOrder(list)) return;
+    SortClientNames(list);
+}
+
+bool LoadClientNamesInFileOrder(ClientNameList& list) {
+    if (IsNil(list.names)) return false;
     FileHandle file;
-    if (FileOpen(DataFileName(DataFile::ClientNames), OpenMode::Read, file) != DosError::None) return;
+    if (FileOpen(DataFileName(DataFile::ClientNames), OpenMode::Read, file) != DosError::None) return false;
     uint32_t size = 0;
     uint32_t records = FileSize(file, size) == DosError::None ? size / sizeof(ClientRecord) : 0;
     int loaded = 0;
@@ -129,7 +134,7 @@ void LoadClientNames(ClientNameList& list) {
     list.count = loaded;
     list.leftOut = loaded == list.capacity && records > uint32_t(loaded) ? int(records - uint32_t(loaded)) : 0;
     ClientCount = loaded;
-    SortClientNames(list);
+    return true;
 }
 
 uint16_t FindClientInFile(const ClientName& name, bool& known) {

@@ -48,6 +48,9 @@ uint16_t RefreshClientCount();
 // at the end is no name. A file that cannot be opened leaves the list as it was; a read error
 // part way keeps the names read so far. ClientCount becomes the number of names loaded.
 void LoadClientNames(ClientNameList& list);
+// The same without the sort: the names in the order of the file. False when the file cannot be
+// opened (the list is then left as it was).
+bool LoadClientNamesInFileOrder(ClientNameList& list);
 
 // Looks for a record of "Client.tbp" with the name's client key, through the whole file. The
 // DOS error of a file that cannot be read through; a missing file holds no client.

@@ -1,9 +1,9 @@
 // The export's file: its lines, and the walk over every client of the names file and the log.
 #include "reports/csv_export.h"
 #include "platform/runtime.h"
-#include "records/client_key.h"
-#include "records/client_names.h"
 #include "records/date_time.h"
+#include "records/status_file.h"
+#include "reports/client_roster.h"
 #include "reports/report_collect.h"
 #include "reports/report_print.h"
 #include "reports/work_progress.h"
@@ -94,8 +94,8 @@ struct ExportRun {
     bool logOpen;
     uint32_t logRecords;
     ReportEntries entries;
-    ClientNameList names;
-    ClientNameList keys;     // the client key of each name, at the same index
+    ClientRoster roster;
+    RunningPeriod running;
     ReportOutput output;
     ExportOutcome outcome;
 };
@@ -113,7 +113,7 @@ bool Rewind(ExportRun& run) {
     return error == DosError::None || Failed(run, ExportFailure::LogUnreadable, error);
 }
 
-// One client's lines, collected and sorted by the report's own steps.
+// One client's lines, collected, sorted and paired by the report's own steps.
 bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, DayNumber toDate) {
     if (!run.logOpen) return true;
     if (!Rewind(run)) return false;
@@ -127,11 +127,11 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     if (collected == CollectResult::ReadFailed) return Failed(run, ExportFailure::LogUnreadable, DosError::ReadFault);
     if (collected == CollectResult::StoreFull) return Failed(run, ExportFailure::StoreFull, 0);
     if (collected == CollectResult::Complete) SortEntries(run.entries, selection.entryCount);
-    PeriodWalk walk = BeginPeriods(selection.entryCount);
+    PeriodWalk walk = BeginPeriods(run.entries, selection, request, run.running);
     BeginPhase(WritingWork, selection.entryCount);
     PairedPeriod period;
     // The steps are the entries a period took, one or two.
-    uint32_t entriesRead = 0;
+    uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
         CsvLine line = CsvPeriodLine(Trimmed(name), period);
         WriteText(run.output, line.text, uint16_t(line.Length()));
@@ -144,40 +144,30 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
 }
 
-bool KnownKey(const ExportRun& run, const ClientName& key, int below) {
-    for (int i = 1; i < below; ++i)
-        if (ClientNameAt(run.keys, i) == key) return true;
-    return false;
+// Every client in the order of their keys.
+void ExportClients(ExportRun& run, DayNumber fromDate, DayNumber toDate) {
+    for (;;) {
+        ClientName name, key;
+        uint16_t error = DosError::None;
+        RosterStep step = NextRosterClient(run.roster, run.log, run.logOpen, run.logRecords, name, key, error);
+        if (step == RosterStep::End) return;
+        if (step == RosterStep::ReadFailed) {
+            Failed(run, ExportFailure::LogUnreadable, error);
+            return;
+        }
+        if (step == RosterStep::Cancelled) {
+            Failed(run, ExportFailure::Cancelled, 0);
+            return;
+        }
+        if (!ExportClient(run, name, fromDate, toDate)) return;
+    }
 }
 
-// The log's clients that "Client.tbp" lacks, one pass each, in the order of their keys.
-bool ExportUnlistedClients(ExportRun& run, DayNumber fromDate, DayNumber toDate) {
-    ClientName last{};
-    bool first = true;
-    for (;;) {
-        if (!Rewind(run)) return false;
-        bool found = false;
-        ClientName next{};
-        BeginPhase(ReadingLogWork, run.logRecords);
-        for (uint32_t n = 0; run.logOpen && n < run.logRecords; ++n) {
-            if (!StepWork(1)) return Failed(run, ExportFailure::Cancelled, 0);
-            LogRecord record;
-            uint16_t read = 0;
-            uint16_t error = FileRead(run.log, &record, sizeof record, read);
-            if (error != DosError::None || read != sizeof record)
-                return Failed(run, ExportFailure::LogUnreadable, error != 0 ? error : DosError::ReadFault);
-            ClientName key = ClientKey(record.clientName);
-            if (!first && Compare(key, last) <= 0) continue;
-            if (found && Compare(key, next) >= 0) continue;
-            if (KnownKey(run, key, run.keys.count + 1)) continue;
-            next = key;
-            found = true;
-        }
-        if (!found) return true;
-        if (!ExportClient(run, next, fromDate, toDate)) return false;
-        last = next;
-        first = false;
-    }
+// The running period is the one "Client.tbr" names; without a whole status record, none is.
+RunningPeriod RunningFromStatusFile() {
+    StatusRecord status{};
+    if (ReadStatusFields(status).state != StatusFileState::Whole) return NothingRunning();
+    return RunningPeriodOf(status);
 }
 
 bool OpenExport(ExportRun& run, const char* fileName) {
@@ -185,17 +175,12 @@ bool OpenExport(ExportRun& run, const char* fileName) {
     if (error != DosError::None && error != DosError::FileNotFound)
         return Failed(run, ExportFailure::LogUnreadable, error);
     run.logOpen = error == DosError::None;
+    run.running = RunningFromStatusFile();
     // The line comes up before the store takes the heap: the row it covers is kept there.
     BeginWork(run.logRecords);
     BeginPhase(ReadingLogWork, run.logRecords);
     StepWork(0);
-    if (!AllocateClientNameList(run.names)) return Failed(run, ExportFailure::NoMemory, 0);
-    LoadClientNames(run.names);
-    run.keys.capacity = run.names.count;
-    run.keys.names = HeapAlloc(uint32_t(run.keys.capacity) * sizeof(ClientName));
-    if (run.keys.capacity > 0 && IsNil(run.keys.names)) return Failed(run, ExportFailure::NoMemory, 0);
-    for (int i = 1; i <= run.names.count; ++i) SetClientNameAt(run.keys, i, ClientKey(ClientNameAt(run.names, i)));
-    run.keys.count = run.names.count;
+    if (!OpenRoster(run.roster)) return Failed(run, ExportFailure::NoMemory, 0);
     if (run.logOpen) {
         error = CreateReportEntries(run.entries, StoreRowsFor(run.logRecords), HeapLargestFree());
         if (error != 0) return Failed(run, ExportFailure::StoreFailed, error);
@@ -211,8 +196,7 @@ void CloseExport(ExportRun& run, const char* fileName, bool written) {
     if (written && error != DosError::None) Failed(run, ExportFailure::OutputFailed, error);
     if (written && run.outcome.failure != ExportFailure::None) FileDelete(fileName);
     ReleaseReportEntries(run.entries);
-    if (!IsNil(run.keys.names)) HeapFree(run.keys.names, uint32_t(run.keys.capacity) * sizeof(ClientName));
-    FreeClientNameList(run.names);
+    CloseRoster(run.roster);
     if (run.logOpen) FileClose(run.log);
     EndWork();
 }
@@ -224,14 +208,7 @@ ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber 
     ExportRun& run = exportRun;
     run = ExportRun{};
     bool opened = OpenExport(run, fileName);
-    if (opened) {
-        bool whole = true;
-        // Two stored spellings of one client export its periods once.
-        for (int i = 1; whole && i <= run.names.count; ++i)
-            if (!KnownKey(run, ClientNameAt(run.keys, i), i))
-                whole = ExportClient(run, ClientNameAt(run.names, i), fromDate, toDate);
-        if (whole) ExportUnlistedClients(run, fromDate, toDate);
-    }
+    if (opened) ExportClients(run, fromDate, toDate);
     CloseExport(run, fileName, opened);
     return run.outcome;
 }

@@ -36,9 +36,11 @@ struct ExportOutcome {
     uint32_t damagedRecords;   // records left out for a date or time no clock gives
 };
 
-// Writes the file: the header, then for every client of "Client.tbp" (sorted by name, spelled
-// as stored) and then every other client of the log (in its capitals) the periods dated from
-// fromDate to toDate, collected, sorted and paired as the report does it. An existing file is
+// Writes the file: the header, then for every client (client_roster.h: one for each key, in
+// the order of the keys, under its first spelling in "Client.tbp" or, for a client only the
+// log holds, in the log's capitals) the periods dated from fromDate to toDate, collected,
+// sorted and paired as the report does it; the period "Client.tbr" says is running is marked
+// "Running", every other start without its stop "Start time with no stop". An existing file is
 // replaced; after a failure the file is deleted, so that no half is left looking whole. A
 // missing time log holds no periods. Over a long log the progress line shows each client's
 // reading, sorting and writing, and Esc there cancels the export.

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr uint16_t MomentOffset = offsetof(LogRecord, eventTime);
+static_assert(MomentOffset + sizeof(EntryMoment) == EntryBytes, "the moment and the file order end the entry");
 // A run's entries and their numbers (16-bit) in one piece of memory.
 constexpr uint32_t RunRowBytes = EntryBytes + sizeof(uint16_t);
 constexpr uint32_t MaxRunEntries = 0xFFF0u / EntryBytes;
@@ -40,7 +41,8 @@ struct Sorter {
         if (order != 0) return order > 0;
     }
     if (a.moment.eventDate != b.moment.eventDate) return a.moment.eventDate > b.moment.eventDate;
-    return a.moment.eventTime > b.moment.eventTime;
+    if (a.moment.eventTime != b.moment.eventTime) return a.moment.eventTime > b.moment.eventTime;
+    return a.moment.fileOrder > b.moment.fileOrder;
 }
 
 // Only the parts of a key that the order reads.
@@ -90,7 +92,7 @@ bool SortRun(const Sorter& sorter, FarPtr run, uint16_t count, FarPtr order) {
     if (!moved) return false;
     // Position k takes the entry numbered order[k]: each cycle of the permutation is walked
     // once, its first entry held aside, and every number walked is set to its own position.
-    LogRecord held;
+    ReportEntry held;
     for (uint16_t k = 0; k < count; ++k) {
         if (FarRead16(OrderAt(order, k)) == k) continue;
         FarCopyIn(&held, EntryAt(run, k), EntryBytes);
@@ -113,7 +115,7 @@ bool SortRun(const Sorter& sorter, FarPtr run, uint16_t count, FarPtr order) {
 // place, the entries after that place moving up one.
 void SortRunInPlace(const Sorter& sorter, FarPtr run, uint16_t count) {
     SortKey last, key, probe;
-    LogRecord held;
+    ReportEntry held;
     if (count < 2) return;
     ReadKey(sorter, run, last);
     for (uint16_t i = 1; i < count; ++i) {
@@ -138,9 +140,9 @@ void SortRunInPlace(const Sorter& sorter, FarPtr run, uint16_t count) {
 // --- merging two neighbouring sorted runs of the store ---
 
 bool KeyOfEntry(Sorter& sorter, StoreArea area, uint32_t index, SortKey& key) {
-    LogRecord record;
-    if (!GetEntries(sorter.entries, area, uint16_t(index), 1, FarAddressOf(&record))) return false;
-    ReadKey(sorter, FarAddressOf(&record), key);
+    ReportEntry entry;
+    if (!GetEntries(sorter.entries, area, uint16_t(index), 1, FarAddressOf(&entry))) return false;
+    ReadKey(sorter, FarAddressOf(&entry), key);
     return true;
 }
 

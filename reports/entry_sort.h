@@ -7,8 +7,9 @@
 // store that holds several clients under their keys.
 enum class EntryOrder : uint8_t { ByMoment, ByClientThenMoment };
 
-// Orders entries 1 to entryCount, entries of equal order keeping the order they were put in
-// (a log's file order). Runs of entries are sorted in memory first (binary insertion of their
+// Orders entries 1 to entryCount by moment and, between equal moments, by their file order
+// (which the entries also keep among themselves: the sort moves no two equal ones past each
+// other). Runs of entries are sorted in memory first (binary insertion of their
 // numbers, then one move of each entry out of place); on EMS or disk the runs are then merged
 // pairwise, only where they overlap, through the spare area: a log almost in time order is
 // read about once. The work's phase "Sorting" is stepped with the entries each step covers;

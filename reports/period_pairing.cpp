@@ -1,38 +1,78 @@
 // Pairing starts and stops into periods, one period at a time, so that a caller in either
 // code segment can walk them without a callback.
 #include "reports/period_pairing.h"
+#include "records/client_key.h"
 #include "records/time_log.h"
 #include "reports/report_print.h"
 
-PeriodWalk BeginPeriods(uint16_t entryCount) {
+RunningPeriod RunningPeriodOf(const StatusRecord& status) {
+    if (status.running == 0) return NothingRunning();
+    return RunningPeriod{true, ClientKey(status.clientName), status.eventDate, status.eventTime};
+}
+
+PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
+                        const RunningPeriod& running) {
     PeriodWalk walk{};
-    walk.entryCount = entryCount;
-    walk.next = 1;
+    walk.first = 1;
+    walk.entryCount = selection.entryCount;
+    LogRecord head;
+    if (!request.keepsLeadingStop)
+        while (walk.first <= walk.entryCount && GetEntry(entries, uint16_t(walk.first), head) && IsStopRecord(head)) ++walk.first;
+    walk.next = walk.first;
+    walk.clientRuns = running.running && ClientKey(request.clientName) == running.key;
+    walk.runningDate = running.startDate;
+    walk.runningTime = running.startTime;
     return walk;
 }
 
-bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period) {
-    while (walk.next <= walk.entryCount) {
-        LogRecord entry;
-        GetEntry(entries, uint16_t(walk.next++), entry);
-        if (IsStopRecord(entry)) {
-            period.kind = walk.open ? PairedKind::Interval : PairedKind::StopWithoutStart;
-            period.start = walk.start;
-            period.stop = entry;
-            walk.open = false;
-            return true;
-        }
-        bool wasOpen = walk.open;
-        period.kind = PairedKind::StartWithoutStop;
-        period.start = walk.start;
-        walk.start = entry;
-        walk.open = true;
-        if (wasOpen) return true;
+namespace {
+// An entry with no partner: a stop, a start, or the running period's start.
+PairedPeriod Alone(const PeriodWalk& walk, uint16_t at, const LogRecord& record) {
+    PairedPeriod period{};
+    period.first = period.last = at;
+    if (IsStopRecord(record)) {
+        period.kind = PairedKind::StopWithoutStart;
+        period.stop = record;
+        return period;
     }
-    if (!walk.open) return false;
-    period.kind = PairedKind::Running;
-    period.start = walk.start;
-    walk.open = false;
+    period.start = record;
+    bool running = walk.clientRuns && at == walk.entryCount && record.eventDate == walk.runningDate &&
+                   record.eventTime == walk.runningTime;
+    period.kind = running ? PairedKind::Running : PairedKind::StartWithoutStop;
+    return period;
+}
+
+PairedPeriod Interval(uint16_t first, const LogRecord& start, const LogRecord& stop) {
+    PairedPeriod period{};
+    period.kind = PairedKind::Interval;
+    period.first = first;
+    period.last = uint16_t(first + 1);
+    period.start = start;
+    period.stop = stop;
+    return period;
+}
+}  // namespace
+
+PairedPeriod PeriodStartingAt(const PeriodWalk& walk, ReportEntries& entries, uint16_t first) {
+    LogRecord record, after;
+    GetEntry(entries, first, record);
+    if (first < walk.entryCount && GetEntry(entries, uint16_t(first + 1), after) && ArePartners(record, after))
+        return Interval(first, record, after);
+    return Alone(walk, first, record);
+}
+
+PairedPeriod PeriodEndingAt(const PeriodWalk& walk, ReportEntries& entries, uint16_t last) {
+    LogRecord record, before;
+    GetEntry(entries, last, record);
+    if (last > walk.first && GetEntry(entries, uint16_t(last - 1), before) && ArePartners(before, record))
+        return Interval(uint16_t(last - 1), before, record);
+    return Alone(walk, last, record);
+}
+
+bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period) {
+    if (walk.next > walk.entryCount) return false;
+    period = PeriodStartingAt(walk, entries, uint16_t(walk.next));
+    walk.next = uint32_t(period.last) + 1;
     return true;
 }
 

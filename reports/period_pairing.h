@@ -1,34 +1,60 @@
-// A client's sorted entries taken as periods, paired as the printed report pairs them.
+// A client's sorted entries taken as periods: the one pairing of starts and stops behind the
+// report, the summary, the export and Modify's list.
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "reports/report_collect.h"
+#include "reports/report_request.h"
 #include "reports/report_store.h"
 
 enum class PairedKind : uint8_t {
-    Interval,           // a start and the next stop: it bills its length
-    StartWithoutStop,   // a start followed by another start: bills nothing
-    StopWithoutStart,   // a stop with no open period: bills nothing
-    Running,            // the start still open after the last entry: bills nothing
+    Interval,           // a start and the stop right after it: it bills its length
+    StartWithoutStop,   // a start with no stop right after it: bills nothing
+    StopWithoutStart,   // a stop with no start right before it: bills nothing
+    Running,            // the start the status file says is running: bills nothing yet
 };
 
 struct PairedPeriod {
     PairedKind kind;
-    LogRecord start;   // all but StopWithoutStart
-    LogRecord stop;    // Interval and StopWithoutStart
+    uint16_t first, last;   // its entries in the store: one, or the start and its stop
+    LogRecord start;        // all but StopWithoutStart
+    LogRecord stop;         // Interval and StopWithoutStart
 };
 
-// Where the walk over entries 1 to entryCount stands.
+// What the status file says is running: whose time, since which moment. Only the client's
+// last entry, a start of that moment, is the running period.
+struct RunningPeriod {
+    bool running;
+    ClientName key;   // the client key of the status record's name
+    DayNumber startDate;
+    ClockTime startTime;
+};
+RunningPeriod RunningPeriodOf(const StatusRecord& status);
+inline RunningPeriod NothingRunning() { return RunningPeriod{false, ClientName{}, 0, 0}; }
+
+// One client's entries as periods, from entry first to entryCount.
 struct PeriodWalk {
+    uint32_t first;        // after the stops that come before the selection's first start
     uint16_t entryCount;
-    uint32_t next;       // the next entry to read
-    bool open;           // start holds a start not yet closed
-    LogRecord start;
+    uint32_t next;         // the next entry NextPeriod reads
+    bool clientRuns;       // the running period is this client's
+    DayNumber runningDate;
+    ClockTime runningTime;
 };
 
-PeriodWalk BeginPeriods(uint16_t entryCount);
+// The walk over a client's sorted selection. Unless the request keeps them, the stops that
+// come before its first start in time order are left out: the first one's start lies before
+// the range (or nowhere), and the selection begins with its first start.
+PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
+                        const RunningPeriod& running);
 
-// The next period in time order, false after the last. A start opens a period and the next
-// stop closes it; a stop with no open period, and a start while one is open, stand alone.
+// The period that begins at entry first, and the one that ends at entry last. A start and the
+// stop right after it are an interval; every other entry stands alone. The two agree: walked
+// forwards or backwards, the entries fall into the same periods.
+PairedPeriod PeriodStartingAt(const PeriodWalk& walk, ReportEntries& entries, uint16_t first);
+PairedPeriod PeriodEndingAt(const PeriodWalk& walk, ReportEntries& entries, uint16_t last);
+
+// The next period in time order, false after the last.
 bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period);
 
 // The length of an interval in seconds, as the report adds it to its total.

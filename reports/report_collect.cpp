@@ -35,14 +35,6 @@ uint16_t OpenTimeLog(FileHandle& log, uint32_t& records) {
     return DosError::None;
 }
 
-namespace {
-// Where the log's records come in: a heap block of LogBlockRecords, or, when the heap has no
-// room for it, the one record on the stack.
-struct LogBlock {
-    FarPtr buffer;
-    uint16_t capacity;   // in records
-};
-
 LogBlock TakeLogBlock(LogRecord& single) {
     FarPtr buffer = HeapAlloc(uint32_t(LogBlockRecords) * sizeof(LogRecord));
     if (IsNil(buffer)) return LogBlock{FarAddressOf(&single), 1};
@@ -52,6 +44,22 @@ LogBlock TakeLogBlock(LogRecord& single) {
 void GiveBackLogBlock(const LogBlock& block) {
     if (block.capacity > 1) HeapFree(block.buffer, uint32_t(block.capacity) * sizeof(LogRecord));
 }
+
+uint16_t ReadLogBlock(FileHandle log, const LogBlock& block, uint32_t left) {
+    uint16_t wanted = uint16_t(left < block.capacity ? left : block.capacity);
+    uint16_t read = 0;
+    uint16_t error = FileReadFar(log, block.buffer, uint16_t(wanted * sizeof(LogRecord)), read);
+    // The records that came in whole before a short read still count.
+    return error == DosError::None ? uint16_t(read / sizeof(LogRecord)) : 0;
+}
+
+LogRecord LogBlockRecord(const LogBlock& block, uint16_t i) {
+    LogRecord record;
+    FarCopyIn(&record, FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord)), sizeof record);
+    return record;
+}
+
+namespace {
 
 CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest& request, LogBlock block,
                           ReportEntries& entries, Selection& selection) {
@@ -65,17 +73,9 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
     // The log may hold more records than a 16-bit count reaches.
     for (uint32_t n = 0; n < records;) {
         uint32_t wanted = records - n < block.capacity ? records - n : block.capacity;
-        uint16_t read = 0;
-        uint16_t error = FileReadFar(log, block.buffer, uint16_t(wanted * sizeof(LogRecord)), read);
-        // The records that came in whole before a short read still count.
-        uint16_t whole = error == DosError::None ? uint16_t(read / sizeof(LogRecord)) : 0;
-        // The records kept move to the front of the block, which goes to the store in one piece.
-        uint16_t kept = 0;
-        bool full = false;
+        uint16_t whole = ReadLogBlock(log, block, records - n);
         for (uint16_t i = 0; i < whole; ++i) {
-            LogRecord record;
-            FarPtr at = FarAdvance(block.buffer, uint32_t(i) * sizeof(LogRecord));
-            FarCopyIn(&record, at, sizeof record);
+            LogRecord record = LogBlockRecord(block, i);
             bool sameClient = (keyIsItsOwnKey && record.clientName == key) || ClientKey(record.clientName) == key;
             if (!sameClient) continue;
             // A date no clock gives may stand for any day, inside the range or not.
@@ -88,19 +88,10 @@ CollectResult CollectFrom(FileHandle log, uint32_t records, const ReportRequest&
                 ++selection.damagedRecords;
                 continue;
             }
-            // Its start lies before the range.
-            if (entryCount + kept == 0 && !request.keepsLeadingStop && record.eventLabel.Equals(StopLabel)) continue;
-            if (entryCount + kept == capacity) {
-                full = true;
-                break;
-            }
-            if (kept != i) FarCopyOut(FarAdvance(block.buffer, uint32_t(kept) * sizeof(LogRecord)), &record, sizeof record);
-            ++kept;
+            if (entryCount == capacity) return CollectResult::StoreFull;
+            ++entryCount;
+            if (!PutEntry(entries, entryCount, ReportEntry{record, entryCount})) return CollectResult::StoreFailed;
         }
-        if (!PutEntries(entries, StoreArea::Entries, uint16_t(entryCount + 1), kept, block.buffer))
-            return CollectResult::StoreFailed;
-        entryCount = uint16_t(entryCount + kept);
-        if (full) return CollectResult::StoreFull;
         if (whole != wanted) return CollectResult::ReadFailed;
         n += whole;
         if (!StepWork(whole)) return CollectResult::Cancelled;
@@ -121,12 +112,16 @@ CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportReque
 }
 
 namespace {
+// Entries of equal moments come in their file order: no two entries are equal in this order,
+// so every sort gives the same one.
 bool MomentComesAfter(const EntryMoment& a, const EntryMoment& b) {
     if (a.eventDate != b.eventDate) return a.eventDate > b.eventDate;
-    return a.eventTime > b.eventTime;
+    if (a.eventTime != b.eventTime) return a.eventTime > b.eventTime;
+    return a.fileOrder > b.fileOrder;
 }
 }  // namespace
 
-bool EntryComesAfter(const LogRecord& a, const LogRecord& b) {
-    return MomentComesAfter(EntryMoment{a.eventTime, a.eventDate}, EntryMoment{b.eventTime, b.eventDate});
+bool EntryComesAfter(const ReportEntry& a, const ReportEntry& b) {
+    return MomentComesAfter(EntryMoment{a.record.eventTime, a.record.eventDate, a.fileOrder},
+                            EntryMoment{b.record.eventTime, b.record.eventDate, b.fileOrder});
 }

@@ -38,9 +38,25 @@ struct Selection {
 // (a record at a time when the heap has no room for it).
 constexpr uint16_t LogBlockRecords = 128;
 
+// Where the log's records come in: a heap block of LogBlockRecords, or, when the heap has no
+// room for it, the one record given.
+struct LogBlock {
+    FarPtr buffer;
+    uint16_t capacity;   // in records
+};
+LogBlock TakeLogBlock(LogRecord& single);
+void GiveBackLogBlock(const LogBlock& block);
+
+// Reads the next records of the log, at most the block's capacity and at most left, into the
+// block; the number of whole records that came in, 0 after a failed read. Fewer than asked
+// for means the log could not be read to its end.
+uint16_t ReadLogBlock(FileHandle log, const LogBlock& block, uint32_t left);
+// Record i (from 0) of the block.
+LogRecord LogBlockRecord(const LogBlock& block, uint16_t i);
+
 // Reads the records from the log's current position and stores, as entries 1 to entryCount,
-// those of the requested client dated within the range, leaving out a "Stop time" that would
-// come first. A record of the client whose moment no clock gives (a date outside 1 January 1600
+// those of the requested client dated within the range, each with its place among them (its
+// file order). A record of the client whose moment no clock gives (a date outside 1 January 1600
 // to 31 December 3999, or a time of day outside 0 to 86399 seconds with a date in the range) is
 // damaged: it is counted and left out, so it can bill nothing. A failed read of a block stops
 // the collection with what the blocks before it gave. The records read are the steps of a
@@ -49,5 +65,6 @@ constexpr uint16_t LogBlockRecords = 128;
 CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportRequest& request,
                              ReportEntries& entries, Selection& selection);
 
-// True when a's moment is later than b's.
-bool EntryComesAfter(const LogRecord& a, const LogRecord& b);
+// True when a's moment is later than b's, or the moments are equal and a comes later in the
+// file.
+bool EntryComesAfter(const ReportEntry& a, const ReportEntry& b);

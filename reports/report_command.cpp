@@ -3,6 +3,8 @@
 #include "platform/runtime.h"
 #include "reports/report_collect.h"
 #include "reports/work_progress.h"
+#include "reports/client_roster.h"
+#include "records/status_file.h"
 #include "reports/report_output.h"
 #include "reports/period_pairing.h"
 #include "reports/report_print.h"
@@ -145,29 +147,41 @@ void ProduceReport(ReportRun& run, const ReportRequest& request) {
 
     ReportOutput output;
     if (!OpenOutput(run, request, output)) return;
-    PrintReport(output, run.entries, entryCount, selection.damagedRecords, request.clientName);
+    PeriodWalk walk = BeginPeriods(run.entries, selection, request, RunningPeriodOf(CurrentStatus));
+    PrintReport(output, run.entries, walk, selection.damagedRecords, request.clientName);
     FinishOutput(run, output);
 }
 
-void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names) {
+void ProduceSummary(ReportRun& run, const ReportRequest& request) {
+    ClientRoster roster;
+    if (!OpenRoster(roster)) {
+        CloseReport(run);
+        ShowMessage("Not enough memory for the client names");
+        return;
+    }
     ReportOutput output;
-    if (!OpenOutput(run, request, output)) return;
+    if (!OpenOutput(run, request, output)) {
+        CloseRoster(roster);
+        return;
+    }
     BeginWork(run.logRecords);
     SummaryPage summary = BeginSummary(output);
     uint32_t damagedRecords = 0;
-    for (int i = 1; i <= names.count && output.error == 0 && run.entries.error == 0; ++i) {
+    bool logUnreadable = false;
+    while (output.error == 0 && run.entries.error == 0 && !WorkCancelled()) {
         ReportRequest one = request;
-        one.clientName = ClientNameAt(names, i);
+        ClientName key;
+        uint16_t error = DosError::None;
+        RosterStep step = NextRosterClient(roster, run.log, true, run.logRecords, one.clientName, key, error);
+        if (step == RosterStep::End || step == RosterStep::Cancelled) break;
         uint32_t position = 0;
         Selection selection;
         CollectResult collected = CollectResult::ReadFailed;
-        if (FileSeek(run.log, SeekFrom::Start, 0, position) == DosError::None)
+        if (step == RosterStep::Client && FileSeek(run.log, SeekFrom::Start, 0, position) == DosError::None)
             collected = CollectEntries(run.log, run.logRecords, one, run.entries, selection);
         if (collected == CollectResult::ReadFailed) {
-            CloseReportOutput(output);
-            CloseReport(run);
-            ShowMessage(LogUnreadable);
-            return;
+            logUnreadable = true;
+            break;
         }
         if (collected == CollectResult::StoreFull)
             ShowWithNumber("Too many entries, the report stops after entry ", selection.entryCount);
@@ -175,11 +189,18 @@ void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNa
         if (WorkCancelled()) break;
         damagedRecords += selection.damagedRecords;
         uint32_t seconds = 0;
-        PeriodWalk walk = BeginPeriods(selection.entryCount);
+        PeriodWalk walk = BeginPeriods(run.entries, selection, one, RunningPeriodOf(CurrentStatus));
         PairedPeriod period;
         while (run.entries.error == 0 && NextPeriod(walk, run.entries, period))
             if (period.kind == PairedKind::Interval) seconds += IntervalSeconds(period);
         PrintSummaryLine(summary, one.clientName, seconds);
+    }
+    CloseRoster(roster);
+    if (logUnreadable) {
+        CloseReportOutput(output);
+        CloseReport(run);
+        ShowMessage(LogUnreadable);
+        return;
     }
     if (!WorkCancelled()) EndSummary(summary, damagedRecords);
     FinishOutput(run, output);

@@ -30,10 +30,12 @@ void CloseReport(ReportRun& run);
 // cancelled", a file of it begun deleted and the printer's output stopped before the total.
 void ProduceReport(ReportRun& run, const ReportRequest& request);
 
-// After a successful OpenReport: every client of the list with its total over the request's
-// dates, collected, sorted and paired as the report does it, then the grand total; failures
-// shown as in ProduceReport, the run closed on every way out, Esc on the progress line as there.
-void ProduceSummary(ReportRun& run, const ReportRequest& request, const ClientNameList& names);
+// After a successful OpenReport: every client (client_roster.h: one line for each client key,
+// in the order of the keys, under its first spelling in "Client.tbp", and the clients only the
+// log holds) with its total over the request's dates, collected, sorted and paired as the
+// report does it, then the grand total, the sum of the lines; failures shown as in
+// ProduceReport, the run closed on every way out, Esc on the progress line as there.
+void ProduceSummary(ReportRun& run, const ReportRequest& request);
 
 // The whole report for an accepted request: open, produce, close.
 void RunReport(const ReportRequest& request);

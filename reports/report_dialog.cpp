@@ -110,7 +110,7 @@ void ReportCommand() {
     int chosen = box.list.Current();
     if (command == Command::Ok && chosen > names.count) {
         ClearInterior();
-        ProduceSummary(run, request, names);
+        ProduceSummary(run, request);
     } else if (command == Command::Ok && chosen > 0) {
         request.clientName = ClientNameAt(names, chosen);
         ClearInterior();

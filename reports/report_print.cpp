@@ -277,14 +277,13 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
 }
 }  // namespace
 
-void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
+void PrintReport(ReportOutput& output, ReportEntries& entries, PeriodWalk walk, uint32_t damagedRecords,
                  const ClientName& clientName) {
-    BeginPhase(PrintingWork, entryCount);
+    BeginPhase(PrintingWork, walk.entryCount);
     ReportPage report{output, clientName, 0, 2, 0, 0, 0, false, 0, DateText{}};
     PrintPageHeader(output, report.page, report.line, clientName);
-    // Starts and stops are paired as everywhere else (NextPeriod); a start still open at the
-    // end is the running period: it is left out.
-    PeriodWalk walk = BeginPeriods(entryCount);
+    // Starts and stops are paired as everywhere else (NextPeriod); the running period bills
+    // nothing yet and is left out.
     PairedPeriod period;
     uint32_t stepped = walk.next;
     while (NextPeriod(walk, entries, period)) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "platform/pstring.h"
 #include "records/data_records.h"
+#include "reports/period_pairing.h"
 #include "reports/report_output.h"
 #include "reports/report_store.h"
 
@@ -25,14 +26,13 @@ ElapsedText ElapsedTimeText(uint32_t hours, uint32_t minutes, uint32_t seconds);
 void PrintColumnHeadings(ReportOutput& output, int& line);
 void PrintPageHeader(ReportOutput& output, int& page, int& line, const ClientName& clientName);
 
-// Walks the sorted entries 1 to entryCount under page headers: a "Start time" and the next
-// "Stop time" make an interval line; a stop with no start before it, or a start followed by
-// another start, gets a line of its own and bills nothing; a start still open at the end is
-// left out. Then the total, the count of damaged records left out (only when there are any)
+// Walks the client's periods (period_pairing.h) under page headers: an interval line for each
+// start and its stop; a stop with no start before it, and a start with no stop after it, get a
+// line of their own and bill nothing; the running period is left out. Then the total, the count of damaged records left out (only when there are any)
 // and the last page's form feed. Entries that alternate start, stop pair as 1 and 2, 3 and 4.
 // The entries are the steps of a phase "Printing" of the work under way (work_progress.h);
 // when Esc cancels it the printing stops there, before the total, so that a cut report never
 // shows one.
 constexpr char PrintingWork[] = "Printing";
-void PrintReport(ReportOutput& output, ReportEntries& entries, uint16_t entryCount, uint32_t damagedRecords,
+void PrintReport(ReportOutput& output, ReportEntries& entries, PeriodWalk walk, uint32_t damagedRecords,
                  const ClientName& clientName);

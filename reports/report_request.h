@@ -11,9 +11,9 @@ struct ReportRequest {
     DayNumber fromDate;        // both ends inclusive
     DayNumber toDate;
     OutputFileName outputFile; // blank: the printer; otherwise the file to create, as typed
-    // A report leaves out a Stop that comes before any Start of the selection: its start lies
-    // before the range. Over the whole log such a Stop has no start at all, and Modify keeps
-    // it to be put right.
+    // A report leaves out the Stops that come before the selection's first Start in time
+    // order: the start of the first lies before the range. Over the whole log such a Stop has
+    // no start at all, and Modify keeps it to be put right.
     bool keepsLeadingStop = false;
 };
 

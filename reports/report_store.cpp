@@ -290,23 +290,35 @@ namespace {
 }
 }  // namespace
 
-bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record) {
+bool PutEntry(ReportEntries& entries, uint16_t index, const ReportEntry& entry) {
     FarPtr at;
     if (DirectAddress(entries, index, true, at)) {
-        FarCopyOut(at, &record, EntryBytes);
+        FarCopyOut(at, &entry, EntryBytes);
         return true;
     }
-    LogRecord copy = record;
+    ReportEntry copy = entry;
     return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
+}
+
+bool GetEntry(ReportEntries& entries, uint16_t index, ReportEntry& entry) {
+    FarPtr at;
+    if (DirectAddress(entries, index, false, at)) {
+        FarCopyIn(&entry, at, EntryBytes);
+        return true;
+    }
+    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&entry), false)) return true;
+    entry = ReportEntry{};
+    return false;
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
     FarPtr at;
     if (DirectAddress(entries, index, false, at)) {
-        FarCopyIn(&record, at, EntryBytes);
+        FarCopyIn(&record, at, sizeof record);
         return true;
     }
-    if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&record), false)) return true;
+    EntryPart part{index, 0, uint16_t(sizeof record)};
+    if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
     return false;
 }

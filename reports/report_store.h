@@ -10,7 +10,18 @@
 enum class StoreMedium : uint8_t { None, Heap, Ems, Disk };
 
 constexpr const char* SpillFileName = "TEMP.ARR";   // in the current directory
-constexpr uint16_t EntryBytes = sizeof(LogRecord);
+
+// An entry is the whole log record and its place among the entries as they were collected,
+// which is their order in the file: entries of equal moments keep that order, whatever sort
+// puts them in time order. The two bytes cost the store 47 bytes an entry instead of 45.
+#pragma pack(push, 1)
+struct ReportEntry {
+    LogRecord record;
+    uint16_t fileOrder;
+};
+#pragma pack(pop)
+static_assert(sizeof(ReportEntry) == 47, "a report entry is a log record and its file order");
+constexpr uint16_t EntryBytes = sizeof(ReportEntry);
 
 // Status codes of the store's own; every other status is a DOS or EMS error code.
 namespace StoreStatus {
@@ -73,8 +84,10 @@ struct ReportEntries {
 uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget);
 
 // Entries read back exactly as put. False, with the store's error set, when the medium fails
-// or the number lies beyond the store; a failed get gives a zeroed record.
-bool PutEntry(ReportEntries& entries, uint16_t index, const LogRecord& record);
+// or the number lies beyond the store; a failed get gives a zeroed entry. The get of a
+// LogRecord reads the entry's record alone.
+bool PutEntry(ReportEntries& entries, uint16_t index, const ReportEntry& entry);
+bool GetEntry(ReportEntries& entries, uint16_t index, ReportEntry& entry);
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
 
 // Entries first to first + count - 1 of an area copied to or from a far buffer in one piece
@@ -90,17 +103,21 @@ bool HasSpareArea(const ReportEntries& entries);
 FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes);
 void GiveBackDiskCache(ReportEntries& entries);
 
-// The part of an entry that orders it, as it lies at the end of the record: read on its own,
-// it spares the sort the copy of the whole entry for every comparison.
+// The part of an entry that orders it, as it lies at the end of the entry (the record's time
+// and date, then the file order): read on its own, it spares the sort the copy of the whole
+// entry for every comparison.
 #pragma pack(push, 1)
 struct EntryMoment {
     ClockTime eventTime;
     DayNumber eventDate;
+    uint16_t fileOrder;
 };
 #pragma pack(pop)
-static_assert(sizeof(EntryMoment) == sizeof(LogRecord) - offsetof(LogRecord, eventTime), "the moment ends the record");
+static_assert(sizeof(EntryMoment) == sizeof(ReportEntry) - offsetof(LogRecord, eventTime), "the moment ends the entry");
 static_assert(offsetof(LogRecord, eventDate) - offsetof(LogRecord, eventTime) == offsetof(EntryMoment, eventDate),
               "the moment's fields lie as in the record");
+static_assert(offsetof(ReportEntry, fileOrder) - offsetof(LogRecord, eventTime) == offsetof(EntryMoment, fileOrder),
+              "the file order follows the record's moment");
 bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment);
 // The moments of entries first to first + count - 1, looking up the medium's page or block
 // once for all the entries it holds. False, with the store's error set, when one fails.

@@ -32,23 +32,40 @@ def log_record(name, label, moment):
     return pstring(name, 25) + pstring(label, 10) + struct.pack("<ii", seconds, (moment.date() - EPOCH).days)
 
 
+def status_record(name, moment, running):
+    seconds = moment.hour * 3600 + moment.minute * 60 + moment.second
+    return (struct.pack("<H", 0x0A14) + pstring(name, 25) +
+            struct.pack("<iiBH", seconds, (moment.date() - EPOCH).days, running, 0))
+
+
 def quoted(text):
     return '"' + text.replace('"', '""') + '"'
 
 
-def expected_csv(listed, events, first=None, last=None):
-    """The export as this model reads the rules: clients of the names file sorted by their
-    stored spelling, then the log's other clients by name; each client's events in the range
-    in time order, a leading stop dropped, a start and the next stop a period, anything else a
-    line of its own that bills nothing."""
+def expected_csv(listed, events, first=None, last=None, running=None):
+    """The export as this model reads the rules: one client for each key (the name trimmed, in
+    capitals), in the order of the keys, under its first spelling in the names file or, for a
+    client only the log holds, the log's name; each client's events in the range in time order
+    (equal moments in file order), the stops before the first start dropped, a start and the
+    next stop a period, the last start "Running" when running (client, moment) names it, anything
+    else a line of its own that bills nothing."""
     def in_range(moment):
         return (first is None or moment.date() >= first) and (last is None or moment.date() <= last)
 
-    others = sorted({name for name, _, _ in events if name not in {n.upper() for n in listed}})
+    def key(name):
+        return name.strip().upper()
+
+    spelling = {}
+    for name in listed:
+        spelling.setdefault(key(name), name)
+    for name, _, _ in events:
+        spelling.setdefault(key(name), key(name))
     lines = [HEADER]
-    for client in sorted(listed) + others:
-        mine = sorted((moment, label) for name, label, moment in events
-                      if name == client.upper() and in_range(moment))
+    for client_key in sorted(spelling):
+        client = spelling[client_key]
+        mine = sorted(((moment, order), label) for order, (name, label, moment) in enumerate(events)
+                      if key(name) == client_key and in_range(moment))
+        mine = [(moment, label) for (moment, _), label in mine]
         while mine and mine[0][1] == "Stop time":
             mine.pop(0)
         start = None
@@ -75,7 +92,7 @@ def expected_csv(listed, events, first=None, last=None):
                     line(start, None, "Start time with no stop")
                 start = moment
         if start:
-            line(start, None, "Running")
+            line(start, None, "Running" if running == (client_key, start) else "Start time with no stop")
     return "".join(lines).encode("cp437")
 
 
@@ -112,6 +129,10 @@ class ExportOption(unittest.TestCase):
     def test_the_file_from_a_batch_file_matches_the_model_and_bad_arguments_exit_two(self):
         listed, events = small_fixture()
         dos = self.session(listed, events)
+        # Client.tbr says bravo's last start is running.
+        since = datetime.datetime(2026, 3, 5, 8, 0, 0)
+        dos.write_file("CLIENT.TBR", status_record("bravo", since, 1))
+        running = ("BRAVO", since)
         dos.write_file("OLD.CSV", b"x" * 3000)
         dos.run([
             *exit_code_lines("CHRONEX.EXE /E ALL.CSV > ALL.TXT", "ALL.EXT"),
@@ -121,11 +142,12 @@ class ExportOption(unittest.TestCase):
             *exit_code_lines("CHRONEX.EXE /E > NONAME.TXT", "NONAME.EXT"),
         ])
         self.assertEqual(dos.read_exit_code("ALL.EXT"), 0)
-        self.assertEqual(dos.read_file("ALL.CSV"), expected_csv(listed, events))
+        self.assertEqual(dos.read_file("ALL.CSV"), expected_csv(listed, events, running=running))
+        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Running"\r\n', dos.read_file("ALL.CSV"))
         self.assertEqual(dos.read_file("ALL.TXT"), b"6 periods written to ALL.CSV\r\n")
         self.assertEqual(dos.read_exit_code("OLD.EXT"), 0)
         self.assertEqual(dos.read_file("OLD.CSV"),
-                         expected_csv(listed, events, datetime.date(2026, 3, 2), datetime.date(2026, 3, 31)))
+                         expected_csv(listed, events, datetime.date(2026, 3, 2), datetime.date(2026, 3, 31), running))
         self.assertEqual(dos.read_exit_code("BAD.EXT"), 2)
         self.assertEqual(dos.read_file("BAD.TXT"), b"Not a date (mm/dd/yy): 02/30/26\r\n")
         self.assertFalse(dos.file("BAD.CSV").exists())
@@ -142,7 +164,9 @@ class ExportOption(unittest.TestCase):
         dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
         dos.press("Return")
         self.assertEqual(dos.read_exit_code(), 0)
+        # No Client.tbr: no period is running, bravo's last start has no stop.
         self.assertEqual(dos.read_file("OUT.CSV"), expected_csv(listed, events))
+        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Start time with no stop"\r\n', dos.read_file("OUT.CSV"))
         dos.wait_for("6 periods written to OUT.CSV")
         dos.wait_for_message_box("Chronex successfully unloaded")
         dos.press("Return")

@@ -48,7 +48,7 @@ def hms(seconds):
 
 
 def expected_summary(totals, today):
-    """Clients in name order with their totals, 45 to a page, then the grand total."""
+    """The clients' lines with their totals, 45 to a page, then the grand total."""
     out, page = Output(), 0
 
     def header():
@@ -81,12 +81,15 @@ class SummaryReport(unittest.TestCase):
 
     def test_the_last_item_prints_every_clients_total(self):
         d = datetime.datetime
-        names = ["Charlie", "Acme", "Bravo"]
+        # One line for each client key, in the order of the keys (case and leading blanks play
+        # no part), under the first spelling in Client.tbp; DELTA is only in the log.
+        names = ["Charlie", "Acme", "  bravo", "ACME"]
         log = [
             ("ACME", "Start time", d(2026, 3, 1, 9, 0, 0)), ("ACME", "Stop time", d(2026, 3, 1, 10, 30, 15)),
-            ("BRAVO", "Start time", d(2026, 3, 1, 23, 30, 0)), ("BRAVO", "Stop time", d(2026, 3, 2, 0, 15, 0)),
+            ("  BRAVO", "Start time", d(2026, 3, 1, 23, 30, 0)), ("  BRAVO", "Stop time", d(2026, 3, 2, 0, 15, 0)),
+            ("DELTA", "Start time", d(2026, 3, 1, 7, 0, 0)), ("DELTA", "Stop time", d(2026, 3, 1, 7, 20, 0)),
             ("ACME", "Start time", d(2026, 3, 2, 8, 0, 0)), ("ACME", "Stop time", d(2026, 3, 4, 9, 0, 0)),
-            ("BRAVO", "Start time", d(2026, 3, 5, 8, 0, 0)),   # still running: bills nothing
+            ("  BRAVO", "Start time", d(2026, 3, 5, 8, 0, 0)),   # no stop: bills nothing
         ]
         with DosSession() as dos:
             dos.copy_in(dos.build / "CHRONEX.EXE")
@@ -100,12 +103,13 @@ class SummaryReport(unittest.TestCase):
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
             dos.type_text("r")
             screen = dos.wait_for("Report on a Client")
-            self.assertIn("(All clients)", screen.text(15))
+            self.assertIn("(All clients)", screen.text(16))
             dos.type_text("SUM.TXT")
             dos.press("Tab", "End", "Return")
             dos.wait_for(lambda s: s.text(1).rstrip() == MENU and "Current Client" in s)
             self.assertEqual(dos.read_file("SUM.TXT"),
-                             expected_summary([("Acme", 5415 + 49 * 3600), ("Bravo", 45 * 60), ("Charlie", 0)],
+                             expected_summary([("Acme", 5415 + 49 * 3600), ("bravo", 45 * 60), ("Charlie", 0),
+                                               ("DELTA", 20 * 60)],
                                               datetime.date.today()))
             self.assertFalse(dos.file("TEMP.ARR").exists())
             dos.type_text("q")

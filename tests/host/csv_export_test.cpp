@@ -1,11 +1,13 @@
 // The export: its lines for each kind of period, the file for a log of several clients, what a
 // bad argument or a failing disk gives, and totals that agree with the report's.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_test_support.h"
 #include "platform/kit/kit_start.h"
 #include "reports/csv_export.h"
 #include "reports/report_command.h"
@@ -96,7 +98,7 @@ const std::string Header =
     "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
 
 // Two listed clients in stored spelling and one the names file lacks; an out-of-order log,
-// a leading stop, a start after a start, a damaged date, and a period still running.
+// a leading stop, a start after a start, a damaged date, and a last start with no stop.
 void WriteFixture() {
     const DayNumber d1 = Date(2026, 3, 2), d2 = Date(2026, 3, 3);
     WriteClients({"beta Works", "Acme"});
@@ -117,19 +119,126 @@ void WriteFixture() {
 }
 
 TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
-    WriteFixture();
-    EXPECT_EQ(Run({"out.csv"}), 0);
-    EXPECT_EQ(FileText("C:\\OUT.CSV"),
-              Header +
-              "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,\r\n"
-              "\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\"\r\n"
-              "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
-              "\"beta Works\",2026-03-02,08:00:00,2026-03-02,09:30:00,1.50,1:30:00,\r\n"
-              "\"beta Works\",2026-03-03,08:00:00,,,,,\"Running\"\r\n"
-              "\"GONE\",2026-03-02,11:00:00,2026-03-02,12:00:00,1.00,1:00:00,\r\n");
-    EXPECT_EQ(HostStandardOutput(), "6 periods written to out.csv, records skipped (damaged): 1\r\n");
-    EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
-    EXPECT_EQ(FreeHandles(), 15) << "every file is closed";
+    // beta Works' last start is "Running" only when Client.tbr says so: its client (in any
+    // spelling) and its start moment, with the running flag set, in a whole record.
+    const DayNumber d2 = Date(2026, 3, 3);
+    const std::string startNoStop = "\"Start time with no stop\"", running = "\"Running\"";
+    const struct {
+        const char* name;
+        std::vector<uint8_t> status;   // empty: no Client.tbr
+        std::string note;
+    } cases[] = {
+        {"no Client.tbr", {}, startNoStop},
+        {"beta Works runs since that start", StatusBytes(" BETA works", Time(8, 0, 0), d2, 1), running},
+        {"beta Works stopped at that moment", StatusBytes("beta Works", Time(8, 0, 0), d2, 0), startNoStop},
+        {"beta Works runs since another moment", StatusBytes("beta Works", Time(8, 0, 1), d2, 1), startNoStop},
+        {"another client runs", StatusBytes("Acme", Time(8, 0, 0), d2, 1), startNoStop},
+        {"Client.tbr is cut short", [] {
+             std::vector<uint8_t> bytes = StatusBytes("beta Works", Time(8, 0, 0), Date(2026, 3, 3), 1);
+             bytes.resize(38);
+             return bytes;
+         }(), startNoStop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        WriteFixture();
+        if (!c.status.empty()) HostWriteFile("C:\\CLIENT.TBR", c.status);
+        EXPECT_EQ(Run({"out.csv"}), 0);
+        EXPECT_EQ(FileText("C:\\OUT.CSV"),
+                  Header +
+                  "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,\r\n"
+                  "\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\"\r\n"
+                  "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
+                  "\"beta Works\",2026-03-02,08:00:00,2026-03-02,09:30:00,1.50,1:30:00,\r\n"
+                  "\"beta Works\",2026-03-03,08:00:00,,,,," + c.note + "\r\n"
+                  "\"GONE\",2026-03-02,11:00:00,2026-03-02,12:00:00,1.00,1:00:00,\r\n");
+        EXPECT_EQ(HostStandardOutput(), "6 periods written to out.csv, records skipped (damaged): 1\r\n");
+        EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
+        EXPECT_EQ(FreeHandles(), 15) << "every file is closed";
+    }
+}
+
+// README.md's sample of the file, read from the README itself: the lines between the opening
+// fence after "The file has a header line" and the closing one.
+std::string ReadmeSample() {
+    std::ifstream readme(std::string(CHRONEX_SOURCE_DIR) + "/README.md");
+    std::string line, sample;
+    bool seen = false, inside = false;
+    while (std::getline(readme, line)) {
+        if (line.find("The file has a header line") != std::string::npos) seen = true;
+        else if (seen && line == "```") {
+            if (inside) break;
+            inside = true;
+        } else if (inside) {
+            sample += line + "\r\n";
+        }
+    }
+    return sample;
+}
+
+TEST_F(ExportTest, TheReadmeSampleIsWhatTheExportWrites) {
+    WriteClients({"Acme Ltd", "Bob's Bikes"});
+    const DayNumber m2 = Date(2026, 3, 2), m3 = Date(2026, 3, 3), m4 = Date(2026, 3, 4), m5 = Date(2026, 3, 5),
+                    m6 = Date(2026, 3, 6);
+    WriteTimeLog({
+        LogEvent("ACME LTD", StartLabel, m2, Time(23, 30, 0)), LogEvent("ACME LTD", StopLabel, m3, Time(0, 15, 0)),
+        LogEvent("ACME LTD", StartLabel, m4, Time(9, 0, 0)), LogEvent("ACME LTD", StartLabel, m4, Time(13, 0, 0)),
+        LogEvent("ACME LTD", StopLabel, m4, Time(17, 30, 0)), LogEvent("BOB'S BIKES", StartLabel, m5, Time(8, 0, 0)),
+        LogEvent("BOB'S BIKES", StopLabel, m5, Time(12, 0, 0)), LogEvent("BOB'S BIKES", StopLabel, m5, Time(17, 0, 0)),
+        LogEvent("BOB'S BIKES", StartLabel, m6, Time(8, 0, 0)),
+    });
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Bob's Bikes", Time(8, 0, 0), m6, 1));
+    EXPECT_EQ(Run({"MARCH.CSV", "03/01/26", "03/31/26"}), 0);
+    std::string sample = ReadmeSample();
+    ASSERT_NE(sample, "");
+    EXPECT_EQ(FileText("C:\\MARCH.CSV"), sample);
+}
+
+TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {
+    // 23:00 to 01:00 over midnight, exported for the first day only; the status file names a
+    // running period of the same client that began later.
+    WriteClients({"Acme"});
+    const DayNumber d1 = Date(2026, 12, 21), d2 = Date(2026, 12, 22);
+    WriteTimeLog({LogEvent("ACME", StartLabel, d1, Time(23, 0, 0)), LogEvent("ACME", StopLabel, d2, Time(1, 0, 0)),
+                  LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
+    EXPECT_EQ(Run({"RANGE.CSV", "12/21/26", "12/21/26"}), 0);
+    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-21,23:00:00,,,,,\"Start time with no stop\"\r\n");
+    // The next day alone: the stop's start lies before the range, so the stop is left out.
+    SetUp();
+    WriteClients({"Acme"});
+    WriteTimeLog({LogEvent("ACME", StartLabel, d1, Time(23, 0, 0)), LogEvent("ACME", StopLabel, d2, Time(1, 0, 0)),
+                  LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
+    HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
+    EXPECT_EQ(Run({"RANGE.CSV", "12/22/26", "12/22/26"}), 0);
+    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-22,09:00:00,,,,,\"Running\"\r\n");
+}
+
+TEST_F(ExportTest, ClientsComeOnceForEachKeyInTheOrderOfTheirKeys) {
+    // Two spellings of one client (the first in the file names it), names that sort apart by
+    // case and leading blanks as bytes, and log-only clients among them.
+    WriteClients({"alpha", "ACME CO", "  Beta Ltd", "Acme", "ACME", "Zeta"});
+    const DayNumber d = Date(2026, 3, 2);
+    std::vector<LogRecord> log;
+    const char* logged[] = {"ZETA", "BETA LTD", "ACME", "ALPHA", "ACME CO", " CAROL", "ABLE", "ZZ TOP"};
+    int hour = 1;
+    for (const char* name : logged) {
+        log.push_back(LogEvent(name, StartLabel, d, Time(hour, 0, 0)));
+        log.push_back(LogEvent(name, StopLabel, d, Time(hour, 30, 0)));
+        ++hour;
+    }
+    WriteTimeLog(log);
+    EXPECT_EQ(Run({"OUT.CSV"}), 0);
+    std::string text = FileText("C:\\OUT.CSV");
+    std::vector<std::string> clients;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) clients.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(clients, (std::vector<std::string>{"\"ABLE\"", "\"Acme\"", "\"ACME CO\"", "\"alpha\"", "\"Beta Ltd\"",
+                                                 "\"CAROL\"", "\"Zeta\"", "\"ZZ TOP\""}))
+        << text;
 }
 
 TEST_F(ExportTest, TheDatesLimitThePeriodsAndAnExistingFileIsReplaced) {
@@ -138,7 +247,7 @@ TEST_F(ExportTest, TheDatesLimitThePeriodsAndAnExistingFileIsReplaced) {
     EXPECT_EQ(Run({"OUT.CSV", "03/03/26"}), 0);
     EXPECT_EQ(FileText("C:\\OUT.CSV"),
               Header + "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
-                       "\"beta Works\",2026-03-03,08:00:00,,,,,\"Running\"\r\n");
+                       "\"beta Works\",2026-03-03,08:00:00,,,,,\"Start time with no stop\"\r\n");
     SetUp();
     WriteFixture();
     EXPECT_EQ(Run({"OUT.CSV", "01/01/80", "03/02/26"}), 0);
@@ -169,17 +278,17 @@ TEST_F(ExportTest, BadArgumentsAndFailingWritesGiveALineAndExitTwoAndLeaveNoFile
         {{".\\Client.TBR"}, "Can't write the export over Chronex's file CLIENT.TBR", nullptr},
         {{"OUT.CSV"}, "Error writing OUT.CSV, error: 5", [] { HostFailFileNamed("C:\\OUT.CSV", 5); }},
         {{"OUT.CSV"}, "Error writing OUT.CSV, error: 29", [] { HostSetKernel(HostKernel::Real); HostSetFreeBytes(0); }},
-        {{"OUT.CSV"}, "Error reading Client.TBD file, error: 5", [] { HostFailFileNamed(LogPath, 5); }},
+        {{"OUT.CSV"}, "Error reading Client.TBD file, error: 5", [] { HostFailFileNamed(report_test::LogPath, 5); }},
     };
     for (const Case& c : cases) {
         SetUp();
         WriteFixture();
-        std::vector<uint8_t> log = HostReadFile(LogPath);
+        std::vector<uint8_t> log = HostReadFile(report_test::LogPath);
         if (c.before) c.before();
         EXPECT_EQ(Run(c.arguments), 2) << c.line;
         EXPECT_EQ(HostStandardOutput(), c.line + "\r\n");
         EXPECT_FALSE(HostFileExists("C:\\OUT.CSV")) << c.line;
-        EXPECT_EQ(HostReadFile(LogPath), log) << c.line;
+        EXPECT_EQ(HostReadFile(report_test::LogPath), log) << c.line;
         EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR")) << c.line;
     }
 }
@@ -195,35 +304,6 @@ TEST_F(ExportTest, AClientWithMoreEntriesThanTheStoreHoldsLeavesNoFile) {
     EXPECT_FALSE(HostFileExists("C:\\OUT.CSV"));
     EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
     EXPECT_EQ(FreeHandles(), 15);
-}
-
-// The total of an export's lengths for each client, in seconds.
-std::map<std::string, uint32_t> ExportTotals(const std::string& csv) {
-    std::map<std::string, uint32_t> totals;
-    std::istringstream lines(csv);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::string field;
-        std::istringstream parts(line);
-        while (std::getline(parts, field, ',')) fields.push_back(field);
-        std::string client = fields[0].substr(1, fields[0].size() - 2);
-        totals[client];
-        if (fields.size() < 7 || fields[6].empty()) continue;
-        unsigned h = 0, m = 0, s = 0;
-        sscanf(fields[6].c_str(), "%u:%u:%u", &h, &m, &s);
-        totals[client] += h * 3600 + m * 60 + s;
-    }
-    return totals;
-}
-
-// The "Elapsed Time:" total of a report file, in seconds.
-uint32_t ReportTotal(const std::string& report) {
-    size_t at = report.rfind("Elapsed Time:");
-    unsigned h = 0, m = 0, s = 0;
-    sscanf(report.c_str() + report.find_first_not_of(' ', at + 13), "%u:%u:%u", &h, &m, &s);
-    return h * 3600 + m * 60 + s;
 }
 
 TEST_F(ExportTest, OnALargeLogEachClientsTotalEqualsItsReportTotal) {

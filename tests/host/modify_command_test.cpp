@@ -1,4 +1,4 @@
-// M(odify): the periods paired as the report pairs them, the refusals of a stop before its
+// M(odify): the refusals of a stop before its
 // start and of overlapping periods, the running period's rules, an unpaired record given its
 // partner, and Undo's refusals; each with the log bytes it leaves.
 #include <gtest/gtest.h>
@@ -45,52 +45,14 @@ LogRecord Record(const char* label, int32_t time, int32_t date = Today) {
     return record;
 }
 
-TEST(PeriodListTest, EntriesPairAsTheReportPairsThemWalkingBackwards) {
-    struct Case {
-        const char* what;
-        std::vector<const char*> labels;   // entries 1 to n, in time order
-        bool running;
-        std::vector<PeriodKind> newestFirst;
-    };
-    const char* Start = "Start time";
-    const char* Stop = "Stop time";
-    const Case cases[] = {
-        {"start and stop", {Start, Stop}, false, {PeriodKind::Closed}},
-        {"a stop first", {Stop, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StopOnly}},
-        {"two starts", {Start, Start, Stop}, false, {PeriodKind::Closed, PeriodKind::StartOnly}},
-        {"two stops", {Start, Stop, Stop}, false, {PeriodKind::StopOnly, PeriodKind::Closed}},
-        {"running", {Start, Stop, Start}, true, {PeriodKind::Running, PeriodKind::Closed}},
-        {"a last start not running", {Start, Stop, Start}, false, {PeriodKind::StartOnly, PeriodKind::Closed}},
-        {"an earlier start is never running", {Start, Start}, true, {PeriodKind::Running, PeriodKind::StartOnly}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        HostReset();
-        ReportEntries entries = {};
-        uint16_t count = uint16_t(c.labels.size());
-        ASSERT_EQ(CreateReportEntries(entries, uint16_t(count + 1), 4096), 0);
-        for (uint16_t i = 1; i <= count; ++i) PutEntry(entries, i, Record(c.labels[i - 1], i * Hour));
-        std::vector<PeriodKind> kinds;
-        for (uint16_t last = count; last >= 1;) {
-            Period period = PeriodEndingAt(entries, last, count, c.running);
-            kinds.push_back(period.kind);
-            EXPECT_EQ(period.last, last);
-            EXPECT_EQ(period.first, period.kind == PeriodKind::Closed ? last - 1 : last);
-            last = uint16_t(period.first - 1);
-        }
-        EXPECT_EQ(kinds, c.newestFirst);
-        ReleaseReportEntries(entries);
-    }
-}
-
 TEST(PeriodListTest, PeriodsOverlapWhenEachStartsBeforeTheOtherEnds) {
-    Period closed = {PeriodKind::Closed, 1, 2, Record(StartLabel, 9 * Hour), Record(StopLabel, 10 * Hour)};
-    Period running = {PeriodKind::Running, 3, 3, Record(StartLabel, 13 * Hour), LogRecord{}};
-    Period unpaired = {PeriodKind::StopOnly, 4, 4, LogRecord{}, Record(StopLabel, 9 * Hour + 1800)};
+    PairedPeriod closed = {PairedKind::Interval, 1, 2, Record(StartLabel, 9 * Hour), Record(StopLabel, 10 * Hour)};
+    PairedPeriod running = {PairedKind::Running, 3, 3, Record(StartLabel, 13 * Hour), LogRecord{}};
+    PairedPeriod unpaired = {PairedKind::StopWithoutStart, 4, 4, LogRecord{}, Record(StopLabel, 9 * Hour + 1800)};
     const struct {
         const char* what;
         int32_t start, stop;   // stop -1: running on
-        const Period& other;
+        const PairedPeriod& other;
         bool overlaps;
     } cases[] = {
         {"inside", 9 * Hour + 600, 9 * Hour + 1200, closed, true},

@@ -1,5 +1,5 @@
-// Collecting a client's events from the time log (key, dates, the leading stop, a full store,
-// logs beyond 16-bit counts) and the Shell sort that puts them in time order.
+// Collecting a client's events from the time log (key, dates, a full store, logs beyond 16-bit
+// counts) and the Shell sort that puts them in time order, equal moments in file order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,7 +67,12 @@ protected:
 
     void Store(const std::vector<LogRecord>& records) {
         ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
-        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), Entry(records, i)));
+    }
+
+    // Record i of a log as its entry: its file order is its place in the log.
+    static ReportEntry Entry(const std::vector<LogRecord>& records, size_t i) {
+        return ReportEntry{records[i], uint16_t(i + 1)};
     }
 
     std::vector<std::string> StoredBytes(size_t count) {
@@ -83,7 +88,7 @@ protected:
     ReportEntries entries{};
 };
 
-TEST_F(ReportCollectTest, TheSelectionFollowsKeyDatesAndTheLeadingStop) {
+TEST_F(ReportCollectTest, TheSelectionFollowsKeyAndDates) {
     struct Case {
         const char* name;
         ReportRequest request;
@@ -108,18 +113,17 @@ TEST_F(ReportCollectTest, TheSelectionFollowsKeyDatesAndTheLeadingStop) {
          {LogEvent("ACME", StartLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec2, 2),
           LogEvent("ACME", StartLabel, Dec3, 3)},
          {}},
-        {"stops at the head are dropped, a stop after a stop later is kept",
+        {"stops at the head are collected: the pairing decides what they are",
          Request("Acme", Dec1, Dec3),
          {LogEvent("ACME", StopLabel, Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2),
-          LogEvent("ACME", StartLabel, Dec1, 3), LogEvent("ACME", StopLabel, Dec1, 4),
-          LogEvent("ACME", StopLabel, Dec1, 5)},
-         {3, 4, 5}},
-        {"the stop of an interval that began before the range is dropped",
+          LogEvent("ACME", StartLabel, Dec1, 3), LogEvent("ACME", StopLabel, Dec1, 4)},
+         {1, 2, 3, 4}},
+        {"the start of an interval before the range and its stop after it are not",
          Request("Acme", Dec1, Dec3),
          {LogEvent("ACME", StartLabel, Nov30, 1), LogEvent("OTHER", StartLabel, Dec1, 2),
           LogEvent("ACME", StopLabel, Dec1, 3), LogEvent("ACME", StartLabel, Dec2, 4),
           LogEvent("ACME", StopLabel, Dec4, 5)},
-         {4}},
+         {3, 4}},
         {"only the exact label counts as a stop",
          Request("Acme", Dec1, Dec3),
          {LogEvent("ACME", "STOP TIME", Dec1, 1), LogEvent("ACME", StopLabel, Dec1, 2)},
@@ -165,10 +169,10 @@ TEST_F(ReportCollectTest, RecordsWithAMomentNoClockGivesAreCountedAndLeftOut) {
          {LogEvent("OTHER", StartLabel, Dec1, Huge), LogEvent("OTHER", StartLabel, -1, 1),
           LogEvent("ACME", StartLabel, Dec1, 7)},
          {7}, 0},
-        {"a damaged record does not count as the head of the selection",
+        {"a damaged record takes no place in the selection",
          {LogEvent("ACME", StartLabel, Dec1, Huge), LogEvent("ACME", StopLabel, Dec1, 8),
           LogEvent("ACME", StartLabel, Dec1, 9)},
-         {9}, 1},
+         {8, 9}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +227,9 @@ TEST_F(ReportCollectTest, AFailedReadStopsTheCollection) {
         Selection selection;
         EXPECT_EQ(CollectEntries(log, records, Request("Acme", Dec1, Dec3), entries, selection), CollectResult::ReadFailed);
         EXPECT_EQ(selection.entryCount, c.kept) << "read " << c.failedRead << ", cut at " << c.cutAt;
-        if (c.kept != 0) EXPECT_EQ(Times(selection.entryCount).back(), ClockTime(c.kept - 1));
+        if (c.kept != 0) {
+            EXPECT_EQ(Times(selection.entryCount).back(), ClockTime(c.kept - 1));
+        }
         FileClose(log);
         ReleaseReportEntries(entries);
     }
@@ -277,7 +283,7 @@ TEST_F(ReportCollectTest, ALogBeyondSixteenBitsIsReadToItsEnd) {
     EXPECT_EQ(late.times, (std::vector<ClockTime>{70000, 70001}));
 }
 
-TEST_F(ReportCollectTest, AnEntryComesAfterAnotherByDateThenTime) {
+TEST_F(ReportCollectTest, AnEntryComesAfterAnotherByDateThenTimeThenFileOrder) {
     struct Case {
         DayNumber dateA;
         ClockTime timeA;
@@ -291,9 +297,14 @@ TEST_F(ReportCollectTest, AnEntryComesAfterAnotherByDateThenTime) {
         {-1, 5, 0, 0, false},          {Dec1, 0, Dec1, -1, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EntryComesAfter(LogEvent("A", StartLabel, c.dateA, c.timeA), LogEvent("A", StartLabel, c.dateB, c.timeB)),
-                  c.after)
-            << c.dateA << " " << c.timeA << " / " << c.dateB << " " << c.timeB;
+        // The file order decides only between equal moments.
+        for (uint16_t orderA : {1, 2}) {
+            bool after = c.after || (c.dateA == c.dateB && c.timeA == c.timeB && orderA == 2);
+            EXPECT_EQ(EntryComesAfter(ReportEntry{LogEvent("A", StartLabel, c.dateA, c.timeA), orderA},
+                                      ReportEntry{LogEvent("A", StartLabel, c.dateB, c.timeB), uint16_t(3 - orderA)}),
+                      after)
+                << c.dateA << " " << c.timeA << " / " << c.dateB << " " << c.timeB << ", order " << orderA;
+        }
     }
 }
 
@@ -320,54 +331,11 @@ TEST_F(ReportCollectTest, AnEarlierEntryMovesBackToItsPlace) {
     EXPECT_EQ(Times(6), (std::vector<ClockTime>{10, 20, 40, 5, 30, 50}));
 }
 
-TEST_F(ReportCollectTest, EveryMediumSortsTheSameScrambledEntries) {
-    std::vector<LogRecord> records;
-    uint32_t seed = 12345;
-    for (int i = 0; i < 700; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        // Few distinct days and times, so many moments are equal.
-        records.push_back(LogEvent(("E" + std::to_string(i)).c_str(), StartLabel, Dec1 + DayNumber(seed >> 28),
-                                   ClockTime((seed >> 8) % 50)));
-    }
-    std::vector<std::vector<std::string>> results;
-    const struct { bool ems; uint32_t budget; StoreMedium medium; } media[] = {
-        {false, 32000, StoreMedium::Heap}, {true, 1000, StoreMedium::Ems}, {false, 1000, StoreMedium::Disk},
-        {false, 100, StoreMedium::Disk}};
-    for (const auto& m : media) {
-        HostReset();
-        HostSetEms(m.ems);
-        ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
-        ASSERT_EQ(entries.medium, m.medium);
-        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
-        SortEntries(entries, uint16_t(records.size()));
-        EXPECT_EQ(entries.error, 0);
-        results.push_back(StoredBytes(records.size()));
-        ReleaseReportEntries(entries);
-    }
-    // In order, and nothing lost or doubled.
-    std::vector<LogRecord> sorted;
-    for (const std::string& bytes : results[0]) {
-        LogRecord record;
-        std::memcpy(&record, bytes.data(), sizeof record);
-        if (!sorted.empty()) {
-            EXPECT_FALSE(EntryComesAfter(sorted.back(), record));
-        }
-        sorted.push_back(record);
-    }
-    std::vector<std::string> given, got = results[0];
-    for (const LogRecord& r : records) given.push_back(RecordBytes(r));
-    std::sort(given.begin(), given.end());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, given);
-    for (size_t m = 1; m < results.size(); ++m) EXPECT_EQ(results[m], results[0]) << "medium " << m;
-}
-
-// Entries in time order, and entries of equal moments in the order they were put in (the log's
-// file order): a stop and the next start at the same second, or two unpaired events, pair and
-// print in the order they were recorded.
-std::vector<LogRecord> FileOrderSorted(std::vector<LogRecord> records) {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const LogRecord& a, const LogRecord& b) { return EntryComesAfter(b, a); });
+// The order every sort must give: by moment, and entries of equal moments in file order.
+std::vector<LogRecord> InFileOrderByMoment(std::vector<LogRecord> records) {
+    std::stable_sort(records.begin(), records.end(), [](const LogRecord& a, const LogRecord& b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.eventTime < b.eventTime;
+    });
     return records;
 }
 
@@ -387,7 +355,7 @@ TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
                                        Dec1 + DayNumber((seed >> 28) % 3), ClockTime((seed >> 8) % 4)));
         }
         std::vector<std::string> expected;
-        for (const LogRecord& r : FileOrderSorted(records)) expected.push_back(RecordBytes(r));
+        for (const LogRecord& r : InFileOrderByMoment(records)) expected.push_back(RecordBytes(r));
         for (const auto& m : media) {
             bool fitsBudget = uint32_t(size + 1) * EntryBytes <= m.budget;
             if (m.medium == StoreMedium::Heap && !fitsBudget) continue;
@@ -395,7 +363,7 @@ TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
             HostSetEms(m.ems);
             ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
             if (!fitsBudget) ASSERT_EQ(entries.medium, m.medium);
-            for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+            for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), Entry(records, i)));
             SortEntries(entries, uint16_t(records.size()));
             EXPECT_EQ(entries.error, 0);
             EXPECT_EQ(StoredBytes(records.size()), expected) << size << " entries, medium " << int(m.medium);
@@ -417,12 +385,12 @@ TEST_F(ReportCollectTest, ALogOfBackDatedPeriodsSortsLikeAStableSort) {
                                    ClockTime(i % 40 * 600 % 86400)));
     }
     std::vector<std::string> expected;
-    for (const LogRecord& r : FileOrderSorted(records)) expected.push_back(RecordBytes(r));
+    for (const LogRecord& r : InFileOrderByMoment(records)) expected.push_back(RecordBytes(r));
     for (bool ems : {true, false}) {
         HostReset();
         HostSetEms(ems);
         ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
-        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), Entry(records, i)));
         SortEntries(entries, uint16_t(records.size()));
         EXPECT_EQ(entries.error, 0);
         EXPECT_EQ(StoredBytes(records.size()), expected) << (ems ? "EMS" : "disk");

@@ -3,6 +3,7 @@
 // with its message, nothing left open and nothing ending the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/kit/kit_start.h"
 #include "platform/runtime.h"
 #include "records/data_files.h"
+#include "records/status_file.h"
 #include "reports/report_collect.h"
 #include "reports/report_command.h"
 #include "reports/report_output.h"
@@ -24,8 +26,8 @@ const DayNumber Dec1 = Date(2026, 12, 1), Dec2 = Date(2026, 12, 2), Dec3 = Date(
                 Dec4 = Date(2026, 12, 4);
 
 // Acme's log as the program writes it, with what the report must leave out or reorder: a stop
-// whose start lies before the range, another client, a stop written before its start, a start
-// that is still running, and an event after the range.
+// whose start lies before the range, another client, a stop written before its start, and a
+// start whose stop lies after the range, which is no running period: a line of its own.
 std::vector<LogRecord> AcmeLog() {
     return {
         LogEvent("ACME", StopLabel, Dec1, Time(8, 0, 0)),
@@ -53,6 +55,7 @@ const std::string AcmeReport =
     "\r\n"
     "              12/01/26  12/01/26  09:00:00  10:30:15  1:30:15\r\n"
     "              12/01/26  12/02/26  23:30:00  00:15:00  0:45:00\r\n"
+    "              12/03/26            08:00:00            Start time with no stop\r\n"
     "                                       Elapsed Time:  2:15:15\f";
 
 ReportRequest AcmeRequest(const char* output) {
@@ -82,8 +85,10 @@ protected:
         HostReset();
         KitStartUp();
         BuildFileNames();
+        CurrentStatus = StatusRecord{};   // nothing runs unless a test says so
         heapBefore = HeapLargestFree();
     }
+    void TearDown() override { CurrentStatus = StatusRecord{}; }
 
     // What every way out of a report leaves: no handle open, the heap as it was, no spill file.
     void ExpectNothingLeft() {
@@ -217,8 +222,10 @@ TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
 }
 
 TEST_F(ReportCommandTest, AWriteErrorIsShownAfterTheOutputIsClosed) {
-    // The report goes out in blocks: a failed write loses the last block, which holds the end.
-    const std::string withoutLastBlock(AcmeReport, 0, (AcmeReport.size() - 1) / OutputBlockBytes * OutputBlockBytes);
+    // The report goes out in blocks (of the heap block's size: the heap has room for it here): a
+    // failed write loses the last block, which holds the end.
+    const std::string withoutLastBlock(AcmeReport, 0,
+                                       (AcmeReport.size() - 1) / OutputHeapBlockBytes * OutputHeapBlockBytes);
     struct Case {
         const char* name;
         const char* output;
@@ -284,6 +291,10 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
         LogEvent("ACME", StopLabel, Dec3, Time(9, 0, 0)),
         LogEvent("ACME", StartLabel, Dec3, Time(10, 0, 0)),   // still running
     });
+    CurrentStatus.clientName.Assign("Acme");
+    CurrentStatus.eventDate = Dec3;
+    CurrentStatus.eventTime = Time(10, 0, 0);
+    CurrentStatus.running = 1;
     MessageWatcher user;
     RunReport(AcmeRequest("ACME.TXT"));
     EXPECT_EQ(FileText("C:\\ACME.TXT"),
@@ -308,6 +319,43 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
               "                          Records skipped (damaged):  1\f");
     EXPECT_TRUE(user.Messages().empty());
     ExpectNothingLeft();
+}
+
+// Periods back to back (each start at the very second of the last stop) with records typed in
+// days late among them: the report is the one of the same records written in time order. Equal
+// moments keep their file order, so a stop and the next start of the same second stay a stop
+// and then a start, however far the late records move them.
+TEST_F(ReportCommandTest, RecordsTypedInLateGiveTheReportOfTheLogInTimeOrder) {
+    std::vector<LogRecord> log;
+    DayNumber day = Dec1 - 20;
+    ClockTime moment = Time(8, 0, 0);
+    for (int n = 0; n < 600; ++n) {
+        if (n % 37 == 5) {
+            log.push_back(LogEvent("ACME", StartLabel, day - 3, Time(5, 0, 0) + n * 10));
+            log.push_back(LogEvent("ACME", StopLabel, day - 3, Time(5, 1, 0) + n * 10));
+        }
+        log.push_back(LogEvent("ACME", n % 2 == 0 ? StartLabel : StopLabel, day, moment));
+        if (n % 2 == 1) moment += 600 + (n * 37) % 3000;
+        if (moment >= Time(18, 0, 0)) {
+            ++day;
+            moment = Time(8, 0, 0);
+        }
+    }
+    ReportRequest request = AcmeRequest("LATE.TXT");
+    request.fromDate = Dec1 - 30;
+    WriteTimeLog(log);
+    MessageWatcher user;
+    RunReport(request);
+    std::string late = FileText("C:\\LATE.TXT");
+    std::stable_sort(log.begin(), log.end(), [](const LogRecord& a, const LogRecord& b) {
+        return a.eventDate != b.eventDate ? a.eventDate < b.eventDate : a.eventTime < b.eventTime;
+    });
+    WriteTimeLog(log);
+    request.outputFile.Assign("ORDERED.TXT");
+    RunReport(request);
+    EXPECT_EQ(late, FileText("C:\\ORDERED.TXT"));
+    EXPECT_EQ(late.find("with no"), std::string::npos) << "every start has its stop";
+    EXPECT_TRUE(user.Messages().empty());
 }
 
 // A program that ends in the middle of a report (here the message box that cannot be built

@@ -99,12 +99,14 @@ protected:
     // returns what reached it.
     std::string Print(const char* clientName, const char* output = OutPath) {
         EXPECT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
-        for (size_t i = 0; i < records.size(); ++i) EXPECT_TRUE(PutEntry(entries, uint16_t(i + 1), records[i]));
-        ClientName name;
-        name.Assign(clientName);
+        for (size_t i = 0; i < records.size(); ++i)
+            EXPECT_TRUE(PutEntry(entries, uint16_t(i + 1), ReportEntry{records[i], uint16_t(i + 1)}));
+        ReportRequest request = DefaultReportRequest();
+        request.clientName.Assign(clientName);
         ReportOutput out;
         EXPECT_EQ(OpenReportOutput(out, output), 0);
-        PrintReport(out, entries, uint16_t(records.size()), damaged, name);
+        PeriodWalk walk = BeginPeriods(entries, Selection{uint16_t(records.size()), damaged}, request, running);
+        PrintReport(out, entries, walk, damaged, request.clientName);
         EXPECT_EQ(CloseReportOutput(out), 0);
         ReleaseReportEntries(entries);
         if (output[0] == 0) return HostPrinterOutput();
@@ -112,8 +114,19 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
+    // The status file says Acme's time runs since that moment.
+    void RunsSince(DayNumber date, ClockTime time) {
+        StatusRecord status{};
+        status.clientName.Assign("acme ");
+        status.eventDate = date;
+        status.eventTime = time;
+        status.running = 1;
+        running = RunningPeriodOf(status);
+    }
+
     std::vector<LogRecord> records;
     uint32_t damaged = 0;   // records the collection left out
+    RunningPeriod running = NothingRunning();   // what the status file says
     ReportEntries entries{};
 };
 
@@ -165,6 +178,7 @@ TEST_F(ReportPrintTest, IntervalLinesShowTheirMomentsAndElapsedTimes) {
     AddInterval(Dec1 + 3, Time(8, 0, 0), Dec1 + 5, Time(9, 0, 0));    // two days and an hour
     AddInterval(Dec1 + 6, Time(17, 0, 0), Dec1 + 6, Time(16, 54, 53)); // stopped before it started
     records.push_back(LogEvent("ACME", StartLabel, Dec1 + 7, Time(8, 0, 0)));   // still running: left out
+    RunsSince(Dec1 + 7, Time(8, 0, 0));
     ExpectedReport expected;
     expected.Header("Acme", 1, "12/22/2026");
     expected.Interval(11, "12/01/26", "12/01/26", "09:00:00", "10:00:00", "1:00:00");
@@ -179,30 +193,42 @@ TEST_F(ReportPrintTest, IntervalLinesShowTheirMomentsAndElapsedTimes) {
 }
 
 // The sorted entries of one day, told by label and hour; each expected line is an interval
-// "9-10", or an unpaired "S9" (start) or "E11" (stop).
+// "9-10", or an unpaired "S9" (start) or "E11" (stop). The status file says Acme runs since
+// the hour runningSince (-1: nothing runs).
 TEST_F(ReportPrintTest, AStartOpensAPeriodAndOnlyTheNextStopClosesIt) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, int>> entries;
+        int runningSince;
         std::vector<std::string> lines;
         const char* total;
     };
     const char* S = StartLabel;
     const char* E = StopLabel;
     const Case cases[] = {
-        {"a stray stop between two periods", {{S, 9}, {E, 10}, {E, 11}, {S, 13}, {E, 14}},
+        {"a stray stop between two periods", {{S, 9}, {E, 10}, {E, 11}, {S, 13}, {E, 14}}, -1,
          {"9-10", "E11", "13-14"}, "2:00:00"},
-        {"a start while one is open", {{S, 9}, {S, 10}, {E, 11}}, {"S9", "10-11"}, "1:00:00"},
-        {"a stop at the head after sorting", {{E, 8}, {S, 9}, {E, 10}}, {"E8", "9-10"}, "1:00:00"},
-        {"two stops in a row", {{S, 9}, {E, 10}, {E, 11}, {E, 12}}, {"9-10", "E11", "E12"}, "1:00:00"},
-        {"an open start before the running one", {{S, 9}, {E, 10}, {S, 11}, {S, 12}}, {"9-10", "S11"}, "1:00:00"},
-        {"only stops", {{E, 9}, {E, 10}}, {"E9", "E10"}, "0:00:00"},
-        {"only the running start", {{S, 9}}, {}, "0:00:00"},
-        {"well formed", {{S, 9}, {E, 10}, {S, 11}, {E, 13}}, {"9-10", "11-13"}, "3:00:00"},
+        {"a start while one is open", {{S, 9}, {S, 10}, {E, 11}}, -1, {"S9", "10-11"}, "1:00:00"},
+        {"the first stop of the selection is left out: its start lies before the range",
+         {{E, 8}, {S, 9}, {E, 10}}, -1, {"9-10"}, "1:00:00"},
+        {"two stops in a row", {{S, 9}, {E, 10}, {E, 11}, {E, 12}}, -1, {"9-10", "E11", "E12"}, "1:00:00"},
+        {"an open start before the running one", {{S, 9}, {E, 10}, {S, 11}, {S, 12}}, 12, {"9-10", "S11"}, "1:00:00"},
+        {"the last start while nothing runs", {{S, 9}, {E, 10}, {S, 11}, {S, 12}}, -1,
+         {"9-10", "S11", "S12"}, "1:00:00"},
+        {"the last start while another moment runs", {{S, 9}, {E, 10}, {S, 11}}, 10, {"9-10", "S11"}, "1:00:00"},
+        {"a start the status names is not the last", {{S, 9}, {S, 10}}, 9, {"S9", "S10"}, "0:00:00"},
+        {"only stops: all come before the first start", {{E, 9}, {E, 10}}, -1, {}, "0:00:00"},
+        {"stops before the first start are left out, a stop after a stop later is kept",
+         {{E, 7}, {E, 8}, {S, 9}, {E, 10}, {E, 11}}, -1, {"9-10", "E11"}, "1:00:00"},
+        {"only the running start", {{S, 9}}, 9, {}, "0:00:00"},
+        {"only a start, nothing running", {{S, 9}}, -1, {"S9"}, "0:00:00"},
+        {"well formed", {{S, 9}, {E, 10}, {S, 11}, {E, 13}}, 13, {"9-10", "11-13"}, "3:00:00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HostReset();
+        running = NothingRunning();
+        if (c.runningSince >= 0) RunsSince(Dec1, Time(c.runningSince, 0, 0));
         records.clear();
         for (const auto& entry : c.entries) records.push_back(LogEvent("ACME", entry.first, Dec1, Time(entry.second, 0, 0)));
         ExpectedReport expected;

@@ -15,13 +15,16 @@
 namespace {
 using namespace report_test;
 
-// A record whose every byte, the unused ends of its strings included, depends on n.
-LogRecord Patterned(uint32_t n) {
-    LogRecord record;
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&record);
-    for (uint32_t i = 0; i < sizeof record; ++i) bytes[i] = uint8_t(n * 31u + i * 7u + (n >> 8));
-    return record;
+// An entry whose every byte, the unused ends of its strings and its file order included,
+// depends on n.
+ReportEntry Patterned(uint32_t n) {
+    ReportEntry entry;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&entry);
+    for (uint32_t i = 0; i < sizeof entry; ++i) bytes[i] = uint8_t(n * 31u + i * 7u + (n >> 8));
+    return entry;
 }
+
+std::string EntryText(const ReportEntry& entry) { return std::string(reinterpret_cast<const char*>(&entry), sizeof entry); }
 
 struct MediumCase {
     const char* name;
@@ -40,13 +43,13 @@ protected:
 
 TEST_F(ReportStoreTest, TheFirstMediumThatTakesAllEntriesIsChosen) {
     const MediumCase cases[] = {
-        {"fits the budget", 711, 32000, true, 948, StoreMedium::Heap},          // 31995 bytes
-        {"one entry over, no EMS", 712, 32000, false, 0, StoreMedium::Disk},     // 32040 bytes
-        {"one entry over, EMS", 712, 32000, true, 948, StoreMedium::Ems},
-        // The entries and the sort's spare area, 180,000 bytes: 11 pages.
-        {"EMS a page short", 2000, 32000, true, 10, StoreMedium::Disk},
-        {"EMS just enough", 2000, 32000, true, 11, StoreMedium::Ems},
-        {"budget beyond the heap", 2000, 1000000, true, 948, StoreMedium::Ems},  // 90000 bytes
+        {"fits the budget", 680, 32000, true, 948, StoreMedium::Heap},          // 31960 bytes
+        {"one entry over, no EMS", 681, 32000, false, 0, StoreMedium::Disk},     // 32007 bytes
+        {"one entry over, EMS", 681, 32000, true, 948, StoreMedium::Ems},
+        // The entries and the sort's spare area, 188,000 bytes: 12 pages.
+        {"EMS a page short", 2000, 32000, true, 11, StoreMedium::Disk},
+        {"EMS just enough", 2000, 32000, true, 12, StoreMedium::Ems},
+        {"budget beyond the heap", 2000, 1000000, true, 948, StoreMedium::Ems},  // 94000 bytes
         {"all of a 16-bit store", 65535, 32000, true, 948, StoreMedium::Ems},
     };
     for (const MediumCase& c : cases) {
@@ -61,7 +64,7 @@ TEST_F(ReportStoreTest, TheFirstMediumThatTakesAllEntriesIsChosen) {
         EXPECT_EQ(entries.rows, c.rows);
         EXPECT_EQ(HostFileExists("C:\\TEMP.ARR"), c.expected == StoreMedium::Disk);
         if (c.expected == StoreMedium::Disk) {
-            EXPECT_EQ(HostReadFile("C:\\TEMP.ARR").size(), size_t(c.rows) * 90) << "the entries and the spare area";
+            EXPECT_EQ(HostReadFile("C:\\TEMP.ARR").size(), size_t(c.rows) * 94) << "the entries and the spare area";
             EXPECT_LE(heapBefore - HeapLargestFree(), c.budget) << "the cache keeps to the budget";
         }
         ReleaseReportEntries(entries);
@@ -87,7 +90,7 @@ TEST_F(ReportStoreTest, EntriesReadBackExactlyAsPutOnEveryMedium) {
         HostSetEms(c.ems, c.emsPages);
         ASSERT_EQ(CreateReportEntries(entries, c.rows, c.budget), 0);
         ASSERT_EQ(entries.medium, c.expected);
-        std::vector<LogRecord> model(c.rows);
+        std::vector<ReportEntry> model(c.rows);
         // Scattered order, so that every cache slot is evicted and written back many times.
         for (uint32_t step = 0; step < c.rows; ++step) {
             uint16_t index = uint16_t(step * 7919u % c.rows);
@@ -100,14 +103,17 @@ TEST_F(ReportStoreTest, EntriesReadBackExactlyAsPutOnEveryMedium) {
         }
         for (uint32_t step = 0; step < c.rows; ++step) {
             uint16_t index = uint16_t(c.rows - 1 - step);
-            LogRecord got;
+            ReportEntry got;
             ASSERT_TRUE(GetEntry(entries, index, got));
-            ASSERT_EQ(RecordBytes(got), RecordBytes(model[index])) << "entry " << index;
+            ASSERT_EQ(EntryText(got), EntryText(model[index])) << "entry " << index;
+            LogRecord record;
+            ASSERT_TRUE(GetEntry(entries, index, record));
+            ASSERT_EQ(RecordBytes(record), RecordBytes(model[index].record)) << "the record alone of entry " << index;
         }
         // The moments alone, one at a time and in runs that start and end anywhere (across page
         // ends and cache blocks), are the end of the entries as put.
         auto momentBytes = [](const EntryMoment& m) { return std::string(reinterpret_cast<const char*>(&m), sizeof m); };
-        auto modelMoment = [&](uint32_t index) { return RecordBytes(model[index]).substr(offsetof(LogRecord, eventTime)); };
+        auto modelMoment = [&](uint32_t index) { return EntryText(model[index]).substr(offsetof(LogRecord, eventTime)); };
         for (uint32_t index = 0; index < c.rows; index += 5) {
             EntryMoment moment;
             ASSERT_TRUE(GetEntryMoment(entries, uint16_t(index), moment));
@@ -129,18 +135,18 @@ TEST_F(ReportStoreTest, AnEntryAcrossAnEmsPageEndIsWhole) {
     HostSetEms(true);
     ASSERT_EQ(CreateReportEntries(entries, 800, 1000), 0);
     ASSERT_EQ(entries.medium, StoreMedium::Ems);
-    // Entry 364 takes bytes 16380 to 16424: four on page 0, the rest on page 1.
-    LogRecord across = Patterned(364), before = Patterned(363), after = Patterned(365);
-    ASSERT_TRUE(PutEntry(entries, 364, across));
-    ASSERT_TRUE(PutEntry(entries, 363, before));
-    ASSERT_TRUE(PutEntry(entries, 365, after));
-    LogRecord got;
-    ASSERT_TRUE(GetEntry(entries, 364, got));
-    EXPECT_EQ(RecordBytes(got), RecordBytes(across));
-    ASSERT_TRUE(GetEntry(entries, 363, got));
-    EXPECT_EQ(RecordBytes(got), RecordBytes(before));
-    ASSERT_TRUE(GetEntry(entries, 365, got));
-    EXPECT_EQ(RecordBytes(got), RecordBytes(after));
+    // Entry 348 takes bytes 16356 to 16402: 28 on page 0, the rest on page 1.
+    ReportEntry across = Patterned(348), before = Patterned(347), after = Patterned(349);
+    ASSERT_TRUE(PutEntry(entries, 348, across));
+    ASSERT_TRUE(PutEntry(entries, 347, before));
+    ASSERT_TRUE(PutEntry(entries, 349, after));
+    ReportEntry got;
+    ASSERT_TRUE(GetEntry(entries, 348, got));
+    EXPECT_EQ(EntryText(got), EntryText(across));
+    ASSERT_TRUE(GetEntry(entries, 347, got));
+    EXPECT_EQ(EntryText(got), EntryText(before));
+    ASSERT_TRUE(GetEntry(entries, 349, got));
+    EXPECT_EQ(EntryText(got), EntryText(after));
 }
 
 TEST_F(ReportStoreTest, ReleasingGivesTheInterruptedProgramItsEmsPagesBack) {
@@ -200,9 +206,9 @@ TEST_F(ReportStoreTest, AFailingSpillFileIsReportedNotHidden) {
     for (uint16_t i = 0; i < 10; ++i) ASSERT_TRUE(PutEntry(entries, i, Patterned(i)));
     // Entry 0 is no longer cached: a dirty block is written back (seek, write) first.
     HostFailFileOperation(2, DosError::WriteFault);
-    LogRecord got = Patterned(7);
+    ReportEntry got = Patterned(7);
     EXPECT_FALSE(GetEntry(entries, 0, got));
-    EXPECT_EQ(RecordBytes(got), RecordBytes(LogRecord{}));
+    EXPECT_EQ(EntryText(got), EntryText(ReportEntry{}));
     EXPECT_EQ(entries.error, DosError::WriteFault);
     // The first error is kept.
     EXPECT_FALSE(GetEntry(entries, 100, got));
@@ -211,7 +217,7 @@ TEST_F(ReportStoreTest, AFailingSpillFileIsReportedNotHidden) {
 
 TEST_F(ReportStoreTest, NumbersBeyondTheStoreAreRefused) {
     ASSERT_EQ(CreateReportEntries(entries, 10, 32000), 0);
-    LogRecord got;
+    ReportEntry got;
     EXPECT_FALSE(PutEntry(entries, 10, Patterned(1)));
     EXPECT_FALSE(GetEntry(entries, 10, got));
     EntryMoment moments[3];

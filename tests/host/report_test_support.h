@@ -2,8 +2,11 @@
 // answers message boxes from a script.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +47,62 @@ inline void WriteTimeLog(const std::vector<LogRecord>& records) { HostWriteFile(
 
 inline std::string RecordBytes(const LogRecord& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// The "h:mm:ss" that the text begins with, in seconds; false when it begins otherwise.
+inline bool ElapsedSeconds(const std::string& text, uint32_t& seconds) {
+    unsigned h = 0, m = 0, s = 0;
+    if (text.empty() || text[0] < '0' || text[0] > '9' || sscanf(text.c_str(), "%u:%2u:%2u", &h, &m, &s) != 3)
+        return false;
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+// The total of an export's lengths for each client (as the file names it), in seconds; a
+// client whose lines bill nothing is there with 0. Names must hold no comma.
+inline std::map<std::string, uint32_t> ExportTotals(const std::string& csv) {
+    std::map<std::string, uint32_t> totals;
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream parts(line);
+        while (std::getline(parts, field, ',')) fields.push_back(field);
+        std::string client = fields[0].substr(1, fields[0].size() - 2);
+        totals[client];
+        uint32_t seconds = 0;
+        if (fields.size() >= 7 && ElapsedSeconds(fields[6], seconds)) totals[client] += seconds;
+    }
+    return totals;
+}
+
+// The "Elapsed Time:" total of a report or a summary, in seconds.
+inline uint32_t ReportTotal(const std::string& report) {
+    size_t at = report.rfind("Elapsed Time:");
+    uint32_t seconds = 0;
+    if (at != std::string::npos) ElapsedSeconds(report.substr(report.find_first_not_of(' ', at + 13), 12), seconds);
+    return seconds;
+}
+
+// The summary's client lines, in their order: the name under "Client" (column 15) and the
+// total under "Elapsed Time" (column 55).
+inline std::vector<std::pair<std::string, uint32_t>> SummaryLines(const std::string& summary) {
+    std::vector<std::pair<std::string, uint32_t>> lines;
+    std::istringstream text(summary);
+    std::string line;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find("Elapsed Time:") != std::string::npos) break;
+        uint32_t seconds = 0;
+        if (line.size() < 55 || line.compare(0, 14, std::string(14, ' ')) != 0 || !ElapsedSeconds(line.substr(54), seconds))
+            continue;
+        std::string name = line.substr(14, 40);
+        name.erase(name.find_last_not_of(' ') + 1);
+        lines.emplace_back(name, seconds);
+    }
+    return lines;
 }
 
 // How many more files DOS would open now: a handle left open by the code under test shows as

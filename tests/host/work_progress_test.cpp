@@ -213,18 +213,14 @@ TEST_F(WorkProgressTest, EscDuringTheSummaryDeletesItsFile) {
     const uint8_t* at = reinterpret_cast<const uint8_t*>(records);
     HostWriteFile("C:\\CLIENT.TBP", std::vector<uint8_t>(at, at + sizeof records));
     WriteTimeLog(AcmeLog(3000));
-    ClientNameList names{};
-    ASSERT_TRUE(AllocateClientNameList(names));
-    LoadClientNames(names);
     heapBefore = HeapLargestFree();
     ProgressWatcher watcher("Sorting");
     ReportRun run;
     ASSERT_TRUE(OpenReport(run));
-    ProduceSummary(run, AcmeRequest("SUM.TXT"), names);
+    ProduceSummary(run, AcmeRequest("SUM.TXT"));
     EXPECT_EQ(watcher.Message(), "Report cancelled");
     EXPECT_FALSE(HostFileExists("C:\\SUM.TXT"));
     ExpectNothingLeft();
-    FreeClientNameList(names);
 }
 
 TEST_F(WorkProgressTest, TheExportShowsItsPhasesAndEscLeavesNoFileAndExitsTwo) {

@@ -132,21 +132,23 @@ int ProgramMain() {
     ReportOutput output;
     uint16_t error = OpenReportOutput(output, "REPORT.TXT");
     if (error == DosError::None) {
-        PrintReport(output, entries, selection.entryCount, selection.damagedRecords, request.clientName);
+        PeriodWalk walk = BeginPeriods(entries, selection, request, NothingRunning());
+        PrintReport(output, entries, walk, selection.damagedRecords, request.clientName);
         error = CloseReportOutput(output);
     }
     uint32_t printed = Stamp();
     // The floor of the printing: the same entries walked into periods with nothing printed,
     // and printed to the NUL device (no file written).
     uint32_t walkStart = Stamp();
-    PeriodWalk walk = BeginPeriods(selection.entryCount);
+    PeriodWalk walk = BeginPeriods(entries, selection, request, NothingRunning());
     PairedPeriod period;
     uint32_t seconds = 0;
     while (NextPeriod(walk, entries, period))
         if (period.kind == PairedKind::Interval) seconds += IntervalSeconds(period);
     uint32_t walkDone = Stamp();
     if (OpenReportOutput(output, "NUL") == DosError::None) {
-        PrintReport(output, entries, selection.entryCount, selection.damagedRecords, request.clientName);
+        PeriodWalk again = BeginPeriods(entries, selection, request, NothingRunning());
+        PrintReport(output, entries, again, selection.damagedRecords, request.clientName);
         CloseReportOutput(output);
     }
     uint32_t nulDone = Stamp();
