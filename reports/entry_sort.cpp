@@ -42,7 +42,9 @@ struct Sorter {
     }
     if (a.moment.eventDate != b.moment.eventDate) return a.moment.eventDate > b.moment.eventDate;
     if (a.moment.eventTime != b.moment.eventTime) return a.moment.eventTime > b.moment.eventTime;
-    return a.moment.fileOrder > b.moment.fileOrder;
+    // A store of several clients may hold entries collected in more than one go, numbered
+    // afresh: the entries' own order, which the sort keeps, is their file order.
+    return !sorter.byClient && a.moment.fileOrder > b.moment.fileOrder;
 }
 
 // Only the parts of a key that the order reads.

@@ -4,7 +4,8 @@
 #include "reports/report_store.h"
 
 // ByClientThenMoment orders by the entries' client names first, as Compare orders them, for a
-// store that holds several clients under their keys.
+// store that holds several clients under their keys, and leaves entries of one client and
+// moment in the order they lie.
 enum class EntryOrder : uint8_t { ByMoment, ByClientThenMoment };
 
 // Orders entries 1 to entryCount by moment and, between equal moments, by their file order

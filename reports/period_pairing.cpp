@@ -12,14 +12,19 @@ RunningPeriod RunningPeriodOf(const StatusRecord& status) {
 
 PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
                         const RunningPeriod& running) {
+    return BeginPeriodsWithin(entries, 1, selection.entryCount, request.clientName, request.keepsLeadingStop, running);
+}
+
+PeriodWalk BeginPeriodsWithin(ReportEntries& entries, uint16_t first, uint16_t last, const ClientName& clientName,
+                              bool keepsLeadingStop, const RunningPeriod& running) {
     PeriodWalk walk{};
-    walk.first = 1;
-    walk.entryCount = selection.entryCount;
+    walk.first = first;
+    walk.entryCount = last;
     LogRecord head;
-    if (!request.keepsLeadingStop)
+    if (!keepsLeadingStop)
         while (walk.first <= walk.entryCount && GetEntry(entries, uint16_t(walk.first), head) && IsStopRecord(head)) ++walk.first;
     walk.next = walk.first;
-    walk.clientRuns = running.running && ClientKey(request.clientName) == running.key;
+    walk.clientRuns = running.running && ClientKey(clientName) == running.key;
     walk.runningDate = running.startDate;
     walk.runningTime = running.startTime;
     return walk;
