@@ -3,8 +3,20 @@
 #include "platform/dos_file.h"
 
 void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count) {
+    constexpr uint32_t Prime = 16777619u;
     const uint8_t* byte = static_cast<const uint8_t*>(bytes);
-    for (uint16_t i = 0; i < count; ++i) fingerprint.sum = (fingerprint.sum ^ byte[i]) * 16777619u;
+    uint32_t sum = fingerprint.sum;
+    // Four bytes a turn, the sum kept in a register: the log's rewrite sums its bytes three
+    // times (as read, as written, and as the disk gives them back).
+    uint16_t i = 0;
+    for (; uint16_t(count - i) >= 4; i = uint16_t(i + 4)) {
+        sum = (sum ^ byte[i]) * Prime;
+        sum = (sum ^ byte[i + 1]) * Prime;
+        sum = (sum ^ byte[i + 2]) * Prime;
+        sum = (sum ^ byte[i + 3]) * Prime;
+    }
+    for (; i < count; ++i) sum = (sum ^ byte[i]) * Prime;
+    fingerprint.sum = sum;
     fingerprint.size += count;
 }
 
