@@ -2,7 +2,7 @@
 #include "commands/delete_command.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/pick_list_dialog.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/names_left_out.h"
 #include "records/client_names.h"
 #include "boxes/program_dialog.h"
@@ -22,6 +22,7 @@ void ShowText(const char* text) { ShowMessage(text); }
 }  // namespace
 
 void DeleteClient() {
+    if (WorkFileStandsInTheWay()) return;
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);

@@ -5,7 +5,7 @@
 #include "boxes/dialog_colours.h"
 #include "boxes/message_box.h"
 #include "boxes/program_dialog.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/names_left_out.h"
 #include "commands/period_list.h"
 #include "commands/undo_command.h"
@@ -394,6 +394,7 @@ void ModifyPeriods(const ClientName& client) {
 }  // namespace
 
 void ModifyClientTime() {
+    if (WorkFileStandsInTheWay()) return;
     ClientNameList names;
     if (!AllocateClientNameList(names)) EndForBuildFailure("Error initializing PickList: ", KitStatus::OutOfMemory);
     if (ClientCount > 0) LoadClientNames(names);

@@ -1,17 +1,19 @@
 // Undo's confirmation and messages.
 #include "commands/undo_command.h"
 #include "boxes/message_box.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "records/change_undo.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
 
 void UndoWithMessages() {
+    if (WorkFileStandsInTheWay()) return;
     ChangeRecord change;
-    UndoResult allowed = UndoableChange(change);
-    if (allowed != UndoResult::Undone) {
-        ShowMessage(allowed == UndoResult::FilesChanged ? "Nothing to undo: the files have changed since"
-                                                        : "Nothing to undo");
+    ChangeFault allowed = UndoableChange(change);
+    if (allowed != ChangeFault::None) {
+        ShowChangeOutcome(ChangeOutcome{ChangeResult::Unchanged, allowed, StatusFault::None, DataFile::LastChange,
+                                        DosError::None, NoStrayFile},
+                          "", "");
         return;
     }
     String255 question;
@@ -26,13 +28,5 @@ void UndoWithMessages() {
     char text[256];
     question.CopyTo(text);
     if (!ShowRetryMessage(text)) return;
-    UndoOutcome outcome = UndoLastChange();
-    if (outcome.result == UndoResult::Interrupted) {
-        ShowMessage("Undo stopped: files are put right at the next pop-up");
-    } else if (outcome.result == UndoResult::Unchanged) {
-        ShowFileError("Nothing undone: can't ", outcome.file == DataFile::Status ? "write " : "rename ",
-                      DataFileBaseName(outcome.file), outcome.error);
-    } else if (outcome.result != UndoResult::Undone) {
-        ShowMessage("Nothing to undo: the files have changed since");
-    }
+    ShowChangeOutcome(UndoLastChange(), "Nothing undone: ", "Undo stopped: files are put right at the next pop-up");
 }

@@ -51,3 +51,11 @@ uint16_t HandleRemoteInfo(FileHandle handle, uint16_t& info);                   
 
 // Convenience built on the calls above.
 uint16_t FileSize(FileHandle handle, uint32_t& size);  // leaves the position at the start
+
+// 36h: the free room on a drive (0 = current, 1 = A) and the size of its clusters, which every
+// file takes whole. InvalidDrive for no such drive, InvalidFunction when no answer came.
+struct DiskSpace {
+    uint32_t clusterBytes;
+    uint32_t freeBytes;
+};
+uint16_t DiskFreeSpace(uint8_t drive, DiskSpace& space);

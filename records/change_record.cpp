@@ -1,6 +1,9 @@
-// The change record "Oldclnt.tbc" and the fingerprints of the data files it holds.
+// The change record, in this version's layout and an earlier one's, and the fingerprints of the
+// data files it holds.
 #include "records/change_record.h"
 #include "platform/dos_file.h"
+#include "records/date_time.h"
+#include "records/status_file.h"
 
 void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count) {
     constexpr uint32_t Prime = 16777619u;
@@ -34,6 +37,33 @@ uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint&
         AddToFingerprint(fingerprint, buffer, bytesRead);
     }
 }
+
+// The check of a record: the sum of its bytes up to the check itself.
+uint32_t CheckOf(const ChangeRecord& record) {
+    FileFingerprint sum = EmptyFingerprint;
+    AddToFingerprint(sum, &record, uint16_t(offsetof(ChangeRecord, check)));
+    return sum.sum;
+}
+
+bool Signed(const ChangeRecord& record) {
+    for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
+        if (record.signature[i] != ChangeSignature[i]) return false;
+    return record.layout == ChangeLayout && record.check == CheckOf(record);
+}
+
+ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
+    ChangeRecord record = {};
+    record.kind = earlier.kind;
+    record.statusChanged = earlier.statusChanged;
+    record.clientName = earlier.clientName;
+    record.time = earlier.time;
+    record.date = earlier.date;
+    record.names = earlier.names;
+    record.log = earlier.log;
+    record.statusBefore = earlier.statusBefore;
+    record.statusAfter = earlier.statusAfter;
+    return record;
+}
 }  // namespace
 
 uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint) {
@@ -46,25 +76,70 @@ uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint) {
     return error != DosError::None ? error : closeError;
 }
 
-uint16_t WriteChangeRecord(const ChangeRecord& record) {
+ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client) {
+    ChangeRecord record = {};
+    record.kind = uint8_t(kind);
+    record.clientName = client;
+    record.time = CurrentTime();
+    record.date = Today();
+    record.statusBefore = CurrentStatus;
+    record.statusAfter = CurrentStatus;
+    return record;
+}
+
+uint16_t WriteChangeRecord(DataFile file, const ChangeRecord& record) {
+    ChangeRecord sealed = record;
+    for (unsigned i = 0; i < sizeof ChangeSignature; ++i) sealed.signature[i] = ChangeSignature[i];
+    sealed.layout = ChangeLayout;
+    sealed.check = CheckOf(sealed);
     FileHandle handle;
-    uint16_t error = FileCreate(DataFileName(DataFile::LastChange), 0, handle);
+    uint16_t error = FileCreate(DataFileName(file), 0, handle);
     if (error != DosError::None) return error;
-    error = WriteRecord(handle, &record, sizeof record);
+    error = WriteRecord(handle, &sealed, sizeof sealed);
     uint16_t closeError = FileClose(handle);
     return error != DosError::None ? error : closeError;
 }
 
-bool ReadChangeRecord(ChangeRecord& record) {
+RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, uint16_t& error) {
+    earlier = false;
     FileHandle handle;
-    if (FileOpen(DataFileName(DataFile::LastChange), OpenMode::Read, handle) != DosError::None) return false;
+    error = FileOpen(DataFileName(file), OpenMode::Read, handle);
+    if (error == DosError::FileNotFound || error == DosError::PathNotFound) {
+        error = DosError::None;
+        return RecordRead::Missing;
+    }
+    if (error != DosError::None) return RecordRead::Failed;
+    // One byte more than a record, to tell a whole file from a longer one.
+    uint8_t bytes[sizeof(ChangeRecord) + 1];
+    uint16_t bytesRead = 0, total = 0;
+    do {
+        error = FileRead(handle, bytes + total, uint16_t(sizeof bytes - total), bytesRead);
+        total = uint16_t(total + bytesRead);
+    } while (error == DosError::None && bytesRead != 0 && total < sizeof bytes);
+    uint16_t closeError = FileClose(handle);
+    if (error == DosError::None) error = closeError;
+    if (error != DosError::None) return RecordRead::Failed;
+    if (total == sizeof(EarlierChangeRecord)) {
+        EarlierChangeRecord read;
+        for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+        if (read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo)) return RecordRead::Damaged;
+        record = FromEarlier(read);
+        earlier = true;
+        return RecordRead::Whole;
+    }
+    if (total != sizeof(ChangeRecord)) return RecordRead::Damaged;
     ChangeRecord read;
-    uint16_t bytesRead = 0;
-    uint16_t error = FileRead(handle, &read, sizeof read, bytesRead);
-    FileClose(handle);
-    if (error != DosError::None || bytesRead != sizeof read) return false;
+    for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+    if (!Signed(read) || read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo))
+        return RecordRead::Damaged;
     record = read;
-    return true;
+    return RecordRead::Whole;
+}
+
+bool ReadChangeRecord(ChangeRecord& record) {
+    bool earlier = false;
+    uint16_t error = DosError::None;
+    return ReadChangeRecord(DataFile::LastChange, record, earlier, error) == RecordRead::Whole;
 }
 
 StatusRecord StatusWithMomentOf(const StatusRecord& now, const StatusRecord& wanted) {
@@ -86,15 +161,6 @@ uint16_t RemoveBackups(DataFile& failed) {
         }
     }
     return DosError::None;
-}
-
-uint16_t PutChangeRecord(const ChangeRecord& record, DataFile& failed) {
-    uint16_t error = WriteChangeRecord(record);
-    if (error != DosError::None) {
-        FileDelete(DataFileName(DataFile::LastChange));
-        failed = DataFile::LastChange;
-    }
-    return error;
 }
 
 uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool& sourceMissing) {

@@ -1,6 +1,7 @@
-// The record kept beside the backups: which change made them, when, and what the data files
-// held right after it, so that the recovery can tell the changes apart and Undo can see that
-// nothing has been written since.
+// The record of a change of the data files: kept beside the backups as "Oldclnt.tbc" (which
+// change made them, when, and what the data files held right after it, so that Undo can see
+// that nothing has been written since), and written first as "Newclnt.tbc", the journal that
+// tells the recovery what a change under way is doing.
 #pragma once
 #include <cstdint>
 #include "records/data_files.h"
@@ -10,7 +11,7 @@ enum class ChangeKind : uint8_t {
     None,
     Deletion,       // a client's records left both data files
     Modification,   // a client's periods in the log were changed
-    Undo,           // the backups are going back; set before the first rename of an Undo
+    Undo,           // the backups are going back
 };
 
 // A file's length and an FNV-1a checksum of its bytes.
@@ -26,38 +27,72 @@ inline bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
 // Reads the whole file; the DOS error of a file that cannot be read through.
 uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint);
 
+// The record opens with these bytes; an earlier version's record (EarlierChangeRecord) has none.
+constexpr uint8_t ChangeSignature[8] = {'C', 'H', 'R', 'O', 'N', 'E', 'X', 0x1A};
+constexpr uint8_t ChangeLayout = 2;
+
 #pragma pack(push, 1)
-// "Oldclnt.tbc": exactly one record.
 struct ChangeRecord {
-    uint8_t kind;             // a ChangeKind
-    uint8_t statusChanged;    // the change rewrote the status record
-    ClientName clientName;    // the client changed, as the user picked it
-    ClockTime time;           // when the change was made
+    uint8_t signature[8];            // ChangeSignature
+    uint8_t layout;                  // ChangeLayout
+    uint8_t kind;                    // a ChangeKind
+    uint8_t statusChanged;           // the change rewrites the status record
+    uint8_t backupsKnown;            // namesBefore and logBefore are filled in
+    ClientName clientName;           // the client changed, as the user picked it
+    ClockTime time;                  // when the change was made
     DayNumber date;
-    FileFingerprint names;    // "Client.tbp" and "Client.tbd" as the change left them
+    FileFingerprint names;           // "Client.tbp" and "Client.tbd" as the change leaves them
+    FileFingerprint log;
+    FileFingerprint namesBefore;     // and as it found them: what the backups hold
+    FileFingerprint logBefore;
+    StatusRecord statusBefore;
+    StatusRecord statusAfter;
+    uint32_t check;                  // FNV-1a of every byte before it: a record cut short fails it
+};
+// "Oldclnt.tbc" as earlier versions wrote it: no signature, no fingerprints of the backups.
+struct EarlierChangeRecord {
+    uint8_t kind;
+    uint8_t statusChanged;
+    ClientName clientName;
+    ClockTime time;
+    DayNumber date;
+    FileFingerprint names;
     FileFingerprint log;
     StatusRecord statusBefore;
     StatusRecord statusAfter;
 };
 #pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 130, "change record size");
+static_assert(sizeof(ChangeRecord) == 160, "change record size");
+static_assert(offsetof(ChangeRecord, clientName) == 12, "change record name offset");
+static_assert(offsetof(ChangeRecord, statusBefore) == 78, "change record status offset");
+static_assert(sizeof(EarlierChangeRecord) == 130, "earlier change record size");
+
+// A record for a change of this kind, made now, with the status as it is: the fingerprints
+// and the status after are for the change to fill in.
+ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client);
 
 // Removes the backups of the last change, "Oldclnt.tbd", "Oldclnt.tbp" and then
 // "Oldclnt.tbc"; a file that is not there is fine. The DOS error of the first one that could
 // not be removed, and which one it was.
 uint16_t RemoveBackups(DataFile& failed);
-// Writes the change record after RemoveBackups; one that cannot be written whole is removed
-// again, since a change left unrecorded would be taken for a deletion. The DOS error, with
-// failed set to the record's file.
-uint16_t PutChangeRecord(const ChangeRecord& record, DataFile& failed);
 
 // Copies a file byte for byte, a partial record at its end included, taking its fingerprint.
 // The DOS error of the first step that failed, and whether that was the source's opening.
 uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool& sourceMissing);
 
-// Creates "Oldclnt.tbc" with the record; the first DOS error.
-uint16_t WriteChangeRecord(const ChangeRecord& record);
-// False when the file is missing, short or cannot be read: no change is on record.
+// Creates the file with the record, its signature, layout and check filled in; the first DOS
+// error.
+uint16_t WriteChangeRecord(DataFile file, const ChangeRecord& record);
+
+enum class RecordRead : uint8_t {
+    Whole,     // a record of this version, or an earlier one's (then backupsKnown is 0)
+    Missing,   // no such file
+    Damaged,   // too short, too long, or not a record: a write cut short, or no record at all
+    Failed,    // the file cannot be opened or read: error says why
+};
+// Reads a change record, an earlier version's too; earlier tells which it was.
+RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, uint16_t& error);
+// True when "Oldclnt.tbc" holds a whole record: a change is on record.
 bool ReadChangeRecord(ChangeRecord& record);
 
 // The status a change puts in place: the client, its moment and whether it runs come from

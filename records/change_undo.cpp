@@ -1,51 +1,41 @@
 // Taking back the last change: the checks, then the steps the recovery also carries forward.
 #include "records/change_undo.h"
 #include "platform/dos_file.h"
+#include "records/change_steps.h"
 #include "records/client_names.h"
-#include "records/deletion_recovery.h"
 #include "records/status_file.h"
 
-UndoResult UndoableChange(ChangeRecord& change) {
-    if (!ReadChangeRecord(change)) return UndoResult::NothingToUndo;
+ChangeFault UndoableChange(ChangeRecord& change) {
+    if (!ReadChangeRecord(change)) return ChangeFault::NothingToUndo;
     ChangeKind kind = ChangeKind(change.kind);
-    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification) return UndoResult::NothingToUndo;
+    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification) return ChangeFault::NothingToUndo;
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
-        return UndoResult::NothingToUndo;
+        return ChangeFault::NothingToUndo;
     FileFingerprint names, log;
     if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.names))
-        return UndoResult::FilesChanged;
+        return ChangeFault::FilesChanged;
     if (FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.log))
-        return UndoResult::FilesChanged;
-    return UndoResult::Undone;
+        return ChangeFault::FilesChanged;
+    return ChangeFault::None;
 }
 
-UndoOutcome UndoLastChange() {
+ChangeOutcome UndoLastChange() {
+    ChangeOutcome outcome = {ChangeResult::Unchanged, ChangeFault::None, StatusFault::None, DataFile::LastChange,
+                             DosError::None, NoStrayFile};
+    DataFile inTheWay = DataFile::NewTimeLog;
+    if (WorkFileInTheWay(inTheWay)) {
+        outcome.fault = ChangeFault::InTheWay;
+        outcome.file = inTheWay;
+        return outcome;
+    }
     ChangeRecord change;
-    UndoResult allowed = UndoableChange(change);
-    if (allowed != UndoResult::Undone) return UndoOutcome{allowed, DataFile::LastChange, DosError::None};
-    // Work files would stand in the way of the renames; beside both data files they are only
-    // leftovers.
-    FileDelete(DataFileName(DataFile::NewClientNames));
-    FileDelete(DataFileName(DataFile::NewTimeLog));
-    ChangeRecord marked = change;
-    marked.kind = uint8_t(ChangeKind::Undo);
-    uint16_t error = WriteChangeRecord(marked);
-    if (error != DosError::None) {
-        WriteChangeRecord(change);
-        return UndoOutcome{UndoResult::Unchanged, DataFile::LastChange, error};
-    }
-    RecoveryOutcome carried = CarryUndoForward(marked);
-    if (carried.result == RecoveryResult::Failed) {
-        // Nothing moved when both data files and both backups are still in place.
-        bool untouched = IsOrdinaryFile(DataFileName(DataFile::ClientNames)) &&
-                         IsOrdinaryFile(DataFileName(DataFile::TimeLog)) &&
-                         IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) &&
-                         IsOrdinaryFile(DataFileName(DataFile::OldTimeLog));
-        if (untouched && WriteChangeRecord(change) == DosError::None)
-            return UndoOutcome{UndoResult::Unchanged, carried.file, carried.error};
-        return UndoOutcome{UndoResult::Interrupted, carried.file, carried.error};
-    }
+    outcome.fault = UndoableChange(change);
+    if (outcome.fault != ChangeFault::None) return outcome;
+    ChangeRecord journal = change;
+    journal.kind = uint8_t(ChangeKind::Undo);
+    outcome = CommitChange(journal, true);
+    if (outcome.result != ChangeResult::Made) return outcome;
     if (change.statusChanged) CurrentStatus = StatusWithMomentOf(CurrentStatus, change.statusBefore);
     RefreshClientCount();
-    return UndoOutcome{UndoResult::Undone, DataFile::LastChange, DosError::None};
+    return outcome;
 }

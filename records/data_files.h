@@ -15,13 +15,14 @@ enum class DataFile : uint8_t {
     ClientNames,     // "Client.tbp"
     Status,          // "Client.tbr"
     TimeLog,         // "Client.tbd"
-    NewTimeLog,      // "Clientd.del", while a deletion writes it
-    NewClientNames,  // "Clientc.del", while a deletion writes it
+    NewTimeLog,      // "Clientd.del": the log a change puts in place, or the one an Undo takes away
+    NewClientNames,  // "Clientc.del": the same for the client names (Modify: the names' backup to be)
     OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion or modification
     OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion or modification
     LastChange,      // "Oldclnt.tbc": which change the backups are from (change_record.h)
+    NewChange,       // "Newclnt.tbc": the record of the change under way, its journal
 };
-constexpr int DataFileCount = 8;
+constexpr int DataFileCount = 9;
 
 // The directory of the program file, ending in "\": the path up to its last "\" or ":", the
 // root "\" of the current drive when there is none. A directory too long for a DOS path is

@@ -1,10 +1,9 @@
-// A client's log changed through a work file and two renames, with the change on record.
+// A client's log changed through a work file and the renames of a change, with its journal.
 #include "records/log_change.h"
 #include "platform/dos_file.h"
 #include "records/change_record.h"
+#include "records/change_steps.h"
 #include "records/data_files.h"
-#include "records/date_time.h"
-#include "records/status_change.h"
 #include "records/status_file.h"
 
 namespace {
@@ -16,47 +15,56 @@ bool SameBytes(const LogRecord& a, const LogRecord& b) {
     return true;
 }
 
-DeletionOutcome Outcome(DeletionResult result, DeletionFault fault, DataFile file = DataFile::TimeLog,
-                        uint16_t error = DosError::None) {
-    return DeletionOutcome{result, fault, StatusFault::None, file, error};
+ChangeOutcome Outcome(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
+    return ChangeOutcome{ChangeResult::Unchanged, fault, StatusFault::None, file, error, NoStrayFile};
 }
 
-// Writes the edited log to "Clientd.del". A partial record at the end of the log is dropped:
-// the backup keeps it.
-DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written, ProgressHook progress, uint32_t& total) {
-    written = EmptyFingerprint;
+// What a change that stops before its journal leaves: the old files, the last change's
+// backups and record if they are still there, no work file.
+ChangeOutcome GiveUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
+    ChangeOutcome outcome = Outcome(fault, file, error);
+    RemoveWorkFiles(outcome.stray);
+    return outcome;
+}
+
+// Writes the edited log to "Clientd.del", taking the fingerprints of the log as read and as
+// written. A partial record at the end of the log is dropped: the backup keeps it.
+ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFingerprint& written,
+                           ProgressHook progress, uint32_t& total) {
+    read = written = EmptyFingerprint;
     FileHandle source, copy;
     if (FileOpen(DataFileName(DataFile::TimeLog), OpenMode::Read, source) != DosError::None)
-        return DeletionFault::ReadLog;
+        return ChangeFault::ReadLog;
     if (FileCreate(DataFileName(DataFile::NewTimeLog), 0, copy) != DosError::None) {
         FileClose(source);
-        return DeletionFault::WorkFile;
+        return ChangeFault::WorkFile;
     }
-    DeletionFault fault = DeletionFault::None;
+    ChangeFault fault = ChangeFault::None;
     total = 0;
     if (progress != nullptr) {
         uint32_t size = 0;
-        if (FileSize(source, size) != DosError::None) fault = DeletionFault::ReadLog;
+        if (FileSize(source, size) != DosError::None) fault = ChangeFault::ReadLog;
         total = size / sizeof(LogRecord);
         if (total < ProgressFromRecords) progress = nullptr;
     }
     uint32_t done = 0;
     bool found[MaxRecordChanges] = {};
     auto put = [&](const LogRecord& record) {
-        if (fault != DeletionFault::None) return;
-        if (WriteRecord(copy, &record, sizeof record) != DosError::None) fault = DeletionFault::WorkFile;
+        if (fault != ChangeFault::None) return;
+        if (WriteRecord(copy, &record, sizeof record) != DosError::None) fault = ChangeFault::WorkFile;
         else AddToFingerprint(written, &record, sizeof record);
     };
-    while (fault == DeletionFault::None) {
+    while (fault == ChangeFault::None) {
         LogRecord record;
         uint16_t bytesRead = 0;
         if (FileRead(source, &record, sizeof record, bytesRead) != DosError::None) {
-            fault = DeletionFault::ReadLog;
+            fault = ChangeFault::ReadLog;
             break;
         }
+        AddToFingerprint(read, &record, bytesRead);
         if (bytesRead < sizeof record) break;
         if (progress != nullptr && ++done % ProgressEveryRecords == 0 && !progress(done, total)) {
-            fault = DeletionFault::Cancelled;
+            fault = ChangeFault::Cancelled;
             break;
         }
         int changed = -1;
@@ -72,87 +80,65 @@ DeletionFault WriteEditedLog(const LogEdit& edit, FileFingerprint& written, Prog
     for (int i = 0; i < edit.count; ++i) {
         const LogRecordChange& change = edit.changes[i];
         if (!change.hasOld && change.hasNew) put(change.replacement);
-        if (change.hasOld && !found[i] && fault == DeletionFault::None) fault = DeletionFault::RecordGone;
+        if (change.hasOld && !found[i] && fault == ChangeFault::None) fault = ChangeFault::RecordGone;
     }
-    if (FileClose(copy) != DosError::None && fault == DeletionFault::None) fault = DeletionFault::WorkFile;
-    if (FileClose(source) != DosError::None && fault == DeletionFault::None) fault = DeletionFault::ReadLog;
+    if (FileClose(copy) != DosError::None && fault == ChangeFault::None) fault = ChangeFault::WorkFile;
+    if (FileClose(source) != DosError::None && fault == ChangeFault::None) fault = ChangeFault::ReadLog;
+    // A disk that takes more than it keeps is found out here.
+    FileFingerprint onDisk;
+    if (fault == ChangeFault::None &&
+        (FingerprintOf(DataFile::NewTimeLog, onDisk) != DosError::None || !(onDisk == written)))
+        fault = ChangeFault::WorkFile;
     return fault;
-}
-
-uint16_t Rename(DataFile from, DataFile to) { return FileRename(DataFileName(from), DataFileName(to)); }
-
-// What a change that stopped before its point of no return leaves: the old files, no work
-// file, no record of a change that was not made.
-DeletionOutcome GiveUp(DeletionFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    FileDelete(DataFileName(DataFile::NewTimeLog));
-    FileDelete(DataFileName(DataFile::LastChange));
-    return Outcome(DeletionResult::Unchanged, fault, file, error);
 }
 }  // namespace
 
-DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                const StatusRecord& statusAfter, ProgressHook progress) {
-    ChangeRecord change = {};
-    change.kind = uint8_t(ChangeKind::Modification);
+ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                              const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo) {
+    DataFile inTheWay = DataFile::NewTimeLog;
+    if (WorkFileInTheWay(inTheWay)) return Outcome(ChangeFault::InTheWay, inTheWay);
+    // A log that is missing may be so because a change was cut short and its recovery failed:
+    // nothing may be written or removed then.
+    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return Outcome(ChangeFault::ReadLog);
+
+    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + MaxRecordChanges * sizeof(LogRecord),
+                                 SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
+    ChangeRoom room = RoomForChange(newFiles, 3);
+    if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);
+    bool backupsGone = false;
+    if (room == ChangeRoom::WithoutUndo) {
+        if (!withoutUndo) return Outcome(ChangeFault::NoRoomForUndo);
+        DataFile backup = DataFile::LastChange;
+        uint16_t error = RemoveBackups(backup);
+        if (error != DosError::None) return Outcome(ChangeFault::ReplaceBackup, backup, error);
+        backupsGone = true;
+    }
+
+    ChangeRecord change = NewChangeRecord(ChangeKind::Modification, client);
+    change.backupsKnown = 1;
     change.statusChanged = moveStatus;
-    change.clientName = client;
-    change.time = CurrentTime();
-    change.date = Today();
-    change.statusBefore = CurrentStatus;
-    change.statusAfter = moveStatus ? StatusWithMomentOf(CurrentStatus, statusAfter) : CurrentStatus;
-
+    if (moveStatus) change.statusAfter = StatusWithMomentOf(CurrentStatus, statusAfter);
     uint32_t total = 0;
-    DeletionFault fault = WriteEditedLog(edit, change.log, progress, total);
-    if (fault != DeletionFault::None) {
-        // A log that cannot be opened may be missing because a change was cut short and its
-        // recovery failed: then "Clientd.del" is what the recovery needs.
-        if (fault == DeletionFault::ReadLog && !IsOrdinaryFile(DataFileName(DataFile::TimeLog)))
-            return Outcome(DeletionResult::Unchanged, fault);
-        FileDelete(DataFileName(DataFile::NewTimeLog));
-        return Outcome(DeletionResult::Unchanged, fault);
-    }
-    DataFile failed = DataFile::LastChange;
-    uint16_t error = RemoveBackups(failed);
-    if (error != DosError::None) return GiveUp(DeletionFault::ReplaceBackup, failed, error);
+    ChangeFault fault = WriteEditedLog(edit, change.logBefore, change.log, progress, total);
+    if (fault != ChangeFault::None) return GiveUp(fault);
     bool namesMissing = false;
-    error = CopyWholeFile(DataFile::ClientNames, DataFile::OldClientNames, change.names, namesMissing);
-    if (error != DosError::None) return GiveUp(namesMissing ? DeletionFault::ReadNames : DeletionFault::WorkFile);
-    error = PutChangeRecord(change, failed);
-    if (error != DosError::None) return GiveUp(DeletionFault::ReplaceBackup, failed, error);
+    uint16_t error = CopyWholeFile(DataFile::ClientNames, DataFile::NewClientNames, change.names, namesMissing);
+    FileFingerprint onDisk;
+    if (error == DosError::None &&
+        (FingerprintOf(DataFile::NewClientNames, onDisk) != DosError::None || !(onDisk == change.names)))
+        error = DosError::WriteFault;
+    if (error != DosError::None) return GiveUp(namesMissing ? ChangeFault::ReadNames : ChangeFault::WorkFile);
+    change.namesBefore = change.names;
 
-    // The last moment Esc can stop the change: after the first rename it is finished.
+    // The last moment Esc can stop the change, with the last change's Undo still whole.
     if (progress != nullptr && total >= ProgressFromRecords && !progress(total, total))
-        return GiveUp(DeletionFault::Cancelled);
-    error = Rename(DataFile::TimeLog, DataFile::OldTimeLog);
-    if (error != DosError::None) return GiveUp(DeletionFault::Rename, DataFile::TimeLog, error);
-    // The status moves while the log is missing, so that a recovery that finishes the change
-    // also finishes the status.
-    DeletionFault stopped = DeletionFault::None;
-    DataFile stoppedFile = DataFile::NewTimeLog;
-    if (moveStatus) {
-        error = WriteStatus(change.statusAfter);
-        if (error != DosError::None) {
-            stopped = DeletionFault::ResetStatus;
-            stoppedFile = DataFile::Status;
-        }
+        return GiveUp(ChangeFault::Cancelled);
+    if (!backupsGone) {
+        DataFile backup = DataFile::LastChange;
+        error = RemoveBackups(backup);
+        if (error != DosError::None) return GiveUp(ChangeFault::ReplaceBackup, backup, error);
     }
-    if (stopped == DeletionFault::None) {
-        error = Rename(DataFile::NewTimeLog, DataFile::TimeLog);
-        if (error == DosError::None) {
-            CurrentStatus = change.statusAfter;
-            return Outcome(DeletionResult::Deleted, DeletionFault::None);
-        }
-        stopped = DeletionFault::Rename;
-    }
-    // Back to the old log, and the old status with it.
-    DeletionOutcome outcome = Outcome(DeletionResult::Unchanged, stopped, stoppedFile, error);
-    if (moveStatus && !PutBackStatus(change.statusBefore)) outcome.statusFault = StatusFault::Write;
-    if (Rename(DataFile::OldTimeLog, DataFile::TimeLog) != DosError::None) {
-        outcome.result = DeletionResult::Interrupted;
-        outcome.fault = DeletionFault::Stopped;
-        return outcome;
-    }
-    FileDelete(DataFileName(DataFile::NewTimeLog));
-    FileDelete(DataFileName(DataFile::LastChange));
+    ChangeOutcome outcome = CommitChange(change, false);
+    if (outcome.result == ChangeResult::Made) CurrentStatus = change.statusAfter;
     return outcome;
 }

@@ -1,7 +1,7 @@
 // Changing a client's periods in the time log: records replaced, removed or added, the log
 // rewritten whole through a work file, the old one kept as the backup.
 #pragma once
-#include "records/client_deletion.h"
+#include "records/change_outcome.h"
 #include "records/data_records.h"
 
 // One record of the log changed. With an old record, the first record of the log equal to it
@@ -20,20 +20,23 @@ struct LogEdit {
 
 // Rewrites "Client.tbd" with the edit and, when moveStatus, the status with the moment of
 // statusAfter (the start of the running period moved). Every other record keeps its bytes and
-// its place. The steps: the new log is written as "Clientd.del"; the backups of the last change
-// are removed; "Client.tbp" is copied to "Oldclnt.tbp" and the change record is written;
-// "Client.tbd" becomes "Oldclnt.tbd" (from here the recovery finishes the change), the status
-// is rewritten, and "Clientd.del" becomes "Client.tbd".
+// its place. The steps: the new log is written as "Clientd.del" and "Client.tbp" copied to
+// "Clientc.del", both read back; the backups of the last change are removed and the journal
+// "Newclnt.tbc" written; then "Clientc.del" becomes "Oldclnt.tbp", "Client.tbd" "Oldclnt.tbd",
+// the status is rewritten, "Clientd.del" becomes "Client.tbd" and the journal "Oldclnt.tbc"
+// (change_steps.cpp). Until the journal, the last change keeps its backups and its Undo.
 //
-// The outcome is a deletion's: Deleted when the change is made, Unchanged with the fault
-// (RecordGone when the log no longer holds a record to change), Interrupted when a rename and
-// putting the log back both failed.
+// Made when the change is made; Unchanged with the fault (RecordGone when the log no longer
+// holds a record to change; NoRoomForUndo when the disk has room only once the last change's
+// backups go, and withoutUndo is false); Interrupted when a rename and putting it back both
+// failed.
 //
 // A log of at least ProgressFromRecords records calls progress (when not null) every
-// ProgressEveryRecords records while it is copied and once more before the first rename:
+// ProgressEveryRecords records while it is copied and once more before the backups go:
 // when it returns false the change stops there (Cancelled) and nothing is changed.
 using ProgressHook = bool (*)(uint32_t done, uint32_t total);
 constexpr uint32_t ProgressFromRecords = 2048;
 constexpr uint32_t ProgressEveryRecords = 512;
-DeletionOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                const StatusRecord& statusAfter, ProgressHook progress = nullptr);
+ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
+                              const StatusRecord& statusAfter, ProgressHook progress = nullptr,
+                              bool withoutUndo = false);

@@ -15,7 +15,7 @@
 #include "records/data_files.h"
 #include "commands/delete_command.h"
 #include "commands/modify_command.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
 #include "commands/stop_command.h"
@@ -302,9 +302,9 @@ void ChronexPopup() {
     if (error != 0) FailWithError("Can't switch to Chronex's directory, error: ", error);
     UseWholeScreenAsTextWindow();
     ClearTextWindow();
-    // While an interrupted deletion cannot be put right, creating the missing data files
+    // While an interrupted change cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverDeletionWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
+    if (RecoverChangeWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
 
     // Back to the entry places first. When that fails the program ends, and its exit handler
     // still puts back what it can: the other places, mouse, screen and cursor.

@@ -13,7 +13,8 @@
 #include "platform/host/host_control.h"
 #include "platform/keyboard.h"
 #include "platform/kit/kit_start.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
+#include "records/change_recovery.h"
 #include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
@@ -141,7 +142,7 @@ protected:
 
 TEST_F(DeletionTest, EveryFormOfTheNameGoesAndTheRestStaysByteForByte) {
     WriteClients();
-    EXPECT_EQ(DeleteClientWithMessages(Name("  aCmE ")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("  aCmE ")), ChangeResult::Made);
     ExpectDeleted();
     EXPECT_EQ(HostReadFile(StatusPath), status);   // Beta is current: untouched
     EXPECT_EQ(ClientCount, 2);
@@ -159,7 +160,7 @@ TEST_F(DeletionTest, DamagedRecordsAreCopiedAsTheyAreAndAHalfWrittenLastRecordIs
     HostWriteFile(LogPath, log + partial);
     ClientCount = 3;
 
-    EXPECT_EQ(DeleteClientWithMessages(Name("Beta")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Beta")), ChangeResult::Made);
     EXPECT_EQ(HostReadFile(NamesPath), NameRecord("Acme") + longName);
     EXPECT_EQ(HostReadFile(LogPath), LogEntry("ACME", "Start time", 1, 2) + longEntry);
     EXPECT_EQ(HostReadFile(OldLogPath), log + partial);
@@ -173,7 +174,7 @@ TEST_F(DeletionTest, TheCurrentRunningClientIsStoppedWithoutALogRecord) {
     LoadStatus();
     HostSetClock(2026, 12, 23, 9, 30, 15);
 
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
     ExpectDeleted();   // and so no "Stop time" in the log
     Bytes reset = StatusBytes("None", 0, 9 * 3600 + 30 * 60 + 15, Today());
     // The unused bytes of the name are zero, as in every status record the program makes.
@@ -190,7 +191,7 @@ TEST_F(DeletionTest, TheOnlyClientLeavesEmptyFiles) {
     HostWriteFile(NamesPath, names);
     HostWriteFile(LogPath, log);
     ClientCount = 1;
-    EXPECT_EQ(DeleteClientWithMessages(Name("acme")), DeletionResult::Deleted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("acme")), ChangeResult::Made);
     EXPECT_TRUE(HostFileExists(NamesPath));
     EXPECT_TRUE(HostFileExists(LogPath));
     EXPECT_EQ(HostReadFile(NamesPath), Bytes{});
@@ -200,8 +201,8 @@ TEST_F(DeletionTest, TheOnlyClientLeavesEmptyFiles) {
 
 TEST_F(DeletionTest, ASecondDeletionReplacesTheBackupsOfTheFirst) {
     WriteClients();
-    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
-    EXPECT_EQ(DeleteClientWithMessages(Name("GAMMA")), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
+    EXPECT_EQ(DeleteClientWithMessages(Name("GAMMA")), ChangeResult::Made);
     EXPECT_EQ(HostReadFile(NamesPath), NameRecord("Beta", 7));
     EXPECT_EQ(HostReadFile(LogPath), LogEntry("BETA", "Start time", 200, 155000) + LogEntry("BETA", "Stop time", 600, 155002));
     EXPECT_EQ(HostReadFile(OldNamesPath), namesAfter);
@@ -214,7 +215,7 @@ TEST_F(DeletionTest, ASecondDeletionReplacesTheBackupsOfTheFirst) {
 TEST_F(DeletionTest, ABlankChoiceDeletesNothingAndTouchesNoFile) {
     WriteClients();
     int before = HostFileOperationCount();
-    EXPECT_EQ(DeleteClientWithMessages(Name(" \t ")), DeletionResult::Unchanged);
+    EXPECT_EQ(DeleteClientWithMessages(Name(" \t ")), ChangeResult::Unchanged);
     EXPECT_EQ(HostFileOperationCount(), before);
     ExpectUnchanged();
 }
@@ -232,9 +233,9 @@ TEST_F(DeletionTest, FilesThatCannotBeUsedStopTheDeletionWithTheirMessage) {
         {"no log yet", [] { fs::remove(HostPath(LogPath)); }, "Error reading Client.TBD file"},
         {"no client-name file", [] { fs::remove(HostPath(NamesPath)); }, "Error reading Client.TBP file"},
         {"Clientd.del is a directory", [] { fs::create_directory(HostPath(NewLogPath)); },
-         "Error reading Client.DEL file"},
+         "Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)"},
         {"Clientc.del is a directory", [] { fs::create_directory(HostPath(NewNamesPath)); },
-         "Error reading Client.DEL file"},
+         "Clientc.del is in the way: delete it by hand (ATTRIB -R, then DEL)"},
         {"an old backup is read-only",
          [] {
              HostWriteFile(OldNamesPath, NameRecord("Old"));
@@ -252,7 +253,7 @@ TEST_F(DeletionTest, FilesThatCannotBeUsedStopTheDeletionWithTheirMessage) {
         WriteClients();
         c.arrange();
         Bytes namesNow = HostReadFile(NamesPath), logNow = HostReadFile(LogPath);
-        EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Unchanged);
+        EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Unchanged);
         EXPECT_EQ(messages.texts, Messages{c.message});
         EXPECT_EQ(HostReadFile(NamesPath), namesNow);
         EXPECT_EQ(HostReadFile(LogPath), logNow);
@@ -266,39 +267,70 @@ TEST_F(DeletionTest, FilesThatCannotBeUsedStopTheDeletionWithTheirMessage) {
 
 // The deletion of Acme from two clients, Beta current, operation by operation. Any one of
 // them failing leaves either the old files or the new ones, never a mix, never a work file,
-// and says why.
+// and says why; a size that cannot be had only makes the room check pass.
 struct Step {
     const char* operation;
-    const char* message;   // when this operation fails
+    const char* message;   // when this operation fails; nullptr: the deletion is made all the same
 };
+constexpr const char* InTheWay = "Clientc.del is in the way: delete it by hand (ATTRIB -R, then DEL)";
+constexpr const char* ReadLog = "Error reading Client.TBD file";
+constexpr const char* WorkFile = "Error reading Client.DEL file";
 const Step AcmeDeletion[] = {
-    {"open Client.tbd", "Error reading Client.TBD file"},
-    {"create Clientd.del", "Error reading Client.DEL file"},
-    {"read ACME", "Error reading Client.TBD file"},
-    {"read BETA", "Error reading Client.TBD file"},
-    {"write BETA", "Error reading Client.DEL file"},
-    {"read the end", "Error reading Client.TBD file"},
-    {"close Clientd.del", "Error reading Client.DEL file"},
-    {"close Client.tbd", "Error reading Client.TBD file"},
+    {"look for Clientc.del", InTheWay},
+    {"look for Clientd.del", "Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)"},
+    {"look for Newclnt.tbc", "Newclnt.tbc is in the way: delete it by hand (ATTRIB -R, then DEL)"},
+    {"look for Client.tbd", ReadLog},
+    {"open Client.tbd for its size", nullptr},
+    {"seek to its end", nullptr},
+    {"seek back", nullptr},
+    {"close it", nullptr},
+    {"open Client.tbp for its size", nullptr},
+    {"seek to its end", nullptr},
+    {"seek back", nullptr},
+    {"close it", nullptr},
+    {"open Client.tbd", ReadLog},
+    {"create Clientd.del", WorkFile},
+    {"read ACME", ReadLog},
+    {"read BETA", ReadLog},
+    {"write BETA", WorkFile},
+    {"read the end", ReadLog},
+    {"close Clientd.del", WorkFile},
+    {"close Client.tbd", ReadLog},
+    {"open Clientd.del to read it back", WorkFile},
+    {"read it", WorkFile},
+    {"read its end", WorkFile},
+    {"close it", WorkFile},
     {"open Client.tbp", "Error reading Client.TBP file"},
-    {"create Clientc.del", "Error reading Client.DEL file"},
-    {"read Acme", "Error reading Client.DEL file"},
-    {"read Beta", "Error reading Client.DEL file"},
-    {"write Beta", "Error reading Client.DEL file"},
-    {"read the end", "Error reading Client.DEL file"},
-    {"close Clientc.del", "Error reading Client.DEL file"},
-    {"close Client.tbp", "Error reading Client.DEL file"},
+    {"create Clientc.del", WorkFile},
+    {"read Acme", WorkFile},
+    {"read Beta", WorkFile},
+    {"write Beta", WorkFile},
+    {"read the end", WorkFile},
+    {"close Clientc.del", WorkFile},
+    {"close Client.tbp", WorkFile},
+    {"open Clientc.del to read it back", WorkFile},
+    {"read it", WorkFile},
+    {"read its end", WorkFile},
+    {"close it", WorkFile},
     {"remove Oldclnt.tbd", "Client not deleted: can't replace Oldclnt.tbd, error: 5"},
     {"remove Oldclnt.tbp", "Client not deleted: can't replace Oldclnt.tbp, error: 5"},
     {"remove Oldclnt.tbc", "Client not deleted: can't replace Oldclnt.tbc, error: 5"},
-    {"create Oldclnt.tbc", "Client not deleted: can't replace Oldclnt.tbc, error: 5"},
-    {"write Oldclnt.tbc", "Client not deleted: can't replace Oldclnt.tbc, error: 5"},
-    {"close Oldclnt.tbc", "Client not deleted: can't replace Oldclnt.tbc, error: 5"},
+    {"create Newclnt.tbc", "Client not deleted: can't write Newclnt.tbc, error: 5"},
+    {"write Newclnt.tbc", "Client not deleted: can't write Newclnt.tbc, error: 5"},
+    {"close Newclnt.tbc", "Client not deleted: can't write Newclnt.tbc, error: 5"},
+    {"look for Client.tbp", "Client not deleted: can't look for Client.tbp, error: 5"},
+    {"look for Client.tbd", "Client not deleted: can't look for Client.tbd, error: 5"},
+    {"look for Clientc.del", "Client not deleted: can't look for Clientc.del, error: 5"},
+    {"look for Clientd.del", "Client not deleted: can't look for Clientd.del, error: 5"},
+    {"look for Oldclnt.tbp", "Client not deleted: can't look for Oldclnt.tbp, error: 5"},
+    {"look for Oldclnt.tbd", "Client not deleted: can't look for Oldclnt.tbd, error: 5"},
     {"rename Client.tbp", "Client not deleted: can't rename Client.tbp, error: 5"},
     {"rename Client.tbd", "Client not deleted: can't rename Client.tbd, error: 5"},
     {"rename Clientc.del", "Client not deleted: can't rename Clientc.del, error: 5"},
     {"rename Clientd.del", "Client not deleted: can't rename Clientd.del, error: 5"},
 };
+// Then the journal becomes Oldclnt.tbc, and the work files, gone already, are removed: a
+// failure there is Sweep's last test.
 constexpr int AcmeDeletionSteps = sizeof AcmeDeletion / sizeof AcmeDeletion[0];
 
 class DeletionFaultTest : public DeletionTest {
@@ -319,7 +351,7 @@ protected:
         ClientCount = 2;
     }
 
-    DeletionResult DeleteAcmeFailing(int operation, const char* current) {
+    ChangeResult DeleteAcmeFailing(int operation, const char* current) {
         HostReset();
         KitStartUp();
         BuildFileNames();
@@ -333,71 +365,103 @@ protected:
 TEST_F(DeletionFaultTest, TheSweepCoversEveryOperation) {
     WriteTwoClients("Beta");
     int before = HostFileOperationCount();
-    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Deleted);
-    EXPECT_EQ(HostFileOperationCount() - before, AcmeDeletionSteps);
+    ASSERT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Made);
+    // The journal's rename and the removal of the two work files follow the steps.
+    EXPECT_EQ(HostFileOperationCount() - before, AcmeDeletionSteps + 3);
 }
 
 TEST_F(DeletionFaultTest, AnyOperationFailingLeavesTheOldFilesWholeWithItsMessage) {
     for (int n = 1; n <= AcmeDeletionSteps; ++n) {
         SCOPED_TRACE(AcmeDeletion[n - 1].operation);
-        EXPECT_EQ(DeleteAcmeFailing(n, "Beta"), DeletionResult::Unchanged);
+        const char* message = AcmeDeletion[n - 1].message;
+        EXPECT_EQ(DeleteAcmeFailing(n, "Beta"), message == nullptr ? ChangeResult::Made : ChangeResult::Unchanged);
+        if (message == nullptr) {
+            EXPECT_EQ(HostReadFile(NamesPath), namesAfter);
+            EXPECT_EQ(HostReadFile(LogPath), logAfter);
+            EXPECT_TRUE(messages.texts.empty());
+            continue;
+        }
         ExpectUnchanged();
-        EXPECT_EQ(messages.texts, Messages{AcmeDeletion[n - 1].message});
+        EXPECT_EQ(messages.texts, Messages{message});
         EXPECT_EQ(ClientCount, 2);
         // The status in memory is what the file holds.
         EXPECT_TRUE(CurrentStatus.clientName.Equals("Beta"));
     }
 }
 
-// Deleting the current client adds the status rewrite just before the last rename. A status
-// that cannot be reset would go on naming a client that is gone, and a later Pause would log
-// it: the deletion is undone instead, with the old status in place. The last rename failing
-// puts the old status back with the old files.
+// The journal that cannot become the change record after the last rename: the deletion is
+// made, the journal is named, and the next pop-up's recovery puts it in place.
+TEST_F(DeletionFaultTest, AJournalLeftAfterTheRenamesIsNamedAndFinishedLater) {
+    EXPECT_EQ(DeleteAcmeFailing(AcmeDeletionSteps + 1, "Beta"), ChangeResult::Made);
+    EXPECT_EQ(messages.texts, (Messages{"Can't remove Newclnt.tbc, error: 5",
+                                        "Modify, Delete and Undo wait till it is deleted (ATTRIB -R, then DEL)"}));
+    EXPECT_EQ(HostReadFile(NamesPath), namesAfter);
+    EXPECT_EQ(RecoverInterruptedChange().result, RecoveryResult::Finished);
+    EXPECT_FALSE(HostFileExists("C:\\NEWCLNT.TBC"));
+    EXPECT_TRUE(HostFileExists("C:\\OLDCLNT.TBC"));
+}
+
+// Deleting the current client adds the status rewrite just before the last rename: the status
+// file read for its hot key, then written. A status that cannot be reset would go on naming a
+// client that is gone, and a later Pause would log it: the deletion is put back instead, with
+// the old status in place. The last rename failing puts the old status back with the old files.
 TEST_F(DeletionFaultTest, AStatusThatCannotBeResetUndoesTheDeletion) {
-    const int openStatus = AcmeDeletionSteps, writeStatus = openStatus + 1, cutStatus = openStatus + 2,
-              closeStatus = openStatus + 3, lastRename = openStatus + 4;
-    const struct {
-        int operation;
-        Messages messages;
-    } cases[] = {
-        {openStatus, {"Error in Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
-        {writeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
-        {cutStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
-        {closeStatus, {"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}},
-        {lastRename, {"Client not deleted: can't rename Clientd.del, error: 5"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.operation);
-        EXPECT_EQ(DeleteAcmeFailing(c.operation, "Acme"), DeletionResult::Unchanged);
+    // Read: open, read, close; write: open, write, cut, close; then the last rename.
+    int putBack = 0;
+    for (int n = AcmeDeletionSteps; n < AcmeDeletionSteps + 8; ++n) {
+        SCOPED_TRACE(n);
+        ChangeResult result = DeleteAcmeFailing(n, "Acme");
+        if (result == ChangeResult::Made) {
+            // Only the status's hot key could not be read: the one in memory serves.
+            EXPECT_EQ(HostReadFile(LogPath), logAfter);
+            EXPECT_TRUE(messages.texts.empty());
+            continue;
+        }
+        ++putBack;
+        EXPECT_EQ(result, ChangeResult::Unchanged);
         ExpectUnchanged();
-        EXPECT_EQ(messages.texts, c.messages);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_TRUE(messages.texts[0] == "Client not deleted: can't write Client.tbr, error: 5" ||
+                    messages.texts[0] == "Client not deleted: can't rename Clientd.del, error: 5")
+            << messages.texts[0];
         const uint8_t* held = reinterpret_cast<const uint8_t*>(&CurrentStatus);
         EXPECT_EQ(Bytes(held, held + sizeof CurrentStatus), status);
         EXPECT_EQ(ClientCount, 2);
     }
+    EXPECT_GE(putBack, 4);
 }
 
-// When the reset record is written but the file cannot be cut after it, and putting the old
-// record back fails too, the status file holds the reset record: it names no client, so no
-// later Pause logs one, although the deletion was undone.
-TEST_F(DeletionFaultTest, AStatusThatCannotBeResetNorPutBackNamesNoClient) {
-    // The reset: open, write, cut, close; the look: open, read, close; the put-back: open, write.
-    const int cutStatus = AcmeDeletionSteps + 2, putBackWrite = cutStatus + 6;
-    HostReset();
-    KitStartUp();
-    BuildFileNames();
-    messages.Install();
-    WriteTwoClients("Acme");
-    HostFailFileOperation(cutStatus, DosError::AccessDenied);
-    HostFailFileOperation(putBackWrite, DosError::AccessDenied);
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Unchanged);
-    EXPECT_EQ(messages.texts, (Messages{"Error writing Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"}));
-    EXPECT_EQ(HostReadFile(NamesPath), names);
-    EXPECT_EQ(HostReadFile(LogPath), log);
-    StatusRecord read = {};
-    ASSERT_TRUE(ReadStatusFile(read));
-    EXPECT_TRUE(read.clientName.Equals("None"));
-    EXPECT_EQ(read.running, 0);
+// When the reset record is written but its close fails, and putting the old record back fails
+// too, the status file may hold the reset record: it names no client, so no later Pause logs
+// one, although the deletion was put back. Never does it name a client the files lack.
+TEST_F(DeletionFaultTest, AStatusThatCannotBeResetNorPutBackNamesNoClientThatIsGone) {
+    bool sawNoneWithOldFiles = false;
+    for (int first = AcmeDeletionSteps; first < AcmeDeletionSteps + 9; ++first) {
+        for (int second = first + 1; second < first + 12; ++second) {
+            SCOPED_TRACE(std::to_string(first) + " and " + std::to_string(second));
+            HostReset();
+            KitStartUp();
+            BuildFileNames();
+            messages.Install();
+            WriteTwoClients("Acme");
+            HostFailFileOperation(first, DosError::AccessDenied);
+            HostFailFileOperation(second, DosError::AccessDenied);
+            DeleteClientWithMessages(Name("Acme"));
+            RecoverInterruptedChange();
+            bool old = HostReadFile(NamesPath) == names && HostReadFile(LogPath) == log;
+            ASSERT_TRUE(old || (HostReadFile(NamesPath) == namesAfter && HostReadFile(LogPath) == logAfter));
+            StatusRecord read = {};
+            ASSERT_TRUE(ReadStatusFile(read));
+            if (!old) {
+                EXPECT_TRUE(read.clientName.Equals("None"));
+            } else if (read.clientName.Equals("None")) {
+                sawNoneWithOldFiles = true;
+            } else {
+                EXPECT_EQ(HostReadFile(StatusPath), status);
+            }
+        }
+    }
+    EXPECT_TRUE(sawNoneWithOldFiles);
 }
 
 TEST_F(DeletionFaultTest, ARenameAndItsUndoFailingLeavesTheFilesToTheRecovery) {
@@ -411,7 +475,7 @@ TEST_F(DeletionFaultTest, ARenameAndItsUndoFailingLeavesTheFilesToTheRecovery) {
     WriteTwoClients("Beta");
     HostFailFileOperation(thirdRename, DosError::AccessDenied);
     HostFailFileOperation(thirdRename + 1, DosError::AccessDenied);
-    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), DeletionResult::Interrupted);
+    EXPECT_EQ(DeleteClientWithMessages(Name("Acme")), ChangeResult::Interrupted);
     EXPECT_EQ(messages.texts, Messages{"Deletion stopped: files are put right at the next pop-up"});
     EXPECT_FALSE(HostFileExists(NamesPath));
     EXPECT_FALSE(HostFileExists(LogPath));

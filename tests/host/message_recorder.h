@@ -1,6 +1,8 @@
-// Answers every message box of the host tests with Enter and keeps its text, read from the
-// box's message row (screen row 10) between the frame's two vertical bars.
+// Answers every message box of the host tests with Enter (or the key set for its text) and
+// keeps its text, read from the box's message row (screen row 10) between the frame's two
+// vertical bars.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 #include "platform/host/host_control.h"
@@ -13,6 +15,8 @@ public:
         HostSetKeyPollHook([this] { Poll(); });
     }
     std::vector<std::string> texts;
+    // The key word that answers the box with this text, in place of Enter.
+    std::map<std::string, uint16_t> answers;
 
 private:
     void Poll() {
@@ -28,7 +32,8 @@ private:
         text.erase(0, text.find_first_not_of(' '));
         text.erase(text.find_last_not_of(' ') + 1);
         texts.push_back(text);
-        HostPushKey(0x1C0D);
+        auto answer = answers.find(text);
+        HostPushKey(answer != answers.end() ? answer->second : 0x1C0D);
     }
     bool polling = false;
 };

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "command_test_support.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
 #include "commands/modify_command.h"
 #include "message_recorder.h"
 #include "records/change_record.h"
@@ -21,6 +21,7 @@
 #include "platform/runtime.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
+#include "records/status_change.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_store.h"
@@ -280,11 +281,13 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
     const Bytes changed = HostReadFile(LogPath);
     ASSERT_NE(changed, log);
 
-    // Cut between the two renames of the change: the new log still under its work name.
+    // Cut between the renames of the change: the new log still under its work name, the
+    // change record still the journal.
     move(LogPath, "C:\\CLIENTD.DEL");
+    move("C:\\OLDCLNT.TBC", "C:\\NEWCLNT.TBC");
     MessageRecorder messages;
     messages.Install();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted change completed: the time was changed"});
     EXPECT_EQ(HostReadFile(LogPath), changed);
 
@@ -292,15 +295,16 @@ TEST_F(ModifyCommandTest, TheRecoveryNamesACutModificationOrUndo) {
     ChangeRecord record;
     ASSERT_TRUE(ReadChangeRecord(record));
     record.kind = uint8_t(ChangeKind::Undo);
-    ASSERT_EQ(WriteChangeRecord(record), 0);
+    ASSERT_EQ(WriteChangeRecord(DataFile::NewChange, record), 0);
     move(NamesPath, "C:\\CLIENTC.DEL");
     messages.Install();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"Interrupted undo completed: the last change was undone"});
     HostSetKeyPollHook(nullptr);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
-    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC"})
+    for (const char* gone : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBC",
+                             "C:\\NEWCLNT.TBC"})
         EXPECT_FALSE(HostFileExists(gone)) << gone;
 }
 }  // namespace
@@ -315,7 +319,7 @@ TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack)
     HostSetClock(2026, 12, 23, 15, 40, 0);
     ClientName beta = {};
     beta.Assign("Beta Ltd");
-    ASSERT_EQ(DeleteClientWithMessages(beta), DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientWithMessages(beta), ChangeResult::Made);
     ASSERT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme"}));
     UserScript script;
     script.Key(AltU);
@@ -323,5 +327,26 @@ TEST_F(ModifyCommandTest, UndoAsksWithTheChangeAndItsMomentThenPutsTheFilesBack)
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(ClientCount, 2);
+}
+}  // namespace
+
+namespace {
+// A work file that cannot be removed stops Modify (and Delete and Undo) before anything is
+// asked; a Start beside it goes on.
+TEST_F(ModifyCommandTest, AWorkFileInTheWayStopsModifyButNotAStart) {
+    HostSetKernel(HostKernel::Real);
+    EnterAcme(false);
+    HostWriteFile("C:\\CLIENTD.DEL", Bytes(45, 'x'));
+    ASSERT_EQ(FileSetAttributes("C:\\CLIENTD.DEL", FileAttribute::ReadOnly), 0);
+    UserScript script;
+    EXPECT_EQ(Modify(script),
+              std::vector<std::string>{"Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)"});
+    EXPECT_EQ(HostReadFile(LogPath), log);
+
+    StatusRecord started = CurrentStatus;
+    started.running = 1;
+    started.eventTime = 12 * Hour;
+    EXPECT_EQ(ChangeStatus(CurrentStatus, started, StartLabel), StatusChange::Done);
+    EXPECT_EQ(HostReadFile(LogPath).size(), log.size() + sizeof(LogRecord));
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // the current client's time runs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,10 +14,11 @@
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
 #include "platform/kit/kit_start.h"
-#include "commands/deletion_messages.h"
+#include "commands/change_messages.h"
+#include "records/change_record.h"
 #include "records/client_deletion.h"
 #include "records/data_files.h"
-#include "records/deletion_recovery.h"
+#include "records/change_recovery.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
 #include "records/status_file.h"
@@ -120,7 +122,7 @@ TEST_F(ReadOnlyFilesTest, EachCommandNamesTheFileAndLeavesTheStatusAndTheLogAgre
         {"Delete, Client.tbr",
          Action::Delete,
          StatusPath,
-         {"Error in Client.TBR file", "Client not deleted: can't reset Client.tbr, error: 5"},
+         {"Client not deleted: can't write Client.tbr, error: 5"},
          false},
         {"Delete, Client.tbd", Action::Delete, LogPath, {}, true},
         {"Delete, Client.tbp", Action::Delete, NamesPath, {}, true},
@@ -180,18 +182,30 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedDeletionWaitsForTheStatusToBeReset) {
     HostWriteFile(NamesPath, ClientBytes({"Beta"}));
     HostWriteFile(OldLogPath, oldLog);
     HostWriteFile(NewLogPath, newLog);
+    // The deletion's journal: the current client is the one deleted.
+    ChangeRecord journal = {};
+    journal.kind = uint8_t(ChangeKind::Deletion);
+    journal.statusChanged = 1;
+    journal.log = journal.names = EmptyFingerprint;
+    AddToFingerprint(journal.log, newLog.data(), uint16_t(newLog.size()));
+    const Bytes names = ClientBytes({"Beta"});
+    AddToFingerprint(journal.names, names.data(), uint16_t(names.size()));
+    std::memcpy(&journal.statusBefore, status.data(), sizeof(StatusRecord));
+    journal.statusAfter = journal.statusBefore;
+    ResetToNoClient(journal.statusAfter);
+    ASSERT_EQ(WriteChangeRecord(DataFile::NewChange, journal), 0);
     ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::ReadOnly), 0);
     MessageRecorder recorder;
     recorder.Install();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Failed);
-    EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion: can't reset Client.tbr, error: 5"});
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Failed);
+    EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion: can't write Client.tbr, error: 5"});
     EXPECT_EQ(HostReadFile(StatusPath), status);
     EXPECT_FALSE(HostFileExists(LogPath));
     EXPECT_EQ(HostReadFile(NewLogPath), newLog);
 
     ASSERT_EQ(FileSetAttributes(StatusPath, FileAttribute::Archive), 0);
     recorder.texts.clear();
-    EXPECT_EQ(RecoverDeletionWithMessages(), RecoveryResult::Finished);
+    EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);
     EXPECT_EQ(recorder.texts, std::vector<std::string>{"Interrupted deletion completed: the client was deleted"});
     EXPECT_EQ(HostReadFile(LogPath), newLog);
     StatusRecord reset = {};

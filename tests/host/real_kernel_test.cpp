@@ -346,14 +346,15 @@ const CriticalCase CriticalCases[] = {
      "Error writing Client.TBD file", false, nullptr},
     {"DeleteMeetsABackupItCannotReplace", Meeting(OldNamesPath, HostCritical::GeneralFailure, 1, DeleteKeys), -1, true,
      "Client not deleted: can't replace Oldclnt.tbp, error: 162", true, nullptr},
-    // The log's first naming call opens it for copying, the second renames it.
-    {"DeleteMeetsARenameThatFails", Meeting(LogPath, HostCritical::DriveNotReady, 2, DeleteKeys), -1, true,
+    // The log is named by the look for it, its size, its opening for copying and the look
+    // before the renames; the fifth call renames it.
+    {"DeleteMeetsARenameThatFails", Meeting(LogPath, HostCritical::DriveNotReady, 5, DeleteKeys), -1, true,
      "Client not deleted: can't rename Client.tbd, error: 152", true, nullptr},
-    // At entry the client names are named first by the look for an interrupted deletion, then
+    // At entry the client names are named first by the look for an interrupted change, then
     // by their count.
     {"TheEntryCannotLookForTheDataFiles",
      [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 1); }, -1, false,
-     "Interrupted deletion: can't look for the data files, error: 152", true, nullptr},
+     "Can't look for the data files, error: 152", true, nullptr},
     {"TheEntryCannotCountTheClients",
      [](UserScript&) { HostCriticalErrorNamed(NamesPath, HostCritical::DriveNotReady, 2); }, -1, false, "Client.TBP", true,
      nullptr},

@@ -1,6 +1,5 @@
-// Changing a client's log and taking the last change back: the bytes each change leaves, a
-// failure at every file operation, and a power cut at every operation of a change, of an Undo
-// and of the recovery that follows.
+// Changing a client's log and taking the last change back: the bytes each change leaves, and a
+// failure at every file operation (a power cut at every operation is change_power_cut_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,9 +15,10 @@
 #include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
-#include "records/deletion_recovery.h"
+#include "records/change_recovery.h"
 #include "records/log_change.h"
 #include "records/status_file.h"
+#include "tests/host/power_cut.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -31,8 +31,9 @@ const char* const WorkPaths[] = {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL"};
 const char* const OldNamesPath = "C:\\OLDCLNT.TBP";
 const char* const OldLogPath = "C:\\OLDCLNT.TBD";
 const char* const ChangePath = "C:\\OLDCLNT.TBC";
-const char* const AllPaths[] = {NamesPath,    LogPath,    StatusPath, WorkPaths[0],
-                                WorkPaths[1], OldNamesPath, OldLogPath, ChangePath};
+const char* const JournalPath = "C:\\NEWCLNT.TBC";
+const char* const AllPaths[] = {NamesPath,    LogPath,      StatusPath, WorkPaths[0], WorkPaths[1],
+                                OldNamesPath, OldLogPath,   ChangePath, JournalPath};
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -96,23 +97,6 @@ LogRecordChange Replace(const LogRecord& old, const LogRecord& replacement) { re
 LogRecordChange Remove(const LogRecord& old) { return {true, false, old, LogRecord{}}; }
 LogRecordChange Add(const LogRecord& record) { return {false, true, LogRecord{}, record}; }
 
-// A power cut as far as the disk can tell: from the nth file operation on, nothing reaches it.
-class PowerCut {
-public:
-    explicit PowerCut(int nth) {
-        for (int k = 0; k < Span; ++k) HostFailFileOperation(nth + k, DosError::WriteFault);
-        lastFailing = HostFileOperationCount() + nth + Span - 1;
-    }
-    ~PowerCut() {
-        uint16_t attributes;
-        while (HostFileOperationCount() < lastFailing) FileGetAttributes("C:\\NOFILE", attributes);
-    }
-
-private:
-    static constexpr int Span = 1000;
-    int lastFailing;
-};
-
 using Disk = std::vector<std::optional<Bytes>>;
 
 void ExpectNoWorkFiles() {
@@ -160,7 +144,7 @@ protected:
         }
     }
 
-    DeletionOutcome Change(const LogEdit& edit, bool moveStatus = false, const StatusRecord& after = StatusRecord{}) {
+    ChangeOutcome Change(const LogEdit& edit, bool moveStatus = false, const StatusRecord& after = StatusRecord{}) {
         return ChangeClientLog(Name("Acme"), edit, moveStatus, after);
     }
 
@@ -188,8 +172,8 @@ TEST_F(LogChangeTest, EachEditLeavesTheOtherRecordsWholeAndInOrder) {
         SCOPED_TRACE(c.what);
         Reboot();
         WriteAcmeAndBeta();
-        DeletionOutcome outcome = Change(c.edit);
-        EXPECT_EQ(outcome.result, DeletionResult::Deleted);
+        ChangeOutcome outcome = Change(c.edit);
+        EXPECT_EQ(outcome.result, ChangeResult::Made);
         EXPECT_EQ(HostReadFile(LogPath), c.log);
         EXPECT_EQ(HostReadFile(NamesPath), names);
         EXPECT_EQ(HostReadFile(OldLogPath), log);
@@ -209,7 +193,7 @@ TEST_F(LogChangeTest, MovingTheRunningStartMovesTheStatusToo) {
     WriteAcmeAndBeta();
     StatusRecord after = status;
     after.eventTime = AcmeLaterStart.eventTime;
-    EXPECT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, DeletionResult::Deleted);
+    EXPECT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, ChangeResult::Made);
     EXPECT_EQ(HostReadFile(StatusPath), BytesOf(after));
     EXPECT_EQ(CurrentStatus.eventTime, AcmeLaterStart.eventTime);
 }
@@ -217,105 +201,78 @@ TEST_F(LogChangeTest, MovingTheRunningStartMovesTheStatusToo) {
 TEST_F(LogChangeTest, ARecordNoLongerInTheLogChangesNothing) {
     WriteAcmeAndBeta();
     Disk before = Snapshot();
-    DeletionOutcome outcome = Change({2, {Replace(AcmeStop, AcmeLunchStop), Remove(AcmeAwayStart)}});
-    EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
-    EXPECT_EQ(outcome.fault, DeletionFault::RecordGone);
+    ChangeOutcome outcome = Change({2, {Replace(AcmeStop, AcmeLunchStop), Remove(AcmeAwayStart)}});
+    EXPECT_EQ(outcome.result, ChangeResult::Unchanged);
+    EXPECT_EQ(outcome.fault, ChangeFault::RecordGone);
     EXPECT_EQ(Snapshot(), before);
 }
 
-// Every file operation of a change failing in turn: the log, the names and the status stay as
-// they were and no work file is left; with the running start moved, the status too.
-TEST_F(LogChangeTest, AnyOperationFailingLeavesTheOldLog) {
+// Every file operation of a change failing in turn, after an earlier change: the change is
+// made, or the log, the names and the status stay as they were with no work file left; and a
+// change that stops before the backups of the earlier one go leaves that one's Undo working.
+TEST_F(LogChangeTest, AnyOperationFailingLeavesTheOldLogAndTheLastUndo) {
     StatusRecord after = status;
     after.eventTime = AcmeLaterStart.eventTime;
     const LogEdit edit = {1, {Replace(AcmeRunning, AcmeLaterStart)}};
     WriteAcmeAndBeta();
+    ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, ChangeResult::Made);
+    const Bytes firstLog = HostReadFile(LogPath);
+    const Disk ready = Snapshot();
     int before = HostFileOperationCount();
-    ASSERT_EQ(Change(edit, true, after).result, DeletionResult::Deleted);
+    ASSERT_EQ(Change(edit, true, after).result, ChangeResult::Made);
     const int operations = HostFileOperationCount() - before;
+    const Bytes secondLog = HostReadFile(LogPath);
+    int made = 0, unchanged = 0;
     for (int n = 1; n <= operations; ++n) {
         SCOPED_TRACE("operation " + std::to_string(n));
         Reboot();
-        WriteAcmeAndBeta();
+        Restore(ready);
+        LoadMemory();
         HostFailFileOperation(n, DosError::AccessDenied);
-        DeletionOutcome outcome = Change(edit, true, after);
-        EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
-        EXPECT_NE(outcome.fault, DeletionFault::None);
-        EXPECT_EQ(HostReadFile(LogPath), log);
+        ChangeOutcome outcome = Change(edit, true, after);
+        ExpectNoWorkFiles();
+        if (outcome.stray.left) {
+            // The journal could not become the change record: it stays, and the next pop-up
+            // finishes that.
+            EXPECT_EQ(outcome.result, ChangeResult::Made);
+            EXPECT_EQ(outcome.stray.file, DataFile::NewChange);
+            EXPECT_EQ(RecoverInterruptedChange().result, RecoveryResult::Finished);
+        }
+        EXPECT_FALSE(HostFileExists(JournalPath));
         EXPECT_EQ(HostReadFile(NamesPath), names);
+        if (outcome.result == ChangeResult::Made) {
+            // An operation the change could do without: a size or a free-space figure.
+            ++made;
+            EXPECT_EQ(HostReadFile(LogPath), secondLog);
+            EXPECT_EQ(HostReadFile(StatusPath), BytesOf(after));
+            continue;
+        }
+        ++unchanged;
+        EXPECT_EQ(outcome.result, ChangeResult::Unchanged);
+        EXPECT_NE(outcome.fault, ChangeFault::None);
+        EXPECT_EQ(HostReadFile(LogPath), firstLog);
         EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
         EXPECT_EQ(CurrentStatus.eventTime, status.eventTime);
-        ExpectNoWorkFiles();
-        ChangeRecord change;
-        EXPECT_EQ(UndoableChange(change), UndoResult::NothingToUndo);
-    }
-}
-
-// The log and the status are either both as they were or both as changed; the recovery
-// names the change.
-void ExpectOldOrNew(const Bytes& oldLog, const Bytes& newLog, const StatusRecord& oldStatus,
-                    const StatusRecord& newStatus) {
-    Bytes now = HostReadFile(LogPath);
-    bool old = now == oldLog, changed = now == newLog;
-    ASSERT_TRUE(old || changed) << now.size() << " bytes";
-    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(old ? oldStatus : newStatus));
-    ExpectNoWorkFiles();
-}
-
-TEST_F(LogChangeTest, APowerCutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecord) {
-    StatusRecord after = status;
-    after.eventTime = AcmeLaterStart.eventTime;
-    const LogEdit edit = {1, {Replace(AcmeRunning, AcmeLaterStart)}};
-    const Bytes newLog = BytesOf(AcmeStart) + BytesOf(BetaStart) + BytesOf(BetaStop) + BytesOf(AcmeStop) +
-                         BytesOf(AcmeLaterStart);
-    WriteAcmeAndBeta();
-    int before = HostFileOperationCount();
-    ASSERT_EQ(Change(edit, true, after).result, DeletionResult::Deleted);
-    const int operations = HostFileOperationCount() - before;
-    for (int n = 1; n <= operations + 1; ++n) {
-        SCOPED_TRACE("change cut at operation " + std::to_string(n));
-        Reboot();
-        WriteAcmeAndBeta();
-        {
-            PowerCut cut(n);
-            Change(edit, true, after);
-        }
-        Disk afterCut = Snapshot();
-        Reboot();
-        Restore(afterCut);
-        int start = HostFileOperationCount();
-        RecoveryOutcome outcome = RecoverInterruptedDeletion();
-        int recoveryOperations = HostFileOperationCount() - start;
-        EXPECT_NE(outcome.result, RecoveryResult::Failed);
-        if (outcome.result == RecoveryResult::Finished) {
-            EXPECT_EQ(outcome.change, ChangeKind::Modification);
-        }
-        ExpectOldOrNew(log, newLog, status, after);
-        for (int m = 1; m <= recoveryOperations; ++m) {
-            SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
-            Reboot();
-            Restore(afterCut);
-            try {
-                PowerCut cut(m);
-                RecoverInterruptedDeletion();
-            } catch (const HostProgramExit&) {
-                // A status file that cannot be read ends the program: as good as the cut.
-            }
-            RecoverInterruptedDeletion();
-            ExpectOldOrNew(log, newLog, status, after);
+        const bool beforeBackupsGo = outcome.fault == ChangeFault::ReadLog || outcome.fault == ChangeFault::ReadNames ||
+                                     outcome.fault == ChangeFault::WorkFile || outcome.fault == ChangeFault::InTheWay;
+        if (beforeBackupsGo) {
+            ChangeRecord change;
+            EXPECT_EQ(UndoableChange(change), ChangeFault::None);
         }
     }
+    EXPECT_GT(unchanged, 10);
+    EXPECT_LT(made, unchanged);
 }
 
 TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
     StatusRecord after = status;
     after.eventTime = AcmeLaterStart.eventTime;
     WriteAcmeAndBeta();
-    ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, DeletionResult::Deleted);
+    ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, ChangeResult::Made);
     ChangeRecord change;
-    ASSERT_EQ(UndoableChange(change), UndoResult::Undone);
+    ASSERT_EQ(UndoableChange(change), ChangeFault::None);
     EXPECT_EQ(change.kind, uint8_t(ChangeKind::Modification));
-    EXPECT_EQ(UndoLastChange().result, UndoResult::Undone);
+    EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
@@ -323,18 +280,18 @@ TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
     for (const char* path : {WorkPaths[0], WorkPaths[1], OldNamesPath, OldLogPath, ChangePath})
         EXPECT_FALSE(HostFileExists(path)) << path;
     // An Undo cannot be undone.
-    EXPECT_EQ(UndoLastChange().result, UndoResult::NothingToUndo);
+    EXPECT_EQ(UndoLastChange().fault, ChangeFault::NothingToUndo);
 }
 
 TEST_F(LogChangeTest, UndoingTheDeletionOfTheCurrentClientPutsBackItsStatus) {
     WriteAcmeAndBeta();
-    ASSERT_EQ(DeleteClientNamed(Name("Acme")).result, DeletionResult::Deleted);
+    ASSERT_EQ(DeleteClientNamed(Name("Acme")).result, ChangeResult::Made);
     ASSERT_TRUE(CurrentStatus.clientName.Equals("None"));
     ChangeRecord change;
-    ASSERT_EQ(UndoableChange(change), UndoResult::Undone);
+    ASSERT_EQ(UndoableChange(change), ChangeFault::None);
     EXPECT_EQ(change.kind, uint8_t(ChangeKind::Deletion));
     EXPECT_TRUE(change.clientName.Equals("Acme"));
-    EXPECT_EQ(UndoLastChange().result, UndoResult::Undone);
+    EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
     EXPECT_EQ(HostReadFile(LogPath), log);
     EXPECT_EQ(HostReadFile(NamesPath), names);
     EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
@@ -352,82 +309,24 @@ TEST_F(LogChangeTest, UndoRefusesOnceTheFilesHaveChangedSince) {
         SCOPED_TRACE(c.what);
         Reboot();
         WriteAcmeAndBeta();
-        ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, DeletionResult::Deleted);
+        ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, ChangeResult::Made);
         HostWriteFile(c.path, HostReadFile(c.path) + Bytes(c.path == LogPath ? 45 : 28, 'x'));
         Disk before = Snapshot();
-        EXPECT_EQ(UndoLastChange().result, UndoResult::FilesChanged);
+        EXPECT_EQ(UndoLastChange().fault, ChangeFault::FilesChanged);
         EXPECT_EQ(Snapshot(), before);
     }
     Reboot();
     WriteAcmeAndBeta();
-    EXPECT_EQ(UndoLastChange().result, UndoResult::NothingToUndo);
-}
-
-// A power cut at every operation of an Undo (of a deletion of the current client), then the
-// recovery, itself cut at every operation: the files are those before the deletion or those
-// after it, never a mixture, and the status fits them.
-TEST_F(LogChangeTest, APowerCutAtAnyOperationOfAnUndoOrItsRecoveryLosesNoRecord) {
-    WriteAcmeAndBeta();
-    ASSERT_EQ(DeleteClientNamed(Name("Acme")).result, DeletionResult::Deleted);
-    const Disk deleted = Snapshot();
-    const Bytes logAfter = BytesOf(BetaStart) + BytesOf(BetaStop);
-    const Bytes namesAfter = NameRecord("Beta");
-    auto expectBeforeOrAfter = [&] {
-        Bytes p = HostReadFile(NamesPath), d = HostReadFile(LogPath);
-        bool undone = p == names && d == log, notYet = p == namesAfter && d == logAfter;
-        ASSERT_TRUE(undone || notYet) << p.size() << " and " << d.size() << " bytes";
-        StatusRecord now = {};
-        ASSERT_TRUE(ReadStatusFile(now));
-        EXPECT_EQ(now.clientName.Equals("Acme"), undone);
-        ExpectNoWorkFiles();
-    };
-    LoadMemory();
-    int before = HostFileOperationCount();
-    ASSERT_EQ(UndoLastChange().result, UndoResult::Undone);
-    const int operations = HostFileOperationCount() - before;
-    for (int n = 1; n <= operations + 1; ++n) {
-        SCOPED_TRACE("undo cut at operation " + std::to_string(n));
-        Reboot();
-        Restore(deleted);
-        LoadMemory();
-        {
-            PowerCut cut(n);
-            UndoLastChange();
-        }
-        Disk afterCut = Snapshot();
-        Reboot();
-        Restore(afterCut);
-        int start = HostFileOperationCount();
-        RecoveryOutcome outcome = RecoverInterruptedDeletion();
-        int recoveryOperations = HostFileOperationCount() - start;
-        EXPECT_NE(outcome.result, RecoveryResult::Failed);
-        if (outcome.result != RecoveryResult::NothingToDo) {
-            EXPECT_EQ(outcome.change, ChangeKind::Undo);
-        }
-        expectBeforeOrAfter();
-        for (int m = 1; m <= recoveryOperations; ++m) {
-            SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
-            Reboot();
-            Restore(afterCut);
-            try {
-                PowerCut cut(m);
-                RecoverInterruptedDeletion();
-            } catch (const HostProgramExit&) {
-                // A status file that cannot be read ends the program: as good as the cut.
-            }
-            RecoverInterruptedDeletion();
-            expectBeforeOrAfter();
-        }
-    }
+    EXPECT_EQ(UndoLastChange().fault, ChangeFault::NothingToUndo);
 }
 
 TEST_F(LogChangeTest, AnUndoOperationFailingLeavesTheFilesForOneMoreTry) {
     WriteAcmeAndBeta();
-    ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, DeletionResult::Deleted);
+    ASSERT_EQ(Change({1, {Replace(AcmeStop, AcmeLunchStop)}}).result, ChangeResult::Made);
     const Disk changed = Snapshot();
     const Bytes changedLog = HostReadFile(LogPath);
     int before = HostFileOperationCount();
-    ASSERT_EQ(UndoLastChange().result, UndoResult::Undone);
+    ASSERT_EQ(UndoLastChange().result, ChangeResult::Made);
     const int operations = HostFileOperationCount() - before;
     for (int n = 1; n <= operations; ++n) {
         SCOPED_TRACE("operation " + std::to_string(n));
@@ -435,14 +334,13 @@ TEST_F(LogChangeTest, AnUndoOperationFailingLeavesTheFilesForOneMoreTry) {
         Restore(changed);
         LoadMemory();
         HostFailFileOperation(n, DosError::AccessDenied);
-        UndoOutcome outcome = UndoLastChange();
-        if (outcome.result == UndoResult::Unchanged || outcome.result == UndoResult::FilesChanged ||
-            outcome.result == UndoResult::NothingToUndo) {
+        ChangeOutcome outcome = UndoLastChange();
+        if (outcome.result == ChangeResult::Unchanged) {
             EXPECT_EQ(HostReadFile(LogPath), changedLog);
             EXPECT_EQ(HostReadFile(NamesPath), names);
             continue;
         }
-        RecoverInterruptedDeletion();
+        RecoverInterruptedChange();
         EXPECT_EQ(HostReadFile(LogPath), log);
         EXPECT_EQ(HostReadFile(NamesPath), names);
         ExpectNoWorkFiles();
@@ -470,18 +368,21 @@ TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
         HostWriteFile(LogPath, longLog);
         calls.clear();
         stopAt = stop;
-        DeletionOutcome outcome = ChangeClientLog(Name("Acme"), {1, {Replace(AcmeStop, AcmeLunchStop)}}, false,
+        ChangeOutcome outcome = ChangeClientLog(Name("Acme"), {1, {Replace(AcmeStop, AcmeLunchStop)}}, false,
                                                   StatusRecord{}, hook);
         if (stop == 0) {
-            EXPECT_EQ(outcome.result, DeletionResult::Deleted);
+            EXPECT_EQ(outcome.result, ChangeResult::Made);
             EXPECT_EQ(calls, (std::vector<uint32_t>{512, 1024, 1536, 2048, 2501}));
             continue;
         }
-        EXPECT_EQ(outcome.result, DeletionResult::Unchanged);
-        EXPECT_EQ(outcome.fault, DeletionFault::Cancelled);
+        EXPECT_EQ(outcome.result, ChangeResult::Unchanged);
+        EXPECT_EQ(outcome.fault, ChangeFault::Cancelled);
         EXPECT_EQ(HostReadFile(LogPath), longLog);
         ExpectNoWorkFiles();
-        EXPECT_FALSE(HostFileExists(ChangePath));
+        EXPECT_FALSE(HostFileExists(JournalPath));
+        // The backups of the change before are kept, for its Undo.
+        EXPECT_EQ(HostReadFile(OldNamesPath), NameRecord("Zed"));
+        EXPECT_EQ(HostReadFile(OldLogPath), BytesOf(Entry("ZED", "Stop time", 5, 6)));
     }
 }
 }  // namespace

@@ -1,0 +1,60 @@
+// The steps every change of the data files takes, Delete, Modify and Undo alike, and that the
+// recovery takes again for a change cut short: one home for the order of the renames.
+#pragma once
+#include "records/change_outcome.h"
+#include "records/change_record.h"
+
+// The first work file or journal that is there ("Clientc.del", "Clientd.del", "Newclnt.tbc"),
+// false when none is. The recovery at every pop-up removes those that a change left; one still
+// there could not be removed, and no change begins while it stands in the way: a new change
+// would either fail on it or leave the recovery two stories to choose from.
+bool WorkFileInTheWay(DataFile& file);
+
+// Whether the disk holds the new files of a change (their sizes in bytes) beside everything on
+// it now: Enough; WithoutUndo when only removing the backups of the last change makes the room;
+// Short when not even that does. A disk that does not say how full it is counts as Enough: the
+// writes then find out, and a short one stops the change.
+enum class ChangeRoom : uint8_t { Enough, WithoutUndo, Short };
+ChangeRoom RoomForChange(const uint32_t* fileBytes, int count);
+// The size of a data file, 0 when it is missing or cannot be opened.
+uint32_t SizeOf(DataFile file);
+
+// Removes the file; when it is still there afterwards it is left in stray (unless stray names
+// one already).
+void RemoveWorkFile(DataFile file, StrayFile& stray);
+// Removes "Clientc.del" and "Clientd.del" so.
+void RemoveWorkFiles(StrayFile& stray);
+
+// What carrying a change forward met.
+enum class StepFault : uint8_t {
+    None,
+    LookForFiles,    // file could not be looked for (error): nothing was moved
+    Rename,          // renaming file failed (error)
+    WriteStatus,     // the status could not be written (error)
+    NotAsRecorded,   // file is not the file the journal describes: nothing was moved
+    NothingToMove,   // no file is there to become file: the files do not fit the journal, and
+                     // nothing was moved
+};
+struct StepOutcome {
+    StepFault fault;
+    DataFile file;
+    uint16_t error;
+    StrayFile stray;       // a journal or work file that could not be removed at the end
+    int movesDone;         // renames made by this call
+    bool statusWritten;    // the status was rewritten by this call
+};
+
+// Carries the change of a journal forward from wherever it stands: each rename of its kind
+// whose file is there and whose new name is free is made, in order, the status rewritten just
+// before the rename it goes with; then the journal becomes "Oldclnt.tbc" (after an Undo the
+// journal, the record and the work files go instead). Before the first step it checks that the
+// files fit the journal (every data file ends up with a file) and, when verify, that each file
+// that will become a data file has the fingerprint the journal gives it; when not, nothing
+// moves. journalFile is "Newclnt.tbc", or "Oldclnt.tbc" for an earlier version's change.
+StepOutcome CarryChangeForward(const ChangeRecord& journal, DataFile journalFile, bool verify);
+
+// Writes the journal of a change whose work files are whole, then carries it forward; a step
+// that fails puts back what had moved, the status too, and removes the journal and the work
+// files (Unchanged). Writing the journal is the moment from which the recovery carries the
+// change forward; until then nothing but work files exists of it.
+ChangeOutcome CommitChange(const ChangeRecord& journal, bool verify);
