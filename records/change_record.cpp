@@ -2,6 +2,7 @@
 // data files it holds.
 #include "records/change_record.h"
 #include "platform/dos_file.h"
+#include "platform/runtime.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
 
@@ -23,19 +24,52 @@ void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t 
     fingerprint.size += count;
 }
 
+void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count) {
+    uint8_t chunk[256];
+    for (uint16_t done = 0; done < count;) {
+        uint16_t part = uint16_t(count - done < sizeof chunk ? count - done : sizeof chunk);
+        FarCopyIn(chunk, FarAdvance(bytes, done), part);
+        AddToFingerprint(fingerprint, chunk, part);
+        done = uint16_t(done + part);
+    }
+}
+
+FileBlock TakeFileBlock() {
+    constexpr uint16_t Largest = 728 * sizeof(LogRecord), Smallest = 4096;
+    uint32_t room = HeapLargestFree();
+    uint16_t bytes = room >= Largest ? Largest : uint16_t(room / sizeof(LogRecord) * sizeof(LogRecord));
+    FarPtr buffer = bytes >= Smallest ? HeapAlloc(bytes) : NilFar();
+    if (IsNil(buffer)) return FileBlock{NilFar(), 0};
+    return FileBlock{buffer, bytes};
+}
+
+void GiveBackFileBlock(const FileBlock& block) {
+    if (block.capacity != 0) HeapFree(block.buffer, block.capacity);
+}
+
 namespace {
-// Reads an open file to its end into the fingerprint, writing each block to copy as well when
-// it is not null. The DOS error of the first read or write that failed.
+// Reads an open file to its end into the fingerprint, writing each piece to copy as well when
+// it is not null: through a heap block, or a small buffer when the heap has no room for one.
+// The DOS error of the first read or write that failed.
 uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint& fingerprint) {
     fingerprint = EmptyFingerprint;
-    uint8_t buffer[256];
+    uint8_t small[256];
+    FileBlock block = TakeFileBlock();
+    FarPtr buffer = block.capacity != 0 ? block.buffer : FarAddressOf(small);
+    uint16_t capacity = block.capacity != 0 ? block.capacity : uint16_t(sizeof small);
+    uint16_t error = DosError::None;
     for (;;) {
-        uint16_t bytesRead = 0;
-        uint16_t error = FileRead(source, buffer, sizeof buffer, bytesRead);
-        if (error == DosError::None && bytesRead != 0 && copy != nullptr) error = WriteRecord(*copy, buffer, bytesRead);
-        if (error != DosError::None || bytesRead == 0) return error;
-        AddToFingerprint(fingerprint, buffer, bytesRead);
+        uint16_t bytesRead = 0, written = 0;
+        error = FileReadFar(source, buffer, capacity, bytesRead);
+        if (error == DosError::None && bytesRead != 0 && copy != nullptr) {
+            error = FileWriteFar(*copy, buffer, bytesRead, written);
+            if (error == DosError::None && written != bytesRead) error = DosError::WriteFault;
+        }
+        if (error != DosError::None || bytesRead == 0) break;
+        AddFarToFingerprint(fingerprint, buffer, bytesRead);
     }
+    GiveBackFileBlock(block);
+    return error;
 }
 
 // The check of a record: the sum of its bytes up to the check itself.
