@@ -31,21 +31,25 @@ void FarWrite32(FarPtr p, uint32_t value) {
     asm volatile("movw %w0, %%fs\n\tmovl %2, %%fs:(%k1)" : : "r"(p.segment), "r"(uint32_t(p.offset)), "r"(value) : "memory");
 }
 
+// Four bytes a move, then the rest. The count goes through ECX, which the compiler must not
+// give to any input: it is an early-clobbered output.
 void FarCopyIn(void* nearDestination, FarPtr source, uint16_t bytes) {
     uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(nearDestination));
-    uint32_t si = source.offset, cx = bytes >> 2, rest = bytes & 3u;
-    asm volatile("movw %w4, %%fs\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\tmovl %3, %%ecx\n\trep movsb %%fs:(%%si), %%es:(%%di)"
-                 : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(rest), "r"(source.segment)
+    uint32_t si = source.offset, count = bytes, cx;
+    asm volatile("movw %w4, %%fs\n\tmovl %3, %%ecx\n\tshrl $2, %%ecx\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\t"
+                 "movl %3, %%ecx\n\tandl $3, %%ecx\n\trep movsb %%fs:(%%si), %%es:(%%di)"
+                 : "+D"(di), "+S"(si), "=&c"(cx)
+                 : "r"(count), "r"(source.segment)
                  : "memory");
 }
 
 void FarCopyOut(FarPtr destination, const void* nearSource, uint16_t bytes) {
     uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(nearSource));
-    uint32_t di = destination.offset, cx = bytes >> 2, rest = bytes & 3u;
-    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\trep movsl\n\tmovl %3, %%ecx\n\trep movsb\n\tpopw %%es"
-                 : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(rest), "r"(destination.segment)
+    uint32_t di = destination.offset, count = bytes, cx;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\tmovl %3, %%ecx\n\tshrl $2, %%ecx\n\trep movsl\n\t"
+                 "movl %3, %%ecx\n\tandl $3, %%ecx\n\trep movsb\n\tpopw %%es"
+                 : "+D"(di), "+S"(si), "=&c"(cx)
+                 : "r"(count), "r"(destination.segment)
                  : "memory");
 }
 
@@ -61,11 +65,12 @@ void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes) {
                      : "memory");
         return;
     }
-    uint32_t si = source.offset, di = destination.offset, cx = bytes >> 2, rest = bytes & 3u;
-    asm volatile("pushw %%es\n\tmovw %w4, %%fs\n\tmovw %w5, %%es\n\trep movsl %%fs:(%%si), %%es:(%%di)\n\t"
-                 "movl %3, %%ecx\n\trep movsb %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
-                 : "+D"(di), "+S"(si), "+c"(cx)
-                 : "r"(rest), "r"(source.segment), "r"(destination.segment)
+    uint32_t si = source.offset, di = destination.offset, count = bytes, cx;
+    asm volatile("pushw %%es\n\tmovw %w4, %%fs\n\tmovw %w5, %%es\n\tmovl %3, %%ecx\n\tshrl $2, %%ecx\n\t"
+                 "rep movsl %%fs:(%%si), %%es:(%%di)\n\tmovl %3, %%ecx\n\tandl $3, %%ecx\n\t"
+                 "rep movsb %%fs:(%%si), %%es:(%%di)\n\tpopw %%es"
+                 : "+D"(di), "+S"(si), "=&c"(cx)
+                 : "r"(count), "r"(source.segment), "r"(destination.segment)
                  : "memory");
 }
 

@@ -8,8 +8,12 @@ extern "C" {
 // String instructions: DS = ES and the direction flag clear throughout the program.
 void* memcpy(void* destination, const void* source, size_t bytes) {
     uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(destination)), si = uint32_t(reinterpret_cast<uintptr_t>(source));
-    uint32_t cx = bytes >> 2, rest = bytes & 3u;
-    asm volatile("rep movsl\n\tmovl %3, %%ecx\n\trep movsb" : "+D"(di), "+S"(si), "+c"(cx) : "r"(rest) : "memory");
+    uint32_t count = bytes, cx;
+    // The count goes through ECX, an early-clobbered output that no input may share.
+    asm volatile("movl %3, %%ecx\n\tshrl $2, %%ecx\n\trep movsl\n\tmovl %3, %%ecx\n\tandl $3, %%ecx\n\trep movsb"
+                 : "+D"(di), "+S"(si), "=&c"(cx)
+                 : "r"(count)
+                 : "memory");
     return destination;
 }
 
