@@ -23,8 +23,10 @@ bool Fail(ReportEntries& entries, uint16_t status) {
     return false;
 }
 
+// The heap block stays within one segment, where entries are reached without normalising
+// their addresses and sorted where they lie; a larger store goes to EMS or disk.
 bool CreateOnHeap(ReportEntries& entries, uint32_t bytes, uint32_t budget) {
-    if (bytes > budget) return false;
+    if (bytes > budget || bytes > MaxHeapStoreBytes) return false;
     FarPtr block = HeapAlloc(bytes);
     if (IsNil(block)) return false;
     entries.medium = StoreMedium::Heap;

@@ -23,6 +23,8 @@ struct ReportEntry {
 static_assert(sizeof(ReportEntry) == 47, "a report entry is a log record and its file order");
 constexpr uint16_t EntryBytes = sizeof(ReportEntry);
 
+constexpr uint32_t MaxHeapStoreBytes = 0xFFF0;
+
 // Status codes of the store's own; every other status is a DOS or EMS error code.
 namespace StoreStatus {
 constexpr uint16_t OutOfMemory = 8;     // not even a two-entry cache fits the budget
@@ -79,7 +81,8 @@ struct ReportEntries {
 };
 
 // Places rows entries in the first medium that takes them all: a heap block of at most
-// budget bytes, EMS pages, or a new "TEMP.ARR" with a cache of at most budget bytes. Returns 0,
+// budget bytes (and of one segment, MaxHeapStoreBytes), EMS pages, or a new "TEMP.ARR" with a
+// cache of at most budget bytes. Returns 0,
 // or the status of the last medium tried with the store left released.
 uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget);
 
