@@ -30,7 +30,18 @@ void AppendMoment(CsvLine& line, const LogRecord* moment) {
     line.Append(',');
     if (moment != nullptr) AppendDate(line, moment->eventDate);
     line.Append(',');
-    if (moment != nullptr) line.Append(TimeToText(TimePicture, moment->eventTime));
+    if (moment == nullptr) return;
+    // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
+    ClockTime time = moment->eventTime;
+    if (time < 0 || time >= 86400) {
+        line.Append(TimeToText(TimePicture, time));
+        return;
+    }
+    AppendTwoDigits(line, int(time / 3600));
+    line.Append(':');
+    AppendTwoDigits(line, int(time / 60 % 60));
+    line.Append(':');
+    AppendTwoDigits(line, int(time % 60));
 }
 
 template <int Capacity>

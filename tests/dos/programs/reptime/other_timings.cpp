@@ -48,13 +48,14 @@ void TimeSummary(uint32_t plain) {
         return;
     }
     SummaryPage summary = BeginSummary(output);
-    uint32_t clients = 0, status = 0;
+    uint32_t clients = 0, status = 0, firstClient = 0;
     for (;;) {
         RosterClient client;
         uint16_t error = 0;
         RosterStep step = NextRosterClient(roster, entries, log, true, records, 0, LastDay(), client, error);
         if (step != RosterStep::End && step != RosterStep::Client) status = 10 + uint32_t(step);
         if (step != RosterStep::Client) break;
+        if (clients == 0) firstClient = Stamp() - started;
         uint32_t seconds = 0;
         PeriodWalk walk = BeginPeriodsWithin(entries, client.first, client.last, client.name, false, NothingRunning());
         PairedPeriod period;
@@ -69,7 +70,7 @@ void TimeSummary(uint32_t plain) {
     CloseRoster(roster);
     ReleaseReportEntries(entries);
     FileClose(log);
-    Report("summary", plain, Stamp() - started, records, clients, medium, status);
+    Report("summary", plain, Stamp() - started, records, firstClient, medium, status);
 }
 
 void TimeExport(uint32_t plain) {
