@@ -14,7 +14,6 @@
 #include "platform/kit/label.h"
 #include "platform/kit/pick_list.h"
 #include "platform/runtime.h"
-#include "records/client_key.h"
 #include "records/client_names.h"
 #include "records/date_time.h"
 #include "records/log_change.h"

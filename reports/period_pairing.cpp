@@ -10,6 +10,26 @@ RunningPeriod RunningPeriodOf(const StatusRecord& status) {
     return RunningPeriod{true, ClientKey(status.clientName), status.eventDate, status.eventTime};
 }
 
+namespace {
+// The last start in time order of the running period's moment, when no stop follows it; 0 when
+// there is none. Only the entries from that moment on are read, from the last one back.
+uint16_t RunningEntry(ReportEntries& entries, const PeriodWalk& walk, const RunningPeriod& running) {
+    for (uint32_t at = walk.entryCount; at >= walk.first; --at) {
+        LogRecord record;
+        if (!GetEntry(entries, uint16_t(at), record)) return 0;
+        bool sameMoment = record.eventDate == running.startDate && record.eventTime == running.startTime;
+        bool earlier = record.eventDate < running.startDate ||
+                       (record.eventDate == running.startDate && record.eventTime < running.startTime);
+        if (earlier) return 0;
+        if (!sameMoment || IsStopRecord(record)) continue;
+        LogRecord after;
+        bool stopped = at < walk.entryCount && GetEntry(entries, uint16_t(at + 1), after) && ArePartners(record, after);
+        return stopped ? 0 : uint16_t(at);
+    }
+    return 0;
+}
+}  // namespace
+
 PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
                         const RunningPeriod& running) {
     return BeginPeriodsWithin(entries, 1, selection.entryCount, request.clientName, request.keepsLeadingStop, running);
@@ -24,9 +44,8 @@ PeriodWalk BeginPeriodsWithin(ReportEntries& entries, uint16_t first, uint16_t l
     if (!keepsLeadingStop)
         while (walk.first <= walk.entryCount && GetEntry(entries, uint16_t(walk.first), head) && IsStopRecord(head)) ++walk.first;
     walk.next = walk.first;
-    walk.clientRuns = running.running && ClientKey(clientName) == running.key;
-    walk.runningDate = running.startDate;
-    walk.runningTime = running.startTime;
+    if (running.running && ClientKey(clientName) == running.key)
+        walk.runningEntry = RunningEntry(entries, walk, running);
     return walk;
 }
 
@@ -41,9 +60,7 @@ PairedPeriod Alone(const PeriodWalk& walk, uint16_t at, const LogRecord& record)
         return period;
     }
     period.start = record;
-    bool running = walk.clientRuns && at == walk.entryCount && record.eventDate == walk.runningDate &&
-                   record.eventTime == walk.runningTime;
-    period.kind = running ? PairedKind::Running : PairedKind::StartWithoutStop;
+    period.kind = at == walk.runningEntry ? PairedKind::Running : PairedKind::StartWithoutStop;
     return period;
 }
 

@@ -21,8 +21,9 @@ struct PairedPeriod {
     LogRecord stop;         // Interval and StopWithoutStart
 };
 
-// What the status file says is running: whose time, since which moment. Only the client's
-// last entry, a start of that moment, is the running period.
+// What the status file says is running: whose time, since which moment. The client's start
+// of that moment (the last of them in time order), when no stop follows it, is the running
+// period; any other start without its stop is a start without a stop.
 struct RunningPeriod {
     bool running;
     ClientName key;   // the client key of the status record's name
@@ -37,9 +38,7 @@ struct PeriodWalk {
     uint32_t first;        // after the stops that come before the selection's first start
     uint16_t entryCount;
     uint32_t next;         // the next entry NextPeriod reads
-    bool clientRuns;       // the running period is this client's
-    DayNumber runningDate;
-    ClockTime runningTime;
+    uint16_t runningEntry; // the start of the running period, 0 when none of these is running
 };
 
 // The walk over a client's sorted selection. Unless the request keeps them, the stops that

@@ -70,8 +70,8 @@ RunningPeriod AcmeRunsSince(int hour) {
 }
 
 TEST_F(PeriodPairingTest, ForwardsAndBackwardsGiveTheSamePeriods) {
-    // Every sequence of up to eight starts, stops and other labels, with the last entry running
-    // or nothing running, the leading stops kept or left out.
+    // Every sequence of up to eight starts, stops and other labels, with the first or the last
+    // entry's moment running or nothing running, the leading stops kept or left out.
     for (int length = 0; length <= 8; ++length) {
         int sequences = 1;
         for (int i = 0; i < length; ++i) sequences *= 3;
@@ -80,7 +80,7 @@ TEST_F(PeriodPairingTest, ForwardsAndBackwardsGiveTheSamePeriods) {
             for (int i = 0, rest = n; i < length; ++i, rest /= 3) labels += "SEx"[rest % 3];
             Selection selection = Store(labels);
             for (bool keeps : {false, true}) {
-                for (int running : {0, length}) {
+                for (int running : {0, 1, length}) {
                     ReportRequest request = DefaultReportRequest();
                     request.clientName.Assign("Acme");
                     request.keepsLeadingStop = keeps;
@@ -109,8 +109,11 @@ TEST_F(PeriodPairingTest, EachEntryFallsIntoItsPeriod) {
         {"SES", false, 3, {"1-2:I", "3-3:R"}},
         {"SES", false, 0, {"1-2:I", "3-3:S"}},
         {"SES", false, 2, {"1-2:I", "3-3:S"}},
-        {"SS", false, 1, {"1-1:S", "2-2:S"}},
+        {"SS", false, 1, {"1-1:R", "2-2:S"}},
         {"SS", false, 2, {"1-1:S", "2-2:R"}},
+        {"SES", false, 1, {"1-2:I", "3-3:S"}},
+        {"ESS", false, 2, {"2-2:R", "3-3:S"}},
+        {"ESS", true, 1, {"1-1:E", "2-2:S", "3-3:S"}},
         {"xE", false, 0, {"1-2:I"}},
     };
     for (const auto& c : cases) {
