@@ -265,23 +265,35 @@ TEST_F(LogChangeTest, AnyOperationFailingLeavesTheOldLogAndTheLastUndo) {
     EXPECT_LT(made, unchanged);
 }
 
+// The change on record in this version's layout, or in the 130 bytes an earlier version wrote.
 TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
-    StatusRecord after = status;
-    after.eventTime = AcmeLaterStart.eventTime;
-    WriteAcmeAndBeta();
-    ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, ChangeResult::Made);
-    ChangeRecord change;
-    ASSERT_EQ(UndoableChange(change), ChangeFault::None);
-    EXPECT_EQ(change.kind, uint8_t(ChangeKind::Modification));
-    EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
-    EXPECT_EQ(HostReadFile(LogPath), log);
-    EXPECT_EQ(HostReadFile(NamesPath), names);
-    EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
-    EXPECT_EQ(CurrentStatus.eventTime, status.eventTime);
-    for (const char* path : {WorkPaths[0], WorkPaths[1], OldNamesPath, OldLogPath, ChangePath})
-        EXPECT_FALSE(HostFileExists(path)) << path;
-    // An Undo cannot be undone.
-    EXPECT_EQ(UndoLastChange().fault, ChangeFault::NothingToUndo);
+    for (bool earlierRecord : {false, true}) {
+        SCOPED_TRACE(earlierRecord ? "an earlier version's record" : "this version's record");
+        Reboot();
+        StatusRecord after = status;
+        after.eventTime = AcmeLaterStart.eventTime;
+        WriteAcmeAndBeta();
+        ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, ChangeResult::Made);
+        if (earlierRecord) {
+            ChangeRecord now;
+            ASSERT_TRUE(ReadChangeRecord(now));
+            EarlierChangeRecord earlier = {now.kind,          now.statusChanged, now.clientName,   now.time, now.date,
+                                           now.names,         now.log,           now.statusBefore, now.statusAfter};
+            HostWriteFile(ChangePath, BytesOf(earlier));
+        }
+        ChangeRecord change;
+        ASSERT_EQ(UndoableChange(change), ChangeFault::None);
+        EXPECT_EQ(change.kind, uint8_t(ChangeKind::Modification));
+        EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
+        EXPECT_EQ(HostReadFile(LogPath), log);
+        EXPECT_EQ(HostReadFile(NamesPath), names);
+        EXPECT_EQ(HostReadFile(StatusPath), BytesOf(status));
+        EXPECT_EQ(CurrentStatus.eventTime, status.eventTime);
+        for (const char* path : {WorkPaths[0], WorkPaths[1], OldNamesPath, OldLogPath, ChangePath, JournalPath})
+            EXPECT_FALSE(HostFileExists(path)) << path;
+        // An Undo cannot be undone.
+        EXPECT_EQ(UndoLastChange().fault, ChangeFault::NothingToUndo);
+    }
 }
 
 TEST_F(LogChangeTest, UndoingTheDeletionOfTheCurrentClientPutsBackItsStatus) {
