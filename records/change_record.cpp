@@ -25,13 +25,8 @@ void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t 
 }
 
 void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count) {
-    uint8_t chunk[256];
-    for (uint16_t done = 0; done < count;) {
-        uint16_t part = uint16_t(count - done < sizeof chunk ? count - done : sizeof chunk);
-        FarCopyIn(chunk, FarAdvance(bytes, done), part);
-        AddToFingerprint(fingerprint, chunk, part);
-        done = uint16_t(done + part);
-    }
+    fingerprint.sum = FarFnv1a(fingerprint.sum, bytes, count);
+    fingerprint.size += count;
 }
 
 FileBlock TakeFileBlock() {

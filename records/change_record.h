@@ -22,7 +22,7 @@ struct FileFingerprint {
 };
 constexpr FileFingerprint EmptyFingerprint = {0, 2166136261u};
 void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count);
-// The same for bytes in far memory (a heap block), through a small buffer on the stack.
+// The same for bytes in far memory (a heap block).
 void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count);
 
 // A heap block for moving files in large pieces (a DOS call costs a few hundred instructions

@@ -82,6 +82,30 @@ void FarFill(FarPtr destination, uint8_t value, uint16_t bytes) {
                  : "memory");
 }
 
+// Four bytes a turn, each XORed from memory into the sum and multiplied: two instructions a
+// byte. Every register the loop changes is an early-clobbered output, shared with no input.
+uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count) {
+    uint32_t si = bytes.offset, groups = count >> 2, rest = count & 3u;
+    asm volatile("movw %w4, %%fs\n\t"
+                 "testw %%cx, %%cx\n\tjz 2f\n"
+                 "1:\n\t"
+                 "xorb %%fs:(%%si), %%al\n\timull $16777619, %%eax, %%eax\n\t"
+                 "xorb %%fs:1(%%si), %%al\n\timull $16777619, %%eax, %%eax\n\t"
+                 "xorb %%fs:2(%%si), %%al\n\timull $16777619, %%eax, %%eax\n\t"
+                 "xorb %%fs:3(%%si), %%al\n\timull $16777619, %%eax, %%eax\n\t"
+                 "addw $4, %%si\n\tdecw %%cx\n\tjnz 1b\n"
+                 "2:\n\t"
+                 "testw %%dx, %%dx\n\tjz 4f\n"
+                 "3:\n\t"
+                 "xorb %%fs:(%%si), %%al\n\timull $16777619, %%eax, %%eax\n\t"
+                 "incw %%si\n\tdecw %%dx\n\tjnz 3b\n"
+                 "4:"
+                 : "+&a"(sum), "+&S"(si), "+&c"(groups), "+&d"(rest)
+                 : "r"(bytes.segment)
+                 : "cc");
+    return sum;
+}
+
 uint16_t NearDataSegment() {
     uint16_t ds;
     asm volatile("movw %%ds, %0" : "=r"(ds));
