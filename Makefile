@@ -166,8 +166,8 @@ run: deps
 
 bench: dos
 	@tests/bench/sizes.sh $(DOS)
-	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/exchange_timing.py
+	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/report_timing.py $(DOS)
 
 clean:
