@@ -140,10 +140,13 @@ TEST_F(ClientRosterTest, AStoreSmallerThanTheLogGivesEveryClientTheSameEntriesIn
     EXPECT_EQ(whole, Expected(log, names, log.size()));
     uint32_t damagedWhole = damaged;
     EXPECT_GT(damagedWhole, 0u);
-    for (uint16_t rows : {301, 120, 41, 9}) {
-        SCOPED_TRACE(rows);
-        EXPECT_EQ(Walk(rows, damaged), Expected(log, names, rows - 1u));
-        EXPECT_EQ(damaged, damagedWhole) << "damaged records counted once, in the first pass";
+    for (bool ems : {true, false}) {
+        HostSetEms(ems);
+        for (uint16_t rows : {301, 120, 41, 9}) {
+            SCOPED_TRACE(std::to_string(rows) + (ems ? " rows in EMS" : " rows on disk"));
+            EXPECT_EQ(Walk(rows, damaged), Expected(log, names, rows - 1u));
+            EXPECT_EQ(damaged, damagedWhole) << "damaged records counted once, in the first pass";
+        }
     }
 }
 
