@@ -79,20 +79,8 @@ bool SortRun(const Sorter& sorter, FarPtr run, uint16_t count, FarPtr order) {
             CopyKey(sorter, last, key);
             continue;
         }
-        // The first of positions 0 to i - 1 that comes after the entry; i - 1 does. The place
-        // is looked for from the end in doubling steps, then halving: an entry entered late, or
-        // one of a client among a few later ones, goes in near the end.
+        // The first of positions 0 to i - 1 that comes after the entry; i - 1 does.
         uint16_t low = 0, high = uint16_t(i - 1);
-        for (uint16_t step = 1; high > low; step = uint16_t(step * 2)) {
-            uint16_t at = uint16_t(high - low > step ? high - step : low);
-            ReadKeyOf(sorter, run, order, at, probe);
-            if (!KeyAfter(sorter, probe, key)) {
-                low = uint16_t(at + 1);
-                break;
-            }
-            high = at;
-            if (step >= 0x4000) step = 0x4000;
-        }
         while (low < high) {
             uint16_t middle = uint16_t((low + high) / 2);
             ReadKeyOf(sorter, run, order, middle, probe);
