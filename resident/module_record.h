@@ -26,3 +26,5 @@ constexpr uint16_t ModuleRecordVersion = 0x0400;
 constexpr int ModuleNameCapacity = 20;
 using ModuleName = PString<ModuleNameCapacity>;
 constexpr const char* ChronexModuleName = "CHRONEX1.0";
+// The version that the module name carries after "CHRONEX": "1.0".
+constexpr const char* ChronexVersion = ChronexModuleName + 7;

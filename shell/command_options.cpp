@@ -154,10 +154,8 @@ CommandLineChoice ReadCommandLine() {
 }
 
 void AppendProgramTitle(PString<255>& line) {
-    // The module name is "CHRONEX" and the version, as "CHRONEX1.0".
-    constexpr int NameLength = 7;
     line.Append("Chronex ");
-    line.Append(ChronexModuleName + NameLength);
+    line.Append(ChronexVersion);
 }
 
 PString<255> RefusalLine(const CommandLineChoice& choice) {

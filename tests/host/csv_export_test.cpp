@@ -1,6 +1,8 @@
 // The export: its lines for each kind of period, the file for a log of several clients, what a
 // bad argument or a failing disk gives, and totals that agree with the report's.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "command_test_support.h"
 #include "platform/kit/kit_start.h"
 #include "reports/csv_export.h"
+#include "records/client_key.h"
 #include "reports/report_command.h"
 #include "report_test_support.h"
 #include "shell/command_line.h"
@@ -381,5 +384,70 @@ TEST_F(ExportTest, OnALargeLogEachClientsTotalEqualsItsReportTotal) {
         EXPECT_GT(reported, 0u) << name;
         EXPECT_EQ(totals[name], reported) << name;
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(ExportTest, ACalendarNameGivesOneEventForEachClosedPeriod) {
+    HostSetClock(2026, 12, 31, 13, 5, 9);
+    const DayNumber d1 = Date(2026, 3, 2), d2 = Date(2026, 3, 3);
+    ClientName name;
+    name.Assign("Caf\x82, Ltd");
+    ClientName key = ClientKey(name);
+    std::string logName(key.text, size_t(key.Length()));
+    WriteClients({"Caf\x82, Ltd"});
+    WriteTimeLog({LogEvent(logName.c_str(), StartLabel, d1, Time(23, 30, 0)), LogEvent(logName.c_str(), StopLabel, d2, Time(1, 0, 0)),
+                  LogEvent(logName.c_str(), StartLabel, d2, Time(9, 0, 0))});
+    EXPECT_EQ(Run({"out.ics"}), 0);
+    EXPECT_EQ(HostStandardOutput(), "1 periods written to out.ics\r\n");
+    std::string hexKey;
+    for (char c : logName) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", unsigned(uint8_t(c)));
+        hexKey += digits;
+    }
+    // The id holds the key in hexadecimal; the summary the name as spelled, in UTF-8, escaped.
+    EXPECT_EQ(FileText("C:\\OUT.ICS"),
+              "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Chronex//Chronex 1.0//EN\r\nCALSCALE:GREGORIAN\r\n"
+              "BEGIN:VEVENT\r\n"
+              "UID:20260302T233000-20260303T010000-" + hexKey + "@chronex\r\n"
+              "DTSTAMP:20261231T130509Z\r\n"
+              "DTSTART:20260302T233000\r\n"
+              "DTEND:20260303T010000\r\n"
+              "SUMMARY:Caf\xC3\xA9\\, Ltd\r\n"
+              "END:VEVENT\r\n"
+              "END:VCALENDAR\r\n");
+}
+
+TEST_F(ExportTest, ACalendarHoldsTheClosedPeriodsOfTheCsvExportAndNothingElse) {
+    WriteFixture();
+    ASSERT_EQ(Run({"ALL.CSV"}), 0);
+    ASSERT_EQ(Run({"ALL.ICS"}), 0);
+    // The closed periods of the CSV file, as the calendar writes their moments.
+    std::vector<std::string> expected;
+    std::istringstream csv(FileText("C:\\ALL.CSV"));
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+        if (line.find(",,,") != std::string::npos) continue;   // a side and the lengths missing
+        std::string fields[5];
+        std::istringstream split(line.substr(line.rfind('"') + 2));
+        for (std::string& field : fields) std::getline(split, field, ',');
+        auto moment = [](std::string date, std::string time) {
+            date.erase(std::remove(date.begin(), date.end(), '-'), date.end());
+            time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
+            return date + "T" + time;
+        };
+        expected.push_back(moment(fields[0], fields[1]) + "-" + moment(fields[2], fields[3]));
+    }
+    std::vector<std::string> events;
+    std::string calendar = FileText("C:\\ALL.ICS");
+    for (size_t at = calendar.find("DTSTART:"); at != std::string::npos; at = calendar.find("DTSTART:", at + 1)) {
+        size_t end = calendar.find("DTEND:", at);
+        events.push_back(calendar.substr(at + 8, 15) + "-" + calendar.substr(end + 6, 15));
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(calendar.rfind("END:VCALENDAR\r\n"), calendar.size() - 15);
 }
 }  // namespace

@@ -34,8 +34,9 @@ ALLOWED = {
 }
 # Single headers a folder may use from a folder it may not otherwise call.
 ALLOWED_FILES = {
-    # The report refuses the resident copy's swap files as its output.
-    "reports": ["resident/kernel_link.h"],
+    # The report refuses the resident copy's swap files as its output; the calendar names the
+    # program's version, which the module name carries.
+    "reports": ["resident/kernel_link.h", "resident/module_record.h"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
