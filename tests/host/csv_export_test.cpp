@@ -12,6 +12,7 @@
 
 #include "command_test_support.h"
 #include "platform/kit/kit_start.h"
+#include "records/period_notes.h"
 #include "reports/csv_export.h"
 #include "records/client_key.h"
 #include "reports/report_command.h"
@@ -417,6 +418,38 @@ TEST_F(ExportTest, ACalendarNameGivesOneEventForEachClosedPeriod) {
               "SUMMARY:Caf\xC3\xA9\\, Ltd\r\n"
               "END:VEVENT\r\n"
               "END:VCALENDAR\r\n");
+}
+
+// A period's note is its CSV line's Description and its calendar event's DESCRIPTION; a
+// note of a period that bills nothing is in the CSV file only, like the period.
+TEST_F(ExportTest, APeriodsNoteIsTheDescriptionInBothForms) {
+    WriteFixture();
+    const DayNumber d1 = Date(2026, 3, 2);
+    std::vector<uint8_t> notes;
+    for (const auto& [client, start, stop, text] :
+         {std::tuple<const char*, ClockTime, ClockTime, const char*>{"ACME", Time(9, 0, 0), Time(10, 30, 15), "Kick-off"},
+          {"ACME", Time(23, 30, 0), -1, "Forgot the stop"}}) {
+        NoteRecord note = {};
+        note.period.client.Assign(client);
+        note.period.startTime = start;
+        note.period.startDate = d1;
+        note.period.stopTime = stop;
+        note.period.stopDate = stop < 0 ? -1 : d1;
+        note.text.Assign(text);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+        notes.insert(notes.end(), p, p + sizeof note);
+    }
+    HostWriteFile("C:\\CLIENT.TBN", notes);
+    ASSERT_EQ(Run({"ALL.CSV"}), 0);
+    ASSERT_EQ(Run({"ALL.ICS"}), 0);
+    std::string csv = FileText("C:\\ALL.CSV"), calendar = FileText("C:\\ALL.ICS");
+    EXPECT_NE(csv.find("\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,,\"Kick-off\"\r\n"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\",\"Forgot the stop\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(calendar.find("DESCRIPTION:Kick-off\r\n"), std::string::npos) << calendar;
+    EXPECT_EQ(calendar.find("Forgot the stop"), std::string::npos);
+    EXPECT_EQ(calendar.find("DESCRIPTION:"), calendar.rfind("DESCRIPTION:")) << "one event has a note";
 }
 
 TEST_F(ExportTest, ACalendarHoldsTheClosedPeriodsOfTheCsvExportAndNothingElse) {
