@@ -33,12 +33,16 @@ class IdleTime(unittest.TestCase):
             dos.wait_for(lambda s: "Time running" in s)
             dos.type_text("q")
             dos.wait_for(lambda s: MENU not in s)
-            closed = time.monotonic()
             (start,) = log_entries(dos.read_file("CLIENT.TBD"))
+            # The last key, at the prompt, a few seconds after the start (a key in the start's
+            # own second does not lie after it).
+            time.sleep(3)
+            dos.press("Escape")
+            last_key = time.monotonic()
 
-            # Over a minute after the pop-up closed (its end counts as the last key), with room
-            # for DOSBox's clock falling behind on a busy machine.
-            time.sleep(max(0.0, closed + 75 - time.monotonic()))
+            # Over a minute after it, with room for DOSBox's clock falling behind on a busy
+            # machine.
+            time.sleep(max(0.0, last_key + 70 - time.monotonic()))
             dos.chord(HOT_KEY)
             screen = dos.wait_for("No key pressed since", timeout=20)
             found = re.search(r"No key pressed since (\d\d):(\d\d) \((\d+) minutes?\)\.", "\n".join(screen.lines()))
@@ -55,9 +59,9 @@ class IdleTime(unittest.TestCase):
             (_, stop_label, stop_time, stop_date), (name, start_label, new_time, new_date) = entries[1:]
             self.assertEqual((entries[1][0], stop_label, name, start_label),
                              ("ACME LTD", "Stop time", "ACME LTD", "Start time"))
-            # The stop is the last key, the end of the first pop-up, as the question said.
+            # The stop is the last key, the Escape at the prompt, as the question said.
             self.assertEqual((stop_time // 3600, stop_time // 60 % 60), (int(found.group(1)), int(found.group(2))))
-            self.assertGreaterEqual(stop_time, start[2])
+            self.assertGreater((stop_date - start[3]) * 86400 + stop_time - start[2], 1)
             idle = (new_date - stop_date) * 86400 + new_time - stop_time
             self.assertGreaterEqual(idle, 60)
             self.assertEqual(idle // 60, int(found.group(3)))

@@ -211,6 +211,7 @@ TEST_F(IdleQuestionTest, NoQuestionForAStoppedClientAShortWaitOrAKeyBeforeTheSta
         {"a stopped client", 10 * Hour, false, 15},
         {"14 minutes without a key", 11 * Hour + 15 * Minute, true, 15},
         {"the last key before the start", 8 * Hour, true, 15},
+        {"the last key in the start's own second", 9 * Hour, true, 15},
         {"idle time off", 10 * Hour, true, 0},
     };
     for (const auto& c : cases) {
