@@ -425,7 +425,11 @@ void NotePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     NoteOf(periods, period, note);
     PeriodKey stale[MaxStaleKeys];
     int staleCount = 0;
-    for (uint16_t i = 0; i < periods.notes.count && staleCount < MaxStaleKeys; ++i) {
+    // Each note is looked for among all the periods: over a long log that would keep the user
+    // waiting, and the stale notes are only passed over anyway.
+    constexpr uint16_t MostEntriesSearched = 2048;
+    uint16_t searched = periods.count <= MostEntriesSearched ? periods.notes.count : 0;
+    for (uint16_t i = 0; i < searched && staleCount < MaxStaleKeys; ++i) {
         NoteRecord record;
         FarCopyIn(&record, FarAdvance(periods.notes.notes, uint32_t(i) * sizeof record), sizeof record);
         bool found = false;
