@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -273,5 +274,38 @@ TEST_F(PeriodNotesTest, ThePopUpTellsOfDamagedNotesOnceAndFinishesACutRewrite) {
     EXPECT_EQ(HostReadFile(NotesPath), whole);
     EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
     ExpectDataFiles(log);
+}
+}  // namespace
+
+namespace {
+// A note file that cannot be written leaves the period, the log and the notes as they were,
+// with a message naming the file.
+TEST_F(PeriodNotesTest, NotesThatCannotBeWrittenChangeNothingAndSaySo) {
+    const Bytes note = NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop");
+    const struct {
+        const char* what;
+        std::function<void(UserScript&)> play;
+        std::string message;
+    } cases[] = {
+        {"a note written", [](UserScript& s) { s.Key(keys::Enter).Key(keys::AltT).Type("Other").Key(keys::Enter); },
+         "Note not written: can't write Clientn.del, error: 5"},
+        {"a period moved", [](UserScript& s) { s.Key(keys::Enter).Key(keys::Enter).Key(AltS).Type("083000").Key(keys::Enter); },
+         "Not changed: can't write Clientn.del, error: 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EnterAcme(false);
+        HostWriteFile(NotesPath, note);
+        HostFailFileNamed("C:\\CLIENTN.DEL", DosError::AccessDenied);
+        UserScript script;
+        c.play(script);
+        script.Key(keys::Escape);
+        EXPECT_EQ(Run(script, ModifyClientTime), std::vector<std::string>{c.message});
+        ExpectDataFiles(log);
+        EXPECT_EQ(HostReadFile(NotesPath), note);
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
 }
 }  // namespace
