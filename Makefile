@@ -88,7 +88,7 @@ $(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@echo "  AS16  $<"; $(DOS_CXX) -m16 -c -Wa,-I,$(GEN) $< -o $@
 
 # The kernel's assembly takes the manager block's offsets from the C++ struct itself.
-$(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manager_block.h resident/module_record.h
+$(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manager_block.h resident/module_record.h resident/multiplex.h
 	@mkdir -p $(GEN)
 	g++ -std=c++17 -I. $< -o $(GEN)/manager_offsets
 	$(GEN)/manager_offsets > $@

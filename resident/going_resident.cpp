@@ -12,41 +12,19 @@
 #include "platform/ems.h"
 #include "platform/mouse.h"
 #include "resident/manager_internal.h"
+#include "resident/hook_chain.h"
+#include "resident/multiplex.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
 namespace {
-// The hooked vectors: slot number, vector, and the kernel handler for it.
-struct Hook {
-    uint8_t slot;
-    uint8_t vector;
-    KernelSymbol handler;
-};
-constexpr Hook AlwaysHooked[] = {
-    {1, 0x05, KernelSymbol::Int05}, {2, 0x08, KernelSymbol::Int08}, {3, 0x09, KernelSymbol::Int09},
-    {5, 0x13, KernelSymbol::Int13}, {7, 0x16, KernelSymbol::Int16}, {9, 0x25, KernelSymbol::Int25},
-    {10, 0x26, KernelSymbol::Int26}, {11, 0x28, KernelSymbol::Int28},
-};
-constexpr Hook HookedUnderDos10[] = {
-    {4, 0x10, KernelSymbol::Int10}, {6, 0x14, KernelSymbol::Int14}, {8, 0x17, KernelSymbol::Int17},
-};
-
 [[noreturn]] void CannotInstall() {
     WriteStandardOutput("Unable to install TSR manager\r\n");
     ExitProgram(1);
 }
 
-void HookSlot(const Hook& hook) {
-    if (hook.slot < 1 || hook.slot > VectorSlotCount) CannotInstall();
-    VectorSlot slot = BlockRead<VectorSlot>(SlotField(hook.slot));
-    if (slot.active) CannotInstall();
-    slot.vector = hook.vector;
-    slot.previousHandler = GetVector(hook.vector);
-    slot.installedHandler = KernelAddress(hook.handler);
-    SetVector(hook.vector, slot.installedHandler);
-    slot.active = 1;
-    BlockWrite(SlotField(hook.slot), slot);
-}
+// Hooked only under DOS 10 and later; they come last before 2Dh in the hook list.
+bool HookedUnderDos10Only(uint8_t vector) { return vector == 0x10 || vector == 0x14 || vector == 0x17; }
 
 // A foreign timer handler marked "SKBI" needs one conditional jump made unconditional
 // before a swapping program can live beside it.
@@ -137,10 +115,6 @@ void KernelInit() {
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
     for (int i = 0; i < Int3FIndex; ++i) Manager.programVectors[i] = GetVector(ProgramVectorNumbers[i]);
-    // In the kernel's order: the guarded interrupts first, as its guard entries lie.
-    constexpr uint8_t chained[] = {0x05, 0x10, 0x13, 0x14, 0x17, 0x25, 0x26, 0x09, 0x08, 0x16, 0x28};
-    for (unsigned i = 0; i < sizeof chained; ++i)
-        WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
 
     uint16_t version = DosVersion();
     BlockWrite(BLOCK(dosMajor), uint8_t(version >> 8));
@@ -158,11 +132,32 @@ void KernelInit() {
 void InstallHooks() {
     if (Manager.hooksInstalled) return;
     PatchForeignTimer();
-    for (const Hook& hook : AlwaysHooked) HookSlot(hook);
-    if (BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10)
-        for (const Hook& hook : HookedUnderDos10) HookSlot(hook);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    if (count < 1 || hooks[count - 1].vector != MultiplexInterrupt) CannotInstall();
+    bool dos10 = BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10;
+    for (int i = 0; i < count - 1; ++i) {
+        if (!dos10 && HookedUnderDos10Only(hooks[i].vector)) {
+            EndHookListAt(i);
+            break;
+        }
+        if (EntryHooked(hooks[i])) CannotInstall();
+        HookEntryIn(hooks[i], KernelAddress(KernelSymbol::IretStub));
+    }
     BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
     Manager.hooksInstalled = true;
+}
+
+MultiplexResult HookMultiplex() {
+    MultiplexScan scan = ScanMultiplexNumbers();
+    if (scan.found) return MultiplexResult::AlreadyInstalled;
+    if (!scan.freeNumber) return MultiplexResult::NoFreeNumber;
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    const HookEntry& multiplex = hooks[count - 1];
+    BlockWrite(BLOCK(multiplexNumber), scan.number);
+    if (!EntryHooked(multiplex)) HookEntryIn(multiplex, KernelAddress(KernelSymbol::IretStub));
+    return MultiplexResult::Hooked;
 }
 
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure) {
@@ -176,6 +171,7 @@ bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack)
     if (!BindPopup(hotKey, procedure, stack, number)) return false;
     BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(hotKey >> 8));
     BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(scan));
+    PublishHotKeys();
     return true;
 }
 

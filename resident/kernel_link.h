@@ -7,9 +7,9 @@
 
 // Places inside the kernel segment that the C++ side needs to know.
 enum class KernelSymbol : uint8_t {
-    ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle,
+    ManagerBlock, BusyFlags, HookList, EnhancedKeyboard, TestCriticalWhenIdle,
     ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
-    Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
+    IretStub, RemoteEntry, SwapDrive,
 };
 
 // The kernel runs over the tail of the PSP, from its offset 60h: the FCBs and the command tail

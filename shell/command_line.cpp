@@ -28,24 +28,34 @@ ModuleName ChronexName() {
 }
 
 int Unload() {
-    FarPtr record = FindModule(ChronexName());
+    FarPtr record = FindResidentCopy(ChronexName());
     if (IsNil(record)) {
         ShowMessage("Chronex not loaded, so it cannot be unloaded");
         return 0;
     }
     RestoreHooks();
-    ShowMessage(UnloadResidentCopy(record) ? "Chronex successfully unloaded" : "Unable to unload Chronex");
+    UnloadOutcome outcome = UnloadResidentCopy(record);
+    ShowMessage(outcome == UnloadOutcome::Unloaded ? "Chronex successfully unloaded"
+                : outcome == UnloadOutcome::Busy   ? "Chronex is busy: try again"
+                                                   : "Unable to unload Chronex");
     return 0;
 }
 
 constexpr uint16_t HeapReserveParas = 4000;
+// All 256 multiplex numbers are taken: the exit code other resident programs use for it.
+constexpr int NoMultiplexNumberExit = 4;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
 int Install() {
-    if (ModuleInstalled(ChronexName())) {
+    MultiplexResult multiplex = ModuleInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
+    if (multiplex == MultiplexResult::AlreadyInstalled) {
         ShowMessage("Chronex already installed");
         return 1;
+    }
+    if (multiplex == MultiplexResult::NoFreeNumber) {
+        ShowMessage("No free multiplex number (int 2Dh): Chronex not installed");
+        return NoMultiplexNumberExit;
     }
     BuildFileNames();
     ReadStartHotKey();

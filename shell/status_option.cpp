@@ -23,7 +23,7 @@ void WriteLine(const char* text) {
 void WriteResidentLine() {
     ModuleName name;
     name.Assign(ChronexModuleName);
-    FarPtr record = FindModule(name);
+    FarPtr record = FindResidentCopy(name);
     if (IsNil(record)) {
         WriteLine("Chronex is not resident");
         return;

@@ -6,13 +6,11 @@
 extern "C" {
 extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
-extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
+extern char KernelManagerBlock[], KernelBusyFlags[], KernelHookList[], KernelEnhancedKeyboard[];
 extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
 extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
 extern char KernelSwapError[], KernelAfterProcedure[];
-extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
-extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
-extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
+extern char KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
 void PopupThunk();
 void PopupDosFilter();
 extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
@@ -22,12 +20,10 @@ void JumpToKernelContext(uint32_t stack, uint32_t code);
 namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
-    KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
+    KernelManagerBlock, KernelBusyFlags, KernelHookList, KernelEnhancedKeyboard,
     KernelTestCriticalWhenIdle, KernelProgramDs,
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
-    KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
-    KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
-    KernelSwapDrive,
+    KernelIretStub, KernelRemoteEntry, KernelSwapDrive,
 };
 }  // namespace
 

@@ -81,8 +81,9 @@ class StatusOption(unittest.TestCase):
             out = lines(dos.read_file("RESIDENT.TXT"))
             found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes in memory", out[0])
             self.assertIsNotNone(found, out)
-            # Only the PSP's head and the kernel stay in DOS memory: 4 KB with the block's header.
-            self.assertTrue(3000 < int(found.group(1)) <= 4096 - 16, out[0])
+            # Only the PSP's head and the kernel stay in DOS memory: at most 4,352 bytes with
+            # the block's header.
+            self.assertTrue(3000 < int(found.group(1)) <= 4352 - 16, out[0])
             self.assertEqual(int(found.group(1)) % 16, 0)
             self.assertEqual(out[1:], ["Client: Acme Ltd", "Time stopped since 03/11/26 09:15:30", ""])
             dos.wait_for_message_box("Chronex successfully unloaded")

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "platform/host/host_control.h"
 #include "resident/dos_safety.h"
+#include "resident/hook_chain.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/manager_internal.h"
@@ -260,23 +261,36 @@ protected:
     }
     static FarPtr Record() { return BlockField(offsetof(ManagerBlock, moduleRecord)); }
     static FarPtr Original(uint8_t vector) { return MakeFar(0x0070, uint16_t(vector * 4)); }
-    static FarPtr Installed(int slot) { return MakeFar(KernelSegment(), uint16_t(0x0800 + slot * 16)); }
-    static FarPtr Foreign(uint8_t vector) { return MakeFar(0x7000, vector); }
+    // The copy's entry for the vector, as its hook list names it.
+    static FarPtr Installed(uint8_t vector) {
+        HookEntry hooks[MaxHooks];
+        int count = ReadHookList(KernelSegment(), hooks);
+        for (int i = 0; i < count; ++i)
+            if (hooks[i].vector == vector) return hooks[i].entry;
+        ADD_FAILURE() << "no entry for " << int(vector);
+        return NilFar();
+    }
+    // A program loaded later, its handler at its own place for each vector.
+    static FarPtr Foreign(uint8_t vector) { return MakeFar(0x7000, uint16_t(vector * 32)); }
+    // A later program's entry with an interrupt-sharing header that chains to the handler.
+    static FarPtr Neighbour(uint8_t vector, FarPtr next, uint16_t at = 0x7100) {
+        FarPtr entry = MakeFar(at, uint16_t(vector * 32));
+        IspHeader header{{ShortJump, 0x10}, next, IspSignature, 0, {ShortJump, 0}, {}};
+        WriteKernel(entry, header);
+        return entry;
+    }
     template <typename T>
     static T Field(size_t offset) { return BlockRead<T>(offset); }
 
-    // The copy's slots as a test lays them out; the first hook of a vector replaced the
-    // original handler, a second one replaced the first.
-    struct Hook { int slot; uint8_t vector; bool active; };
-    void Hooks(std::initializer_list<Hook> hooks) {
-        for (int n = 1; n <= VectorSlotCount; ++n)
-            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(n - 1) * sizeof(VectorSlot), VectorSlot{});
-        std::map<uint8_t, FarPtr> front;
-        for (const Hook& h : hooks) {
-            FarPtr previous = front.count(h.vector) ? front[h.vector] : Original(h.vector);
-            VectorSlot slot{h.vector, previous, Installed(h.slot), uint8_t(h.active ? 1 : 0)};
-            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(h.slot - 1) * sizeof(VectorSlot), slot);
-            if (h.active) front[h.vector] = Installed(h.slot);
+    // The copy's hooks as a test lays them out: these vectors hooked in front of their
+    // original handlers, every other entry of the list not hooked.
+    void Hooks(std::initializer_list<uint8_t> hooked) {
+        HookEntry hooks[MaxHooks];
+        int count = ReadHookList(KernelSegment(), hooks);
+        for (int i = 0; i < count; ++i) {
+            bool on = false;
+            for (uint8_t v : hooked) on = on || v == hooks[i].vector;
+            WriteKernel(FarAdvance(hooks[i].entry, IspNextOffset), on ? Original(hooks[i].vector) : NilFar());
         }
     }
     // The same handler in force outside the pop-up (the table at the start of the EMS work
@@ -293,44 +307,85 @@ protected:
 };
 
 TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
+    // What each vector holds afterwards, and where the copy's entry was named before.
+    struct Vector { uint8_t vector; FarPtr inForce; FarPtr afterRemoval; };
     struct Case {
         const char* what;
-        std::initializer_list<Hook> hooks;
-        std::initializer_list<std::pair<uint8_t, FarPtr>> inForce;
-        bool unloads;
-    } cases[] = {
-        {"every hook still in front", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
-         {{0x05, Installed(1)}, {0x09, Installed(3)}, {0x16, Installed(7)}}, true},
-        {"int 05h hooked by a later program is ignored", {{1, 0x05, true}, {3, 0x09, true}},
-         {{0x05, Foreign(0x05)}, {0x09, Installed(3)}}, true},
-        {"a later program re-hooked int 09h", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
-         {{0x05, Installed(1)}, {0x09, Foreign(0x09)}, {0x16, Installed(7)}}, false},
-        {"a foreign handler on the lowest slot", {{3, 0x09, true}, {7, 0x16, true}, {11, 0x28, true}},
-         {{0x09, Installed(3)}, {0x16, Installed(7)}, {0x28, Foreign(0x28)}}, false},
-        {"a vector hooked twice, the later hook in front", {{3, 0x09, true}, {8, 0x09, true}},
-         {{0x09, Installed(8)}}, true},
-        {"a vector hooked twice, the earlier hook in front", {{3, 0x09, true}, {8, 0x09, true}},
-         {{0x09, Installed(3)}}, false},
-        {"an inactive slot is not looked at", {{3, 0x09, true}, {5, 0x13, false}},
-         {{0x09, Installed(3)}, {0x13, Foreign(0x13)}}, true},
+        std::initializer_list<uint8_t> hooks;
+        std::vector<Vector> vectors;
+        bool ownUnload;   // inside a pop-up, over the table outside it
+        bool removal;     // by /U from outside
+        // Taken out of the middle of a chain, the copy leaves the header in front of it
+        // naming its own next handler: each header and the next handler it names after that.
+        std::vector<std::pair<FarPtr, FarPtr>> headersAfter = {};
+    };
+    const FarPtr ahead09 = Neighbour(0x09, Installed(0x09));
+    const FarPtr outer09 = Neighbour(0x09, ahead09, 0x7200);
+    const FarPtr ahead28 = Neighbour(0x28, Installed(0x28));
+    const Case cases[] = {
+        {"every hook still in front", {0x05, 0x09, 0x16},
+         {{0x05, Installed(0x05), Original(0x05)}, {0x09, Installed(0x09), Original(0x09)}, {0x16, Installed(0x16), Original(0x16)}},
+         true, true},
+        {"int 05h hooked by a later program is ignored", {0x05, 0x09},
+         {{0x05, Foreign(0x05), Original(0x05)}, {0x09, Installed(0x09), Original(0x09)}}, true, true},
+        {"a later program without a header re-hooked int 09h", {0x05, 0x09, 0x16},
+         {{0x05, Installed(0x05), Installed(0x05)}, {0x09, Foreign(0x09), Foreign(0x09)}, {0x16, Installed(0x16), Installed(0x16)}},
+         false, false},
+        {"a foreign handler on the last entry", {0x09, 0x16, 0x28},
+         {{0x09, Installed(0x09), Installed(0x09)}, {0x16, Installed(0x16), Installed(0x16)}, {0x28, Foreign(0x28), Foreign(0x28)}},
+         false, false},
+        {"a later program with a header in front of int 09h", {0x09, 0x16},
+         {{0x09, ahead09, ahead09}, {0x16, Installed(0x16), Original(0x16)}}, false, true,
+         {{ahead09, Original(0x09)}}},
+        {"two later programs with headers in front of int 09h, one in front of int 28h", {0x09, 0x28},
+         {{0x09, outer09, outer09}, {0x28, ahead28, ahead28}}, false, true,
+         {{outer09, ahead09}, {ahead09, Original(0x09)}, {ahead28, Original(0x28)}}},
+        {"an entry not hooked is not looked at", {0x09},
+         {{0x09, Installed(0x09), Original(0x09)}, {0x13, Foreign(0x13), Foreign(0x13)}}, true, true},
     };
     for (const Case& c : cases) {
         SetUp();
         Hooks(c.hooks);
-        for (auto [vector, handler] : c.inForce) InForce(vector, handler);
-        EXPECT_EQ(CanUnload(), c.unloads) << c.what;
+        Neighbour(0x09, Installed(0x09));
+        Neighbour(0x09, MakeFar(0x7100, 0x09 * 32), 0x7200);
+        Neighbour(0x28, Installed(0x28));
+        for (const Vector& v : c.vectors) InForce(v.vector, v.inForce);
+        EXPECT_EQ(CanUnload(), c.ownUnload) << c.what;
 
-        EXPECT_EQ(RemoveResidentCopy(Record()), c.unloads) << c.what;
-        // Removed, the copy's vectors hold their first handlers again; refused, nothing moved.
-        for (auto [vector, handler] : c.inForce) {
-            bool hooked = false;
-            for (const Hook& h : c.hooks) hooked = hooked || (h.vector == vector && h.active);
-            EXPECT_EQ(vectors[vector], c.unloads && hooked ? Original(vector) : handler)
-                << c.what << ", vector " << int(vector);
-        }
-        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(freed.size(), c.unloads ? 1u : 0u) << c.what;
+        EXPECT_EQ(RemoveResidentCopy(Record()), c.removal) << c.what;
+        for (const Vector& v : c.vectors)
+            EXPECT_EQ(vectors[v.vector], c.removal ? v.afterRemoval : v.inForce) << c.what << ", vector " << int(v.vector);
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.removal ? 0 : 1) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.removal ? 0 : 1) << c.what;
+        EXPECT_EQ(freed.size(), c.removal ? 1u : 0u) << c.what;
+        for (auto [header, next] : c.headersAfter)
+            EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(header, IspNextOffset)), next) << c.what;
+    }
+}
+
+// A neighbour whose header is damaged anywhere a chain walk looks counts as a hooker without
+// one: the removal is refused and no vector or header changes, not even the ones before it.
+TEST_F(UnloadTest, ADamagedHeaderInFrontBlocksTheRemovalAndChangesNothing) {
+    struct Damage { const char* what; size_t at; uint8_t value; } damages[] = {
+        {"no jump over the header", 0, 0x90}, {"a jump of another length", 1, 0x12},
+        {"no KB signature", 6, 0x00}, {"no reset jump", 9, 0xCB},
+    };
+    for (const Damage& d : damages) {
+        SetUp();
+        Hooks({0x08, 0x09});
+        FarPtr ahead08 = Neighbour(0x08, Installed(0x08));
+        FarPtr ahead09 = Neighbour(0x09, Installed(0x09));
+        FarWrite8(FarAdvance(ahead09, d.at), d.value);
+        InForce(0x08, ahead08);
+        InForce(0x09, ahead09);
+        EXPECT_FALSE(RemoveResidentCopy(Record())) << d.what;
+        EXPECT_EQ(vectors[0x08], ahead08) << d.what;
+        EXPECT_EQ(vectors[0x09], ahead09) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(ahead08, IspNextOffset)), Installed(0x08)) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(ahead09, IspNextOffset)), Installed(0x09)) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(Installed(0x08), IspNextOffset)), Original(0x08)) << d.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1) << d.what;
+        EXPECT_TRUE(freed.empty()) << d.what;
     }
 }
 
@@ -340,8 +395,8 @@ TEST_F(UnloadTest, GoingResidentGivesTheEnvironmentBack) {
 }
 
 TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
     GoResident(uint16_t(MinKeepParas() - 1), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
     EXPECT_FALSE(CanUnload());
 }
@@ -349,9 +404,9 @@ TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
 TEST_F(UnloadTest, RemovalFromOutsideGivesBackEverything) {
     for (bool ems : {true, false}) {
         SetUp();
-        Hooks({{3, 0x09, true}, {7, 0x16, true}});
-        InForce(0x09, Installed(3));
-        InForce(0x16, Installed(7));
+        Hooks({0x09, 0x16});
+        InForce(0x09, Installed(0x09));
+        InForce(0x16, Installed(0x16));
         // Two neighbours in the registry, before and after this copy.
         FarPtr earlier = MakeFar(0x6000, 0x10), later = MakeFar(0x6100, 0x10);
         ModuleRecord neighbour{};
@@ -403,11 +458,11 @@ TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
     };
     for (const Case& c : cases) {
         SetUp();
-        Hooks({{3, 0x09, true}});
-        InForce(0x09, Installed(3));
+        Hooks({0x09});
+        InForce(0x09, Installed(0x09));
         c.spoil();
         EXPECT_FALSE(RemoveResidentCopy(Record())) << c.what;
-        EXPECT_EQ(vectors[0x09], Installed(3)) << c.what;
+        EXPECT_EQ(vectors[0x09], Installed(0x09)) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1) << c.what;
         EXPECT_TRUE(freed.empty()) << c.what;
@@ -417,21 +472,21 @@ TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
 
 // On the host the remote call never runs the copy's command, as when its image is lost.
 TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
-    EXPECT_TRUE(UnloadResidentCopy(Record()));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded);
     EXPECT_EQ(vectors[0x09], Original(0x09));
     EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
     struct Case { const char* what; FarPtr inForce; bool unloads; } cases[] = {
-        {"nothing in front of the copy", Installed(3), true},
+        {"nothing in front of the copy", Installed(0x09), true},
         {"a later program hooked int 09h", Foreign(0x09), false},
     };
     for (const Case& c : cases) {
         SetUp();
-        Hooks({{3, 0x09, true}});
+        Hooks({0x09});
         InForce(0x09, c.inForce);
         BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
         try {
@@ -453,9 +508,9 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, remotePopup)), 0) << c.what;
         // /U still finds it: while the later hook stands in front it is refused, once that
         // program has gone it is removed.
-        EXPECT_FALSE(UnloadResidentCopy(Record())) << c.what;
-        InForce(0x09, Installed(3));
-        EXPECT_TRUE(UnloadResidentCopy(Record())) << c.what;
+        EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Refused) << c.what;
+        InForce(0x09, Installed(0x09));
+        EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded) << c.what;
         EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
     }
 }

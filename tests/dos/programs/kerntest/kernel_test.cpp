@@ -64,7 +64,7 @@ int Unload() {
         return 0;
     }
     RestoreHooks();
-    bool unloaded = UnloadResidentCopy(record);
+    bool unloaded = UnloadResidentCopy(record) == UnloadOutcome::Unloaded;
     String255 line;
     line.Assign("KERNTEST unload result ");
     line.AppendDecimal(unloaded ? 1 : 0);
