@@ -39,6 +39,7 @@ KernelManagerBlock:      .space MB_SIZE
     .globl KernelDos3, KernelNetworkAtStart, KernelSwapError
 KernelBusyFlags:         .word 0
 multiplexSignature:      MULTIPLEX_SIGNATURE
+multiplexSignatureEnd:
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
 KernelProgramDs:         .word 0
@@ -191,6 +192,7 @@ ispReset:
     HOOK_ENTRY KernelInt14, guard14
     HOOK_ENTRY KernelInt17, guard17
     HOOK_ENTRY KernelInt2D, multiplexHandler
+hookEntriesEnd:
 
 # ------------------------------------------------------- guard wrappers ----
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
@@ -684,6 +686,7 @@ multiplexPopup:
     je 9b
     movb $0x02, %al
     iret
+multiplexEnd:
 
 # ------------------------------------------------------------- RunPopup ----
 RunPopup:
@@ -1680,3 +1683,9 @@ freeResident:
     ret
 
     .balign 16
+
+# What the multiplex interface and the interrupt-sharing headers take of the resident bytes
+# (make bench prints it): the hook list and the entries with their headers, the multiplex
+# handler, the signature, and the manager block's multiplex number and hot key list.
+    .globl __multiplex_bytes
+    .set __multiplex_bytes, hookEntriesEnd - hookList + multiplexEnd - multiplexHandler + multiplexSignatureEnd - multiplexSignature + MB_SIZE - MB_multiplexNumber

@@ -6,6 +6,7 @@ symbol() { echo $(( $(awk -v s="$2" '$2 == s { print $1; exit }' "$1") )); }
 code_limit=65520      # a code segment's offsets below 64 KB, the last paragraph kept free
 code_budget=61440     # 60 KB of the main segment: the rest is a margin under the limit
 data_budget=49152     # data, bss and stack share one 64 KB segment
+resident_cap=4352     # the PSP's head, the kernel and its memory block header, low or upper
 
 map=$dos/CHRONEX.map
 exe_bytes=$(stat -c %s "$dos/CHRONEX.EXE")
@@ -23,7 +24,11 @@ printf '  initialised data     %6d bytes\n' "$bss"
 printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
 # The kernel runs over the PSP's tail: the PSP's first 96 bytes, the kernel and its memory
 # block header stay; the environment is given back.
-printf 'resident in all        %6d bytes (reference 4096; the memory chain in DOSBox below)\n' $((96 + kernel_paras * 16 + 16))
+resident=$((96 + kernel_paras * 16 + 16))
+printf 'resident in all        %6d bytes (cap %d, reference 4096; the memory chain in DOSBox below)\n' "$resident" "$resident_cap"
+# An assembler symbol the map does not list: read from the linked ELF file.
+multiplex=$(( 0x$(nm "$dos/CHRONEX.elf" | awk '$3 == "__multiplex_bytes" { print $1 }') ))
+printf '  multiplex and headers %5d bytes (int 2Dh: its handler, signature, hook list, 12 interrupt-sharing headers)\n' "$multiplex"
 proof=$dos/LAYPROOF.map
 if [ -f "$proof" ]; then
   proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))
@@ -33,4 +38,5 @@ status=0
 [ "$code" -le "$code_budget" ] || { echo "main code segment over budget"; status=1; }
 [ "$second_code" -le "$code_limit" ] || { echo "second code segment over its limit"; status=1; }
 [ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
+[ "$resident" -le "$resident_cap" ] || { echo "resident part over its cap"; status=1; }
 exit $status
