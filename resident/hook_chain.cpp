@@ -6,19 +6,11 @@
 
 namespace {
 constexpr int HookListEntryBytes = 3;   // the vector, then its entry's offset
-// A chain longer than this is taken for a damaged one.
-constexpr int MaxChainSteps = 64;
 
 FarPtr ListEntry(uint16_t kernelSegment, int index) {
     return MakeFar(kernelSegment, uint16_t(KernelOffset(KernelSymbol::HookList) + index * HookListEntryBytes));
 }
 }  // namespace
-
-bool WellFormedHeader(FarPtr at) {
-    IspHeader header = ReadKernel<IspHeader>(at);
-    return header.entryJump[0] == ShortJump && header.entryJump[1] == 0x10 && header.signature == IspSignature &&
-           header.resetJump[0] == ShortJump;
-}
 
 int ReadHookList(uint16_t kernelSegment, HookEntry (&hooks)[MaxHooks]) {
     int count = 0;
@@ -45,16 +37,4 @@ void EndHookListAt(int index) {
     FarPtr from = ListEntry(KernelSegment(), count - 1), to = ListEntry(KernelSegment(), index);
     FarWrite8(to, FarRead8(from));
     FarWrite16(FarAdvance(to, 1), FarRead16(FarAdvance(from, 1)));
-}
-
-bool FindLink(FarPtr handlerInForce, FarPtr ours, FarPtr& nextField) {
-    nextField = NilFar();
-    FarPtr handler = handlerInForce;
-    for (int step = 0; step < MaxChainSteps; ++step) {
-        if (handler == ours) return true;
-        if (!WellFormedHeader(handler)) return false;
-        nextField = FarAdvance(handler, IspNextOffset);
-        handler = ReadKernel<FarPtr>(nextField);
-    }
-    return false;
 }
