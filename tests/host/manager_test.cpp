@@ -4,6 +4,7 @@
 #include "platform/host/host_control.h"
 #include "resident/dos_safety.h"
 #include "resident/hook_chain.h"
+#include "resident/multiplex.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/manager_internal.h"
@@ -477,6 +478,44 @@ TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
     EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded);
     EXPECT_EQ(vectors[0x09], Original(0x09));
     EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
+}
+
+// A copy that answers on its multiplex number is asked there first; what /U does next follows
+// its answer to the uninstall call.
+TEST_F(UnloadTest, UFollowsTheCopysAnswerToTheUninstallCall) {
+    struct Case { const char* what; uint8_t answer; UnloadOutcome outcome; bool removedFromOutside; } cases[] = {
+        {"it unloaded itself", MultiplexAnswer::Uninstalled, UnloadOutcome::Unloaded, false},
+        {"not safe now: popped up or DOS busy", MultiplexAnswer::NotSafeNow, UnloadOutcome::Busy, false},
+        {"it could not: removed from outside", MultiplexAnswer::UninstallFailed, UnloadOutcome::Unloaded, true},
+        {"an answer AMIS does not give for 02h", 0x42, UnloadOutcome::Unloaded, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Hooks({0x09, 0x2D});
+        InForce(0x09, Installed(0x09));
+        InForce(0x2D, Installed(0x2D));
+        constexpr uint8_t Number = 0x37;
+        BlockWrite(offsetof(ManagerBlock, multiplexNumber), Number);
+        FarPtr signature = MakeFar(KernelSegment(), 0x1F00);
+        FarCopyOut(signature, MultiplexSignature, sizeof MultiplexSignature);
+        int uninstallCalls = 0;
+        HostSetInterruptHandler(0x2D, [&](Registers& r) {
+            if (r.ah() != Number) return;
+            if (r.al() == MultiplexCall::InstallCheck) {
+                r.eax = 0x37FF;
+                r.edx = signature.segment;
+                r.edi = signature.offset;
+            } else if (r.al() == MultiplexCall::Uninstall) {
+                ++uninstallCalls;
+                r.eax = uint32_t(Number << 8 | c.answer);
+            }
+        });
+        EXPECT_EQ(UnloadResidentCopy(Record()), c.outcome) << c.what;
+        EXPECT_EQ(uninstallCalls, 1) << c.what;
+        EXPECT_EQ(vectors[0x09], c.removedFromOutside ? Original(0x09) : Installed(0x09)) << c.what;
+        EXPECT_EQ(vectors[0x2D], c.removedFromOutside ? Original(0x2D) : Installed(0x2D)) << c.what;
+        EXPECT_EQ(freed.size(), c.removedFromOutside ? 1u : 0u) << c.what;
+    }
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
