@@ -14,6 +14,7 @@
 #include "resident/manager_internal.h"
 #include "resident/hook_chain.h"
 #include "resident/multiplex.h"
+#include "resident/upper_memory.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
@@ -194,17 +195,88 @@ void RegisterModule(const ModuleName& name) {
     BlockWrite(record + offsetof(ModuleRecord, remoteEntry), BindRemoteUnload());
 }
 
+uint16_t ResidentParas() { return uint16_t(KernelPspParas + KernelParas()); }
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
 
-void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2) {
+namespace {
+constexpr const char* UpperBlockName = "CHRONEX";
+
+void SetCurrentPsp(uint16_t psp) {
+    Registers r = NewRegisters(0x5000);
+    r.ebx = psp;
+    CallInterrupt(0x21, r);
+}
+
+// The kernel runs from its new segment, PSP + 6, from now on: the hooked vectors name its
+// entries there (nothing was loaded after it, so each still names the old entry), and so do
+// the registry record's far pointers, the link from the record before it, and the PSP the
+// pop-ups make current. One CLI: no interrupt runs half in the old copy and half in the new.
+void RelocateKernel(uint16_t psp) {
+    uint16_t kernel = uint16_t(psp + KernelPspParas);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    InterruptsOff();
+    MoveKernelTo(kernel);
+    for (int i = 0; i < count; ++i)
+        if (EntryHooked(hooks[i])) WriteKernel(MakeFar(0, uint16_t(hooks[i].vector * 4)), MakeFar(kernel, hooks[i].entry.offset));
+    InterruptsOn();
+    constexpr size_t record = BLOCK(moduleRecord);
+    constexpr size_t kernelPointers[] = {offsetof(ModuleRecord, name), offsetof(ModuleRecord, remoteEntry),
+                                         offsetof(ModuleRecord, managerBlock)};
+    for (size_t field : kernelPointers) {
+        FarPtr pointer = BlockRead<FarPtr>(record + field);
+        if (!IsNil(pointer)) BlockWrite(record + field, MakeFar(kernel, pointer.offset));
+    }
+    FarPtr previous = BlockRead<FarPtr>(record + offsetof(ModuleRecord, previous));
+    if (BlockRead<uint8_t>(BLOCK(registered)) && !IsNil(previous))
+        WriteKernel(FarAdvance(previous, offsetof(ModuleRecord, next)), BlockField(record));
+    WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
+}
+
+// The resident part (the PSP's first 96 bytes and the kernel) moves into an upper block owned
+// by itself: a PSP of its own made there by DOS (so that it holds its own references to the
+// handles the program inherited), the kernel over its tail as low. Returns the upper PSP, or
+// 0 when no upper block holds it.
+uint16_t MoveIntoUpperMemory(uint16_t psp) {
+    UpperBlock block = AllocateUpperBlock(ResidentParas());
+    if (block.state != UpperMemory::Given) return 0;
+    uint16_t upper = block.segment;
+    OwnBlock(upper, UpperBlockName);
+    Registers r = NewRegisters(0x5500);
+    r.edx = upper;
+    r.esi = uint16_t(upper + KernelPspParas + KernelParas());
+    CallInterrupt(0x21, r);
+    SetCurrentPsp(psp);
+    FarWrite16(MakeFar(upper, 0x16), FarRead16(MakeFar(psp, 0x16)));   // the same parent
+    FarWrite16(MakeFar(upper, 0x2C), 0);                                // no environment
+    RelocateKernel(upper);
+    Manager.upperPsp = upper;
+    return upper;
+}
+
+// Where the swap region starts and which memory block header a pop-up patches. Low: right
+// after the kernel, and the copy's own block. In upper memory: the first paragraph a later
+// program gets, and the header of the free block the low memory leaves behind.
+void SetRegion(uint16_t psp, uint16_t upper, uint16_t keepParas) {
+    uint16_t start = upper == 0 ? uint16_t(KernelSegment() + KernelParas()) : FirstParagraphLeftBehind(psp);
+    uint16_t header = uint16_t((upper == 0 ? psp : start) - 1);
+    BlockWrite(BLOCK(regionSegment), start);
+    BlockWrite(BLOCK(regionHeader), header);
+    BlockWrite(BLOCK(regionOwnerWhileIn), upper == 0 ? psp : upper);
+    BlockWrite(BLOCK(keptParas), uint16_t(psp + keepParas - (header + 1)));
+}
+}  // namespace
+
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2, ResidentHome home) {
     uint16_t savedHeapEnd = HeapEndSegment();
     uint8_t savedEnabled = BlockRead<uint8_t>(BLOCK(popupsEnabled));
     DisablePopups();
     uint16_t psp = ProgramSegmentPrefix();
     FarPtr top = MakeFar(uint16_t(psp + keepParas), 0);
     if (!Manager.timerPatchMissing && keepParas >= MinKeepParas() && keepParas <= MaxKeepParas()) {
-        BlockWrite(BLOCK(keptParas), keepParas);
+        uint16_t upper = home == ResidentHome::UpperIfOffered ? MoveIntoUpperMemory(psp) : 0;
+        SetRegion(psp, upper, keepParas);
         SetHeapEndSegment(top.segment);
         Manager.resident = true;
         RestoreSavedVectors();
@@ -215,11 +287,18 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
             FreeEnvironment(psp);
             InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
-            Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
+            // In upper memory nothing stays low: the program ends, and DOS frees its block.
+            Registers r = NewRegisters(uint16_t((upper != 0 ? 0x4C00 : 0x3100) | exitCode));
             r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
             CallInterrupt(0x21, r);
             InterruptsOn();
         }
+        if (upper != 0) {
+            RelocateKernel(psp);
+            FreeDosBlock(upper);
+            Manager.upperPsp = 0;
+        }
+        SetRegion(psp, 0, keepParas);
     }
     SetHeapEndSegment(savedHeapEnd);
     BlockWrite(BLOCK(popupsEnabled), savedEnabled);

@@ -135,6 +135,9 @@ privateStackTop:
     .equ returnContext,     KernelManagerBlock + MB_returnContext
     .equ multiplexNumber,   KernelManagerBlock + MB_multiplexNumber
     .equ hotKeyList,        KernelManagerBlock + MB_hotKeyList
+    .equ regionSegment,     KernelManagerBlock + MB_regionSegment
+    .equ regionHeader,      KernelManagerBlock + MB_regionHeader
+    .equ regionOwnerWhileIn, KernelManagerBlock + MB_regionOwnerWhileIn
 
 # Only a bench build (make bench) takes time stamps; the shipped kernel has none of it.
 .macro BENCH_STAMP n
@@ -908,17 +911,19 @@ networkLogin:
     popw %ds
     ret
 
-# While swapped in DOS sees the program's block as the last one, as large as when it ran: its
-# header's type and size change places with these, the size being the kept paragraphs field,
-# which holds the resident size while a pop-up runs. Patching and undoing are the same.
+# While swapped in DOS sees the program's block as the last one, as large as when it ran and
+# owned by the copy's PSP: the region's header's type, owner and size change places with these,
+# the size being the kept paragraphs field, which holds the header's own size while a pop-up
+# runs. Patching and undoing are the same.
 exchangeBlockHeader:
     pushw %es
-    movw KernelProgramPsp, %ax
-    decw %ax
-    movw %ax, %es
+    movw regionHeader, %es
     movb blockTypeWhileIn, %al
     xchgb %al, %es:0
     movb %al, blockTypeWhileIn
+    movw regionOwnerWhileIn, %ax
+    xchgw %ax, %es:1
+    movw %ax, regionOwnerWhileIn
     movw keptParas, %ax
     xchgw %ax, %es:3
     movw %ax, keptParas
@@ -1161,10 +1166,10 @@ serialRestore:
 9:  ret
 
 # ---------------------------------------------------------- swapping ----
-# The swap region begins right after the kernel, at the segment of the code.
+# Low, the swap region begins right after the kernel; in upper memory, where the low memory
+# the copy left began.
 swapRegionStart:
-    movw %cs, %ax
-    addw $__kernel_paras, %ax
+    movw regionSegment, %ax
     ret
 
 # The two exchanges. Swap-in returns carry when it refused: memory is then as it was.
@@ -1688,4 +1693,4 @@ freeResident:
 # (make bench prints it): the hook list and the entries with their headers, the multiplex
 # handler, the signature, and the manager block's multiplex number and hot key list.
     .globl __multiplex_bytes
-    .set __multiplex_bytes, hookEntriesEnd - hookList + multiplexEnd - multiplexHandler + multiplexSignatureEnd - multiplexSignature + MB_SIZE - MB_multiplexNumber
+    .set __multiplex_bytes, hookEntriesEnd - hookList + multiplexEnd - multiplexHandler + multiplexSignatureEnd - multiplexSignature + MB_regionSegment - MB_multiplexNumber

@@ -20,6 +20,9 @@ constexpr uint16_t KernelPspParas = 6;
 // the manager, since every far address of the kernel names its segment.
 void PlaceKernel();
 uint16_t KernelSegment();
+// Copies the kernel to a new segment, from which it runs from now on (the callers there move
+// everything that names its segment).
+void MoveKernelTo(uint16_t segment);
 uint16_t KernelParas();          // the kernel's size; the swap region starts right after it
 uint16_t KernelOffset(KernelSymbol symbol);
 inline FarPtr KernelAddress(KernelSymbol symbol) { return MakeFar(KernelSegment(), KernelOffset(symbol)); }

@@ -14,6 +14,7 @@
 #include "resident/swapped_vectors.h"
 #include "resident/hook_chain.h"
 #include "resident/multiplex.h"
+#include "resident/upper_memory.h"
 
 ManagerState Manager;
 
@@ -90,7 +91,12 @@ void ManagerExitHandler() {
     }
     UnlinkModule();
     DisablePopups();
-    if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
+    if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) {
+        RestoreHooks();
+        // Ended while going resident into upper memory: the block owns itself, so DOS would
+        // never free it.
+        if (Manager.upperPsp != 0) FreeDosBlock(Manager.upperPsp);
+    }
 }
 
 // Inside a pop-up, the copy's own unload: every hooked vector outside it, in the table on the

@@ -33,8 +33,14 @@ void UnlinkModule();
 
 uint16_t MinKeepParas();
 uint16_t MaxKeepParas();
+// Where the resident part goes: into an upper memory block when DOS offers one large enough
+// (the PSP's head and the kernel together, nothing kept in conventional memory), or low.
+enum class ResidentHome { UpperIfOffered, Low };
+// The paragraphs the resident part takes: the PSP's head and the kernel.
+uint16_t ResidentParas();
 // Does not return when the program has gone resident.
-void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2);
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
+                ResidentHome home = ResidentHome::Low);
 
 bool CanUnload();
 bool UnloadSelf();

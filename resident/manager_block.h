@@ -55,6 +55,12 @@ struct ManagerBlock {
     uint8_t inPopup;
     uint8_t multiplexNumber;           // the copy's number on int 2Dh, once that is hooked
     MultiplexHotKeys hotKeyList;       // what int 2Dh function 05h returns
+    // The swap region's first paragraph, and the memory block header that a pop-up makes the
+    // last one of DOS's chain, owned by the copy's PSP: low, the copy's own block's header;
+    // in upper memory, the header of the free block the low memory left behind.
+    uint16_t regionSegment;
+    uint16_t regionHeader;
+    uint16_t regionOwnerWhileIn;
 };
 #pragma pack(pop)
 
@@ -77,7 +83,8 @@ static_assert(offsetof(ManagerBlock, currentPopupIndex) == 334, "current pop-up 
 static_assert(offsetof(ManagerBlock, inPopup) == 338, "in pop-up");
 static_assert(offsetof(ManagerBlock, multiplexNumber) == 339, "multiplex number");
 static_assert(offsetof(ManagerBlock, hotKeyList) == 340, "hot key list");
-static_assert(sizeof(ManagerBlock) == 348, "manager block size");
+static_assert(offsetof(ManagerBlock, regionSegment) == 348, "swap region");
+static_assert(sizeof(ManagerBlock) == 354, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

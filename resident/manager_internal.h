@@ -17,6 +17,7 @@ struct ManagerState {
     bool resident = false;
     bool swapRequested = false;
     bool timerPatchMissing = false;
+    uint16_t upperPsp = 0;   // the resident part's upper block while going resident into it
     ExitHandler previousExitHandler = nullptr;
     PopupProcedure popupTargets[PopupSlotCount] = {};
     // The program's own vectors, set at the start of every pop-up: 34h..3Eh, 02h and 75h as

@@ -1,12 +1,13 @@
 // The command line: "/U" unloads the resident copy, "/S" writes the state and "/E" exports the
-// periods (both on standard output), any other argument is an unknown option, and none
-// installs Chronex.
+// periods (both on standard output), "/LOW" installs Chronex in conventional memory, any other
+// argument is an unknown option, and none installs Chronex, in upper memory when DOS offers it.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
 #include "resident/manager.h"
 #include "resident/registry.h"
 #include "resident/swap_medium.h"
+#include "resident/upper_memory.h"
 #include "commands/hot_key_name.h"
 #include "boxes/message_box.h"
 #include "shell/popup.h"
@@ -19,6 +20,11 @@ namespace {
 void ToCapitals(char* text) {
     for (; *text; ++text)
         if (*text >= 'a' && *text <= 'z') *text = char(*text - 'a' + 'A');
+}
+
+// "/LOW": the resident part stays in conventional memory even when DOS offers upper memory.
+bool IsLowOption(const char* argument) {
+    return argument[0] == '/' && argument[1] == 'L' && argument[2] == 'O' && argument[3] == 'W' && argument[4] == 0;
 }
 
 ModuleName ChronexName() {
@@ -47,7 +53,7 @@ constexpr int NoMultiplexNumberExit = 4;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
-int Install() {
+int Install(ResidentHome home) {
     MultiplexResult multiplex = ModuleInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
     if (multiplex == MultiplexResult::AlreadyInstalled) {
         ShowMessage("Chronex already installed");
@@ -67,11 +73,15 @@ int Install() {
     EnablePopups();
     RegisterModule(ChronexName());
     ReserveMouseState();
+    if (home == ResidentHome::UpperIfOffered && UpperMemoryFor(ResidentParas()) == UpperMemory::TooSmall) {
+        ShowMessage("No upper memory block large enough: Chronex stays in low memory");
+        home = ResidentHome::Low;
+    }
     String255 announcement;
     announcement.Assign("Going resident, Hotkey ");
     announcement.Append(HotKeyName(Start.hotKey));
     ShowMessage(announcement);
-    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2);
+    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2, home);
     String255 failure;
     failure.Assign("Error going resident");
     SwapRoomShortfall room = DiskRoomShortfall();
@@ -89,10 +99,11 @@ int Install() {
 
 int RunCommandLine() {
     RecordStartPlace();
-    if (ArgumentCount() < 1) return Install();
+    if (ArgumentCount() < 1) return Install(ResidentHome::UpperIfOffered);
     char argument[128];
     Argument(1, argument, sizeof argument);
     ToCapitals(argument);
+    if (IsLowOption(argument)) return Install(ResidentHome::Low);
     if (argument[0] == '/' && argument[1] == 'U' && argument[2] == 0) return Unload();
     if (argument[0] == '/' && argument[1] == 'S' && argument[2] == 0) {
         BuildFileNames();

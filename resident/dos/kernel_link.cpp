@@ -37,6 +37,11 @@ void PlaceKernel() {
     placedSegment = segment;
 }
 
+void MoveKernelTo(uint16_t segment) {
+    FarCopy(MakeFar(segment, 0), MakeFar(KernelSegment(), 0), uint16_t(KernelParas() * 16));
+    placedSegment = segment;
+}
+
 uint16_t KernelSegment() { return placedSegment != 0 ? placedSegment : DosLoadSegment; }
 uint16_t KernelParas() { return Offset(__kernel_paras); }
 uint16_t KernelOffset(KernelSymbol symbol) { return Offset(symbols[int(symbol)]); }

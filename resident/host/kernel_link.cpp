@@ -6,7 +6,8 @@ namespace {
 constexpr uint16_t SimulatedBlockOffset = 0x0010;
 constexpr uint16_t SimulatedStateOffset = SimulatedBlockOffset + sizeof(ManagerBlock) + 16;
 
-uint16_t SimulatedKernelSegment() { return uint16_t(ProgramSegmentPrefix() + KernelPspParas); }
+uint16_t movedSegment = 0;   // where MoveKernelTo put the kernel; 0 at its place after the PSP
+uint16_t SimulatedKernelSegment() { return movedSegment != 0 ? movedSegment : uint16_t(ProgramSegmentPrefix() + KernelPspParas); }
 
 // The hook list as the kernel lays it out, each entry an interrupt-sharing header with no
 // next handler yet, after the symbols' places.
@@ -23,6 +24,7 @@ FarPtr SimulatedHookEntry(uint8_t vector) {
 }  // namespace
 
 void PlaceKernel() {
+    movedSegment = 0;
     FarPtr list = KernelAddress(KernelSymbol::HookList);
     for (unsigned i = 0; i < sizeof HookedVectors; ++i) {
         FarPtr entry = SimulatedHookEntry(HookedVectors[i]);
@@ -33,6 +35,10 @@ void PlaceKernel() {
     }
 }
 uint16_t KernelSegment() { return SimulatedKernelSegment(); }
+void MoveKernelTo(uint16_t segment) {
+    FarCopy(MakeFar(segment, 0), MakeFar(KernelSegment(), 0), uint16_t(KernelParas() * 16));
+    movedSegment = segment;
+}
 uint16_t KernelParas() { return 0x200; }
 uint16_t KernelOffset(KernelSymbol symbol) {
     if (symbol == KernelSymbol::ManagerBlock) return SimulatedBlockOffset;

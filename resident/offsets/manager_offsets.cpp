@@ -46,6 +46,9 @@ int main() {
     FIELD(inPopup);
     FIELD(multiplexNumber);
     FIELD(hotKeyList);
+    FIELD(regionSegment);
+    FIELD(regionHeader);
+    FIELD(regionOwnerWhileIn);
     std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
     std::printf(".equ MB_POPUP_SLOTS, %d\n", PopupSlotCount);
     std::printf(".equ MB_SAVED_VECTOR_BYTES, %u\n", unsigned(SavedVectorTableBytes));
