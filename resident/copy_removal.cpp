@@ -14,6 +14,7 @@
 #include "resident/manager_internal.h"
 #include "resident/hook_chain.h"
 #include "resident/multiplex.h"
+#include "resident/upper_memory.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
@@ -147,10 +148,9 @@ bool AnswersOnItsNumber(FarPtr block) {
     MultiplexOwner owner = AskMultiplexOwner(number);
     return owner.isChronex && owner.segment == block.segment;
 }
-}  // namespace
 
-UnloadOutcome UnloadResidentCopy(FarPtr record) {
-    FarPtr block = ReadKernel<ModuleRecord>(record).managerBlock;
+// Asks the copy to unload itself, and removes it from here when it could not.
+UnloadOutcome AskOrRemove(FarPtr record, FarPtr block) {
     if (!IsNil(block) && AnswersOnItsNumber(block)) {
         uint8_t answer = AskUninstall(FarRead8(InBlock(block, BLOCK(multiplexNumber))));
         // After a successful uninstall the copy's memory is free; nothing of it is read again.
@@ -170,6 +170,14 @@ UnloadOutcome UnloadResidentCopy(FarPtr record) {
         if (ReadKernel<int32_t>(result) == 1) return UnloadOutcome::Unloaded;
     }
     return RemoveResidentCopy(record) ? UnloadOutcome::Unloaded : UnloadOutcome::Refused;
+}
+}  // namespace
+
+UnloadOutcome UnloadResidentCopy(FarPtr record) {
+    FarPtr block = ReadKernel<ModuleRecord>(record).managerBlock;
+    UnloadOutcome outcome = AskOrRemove(record, block);
+    if (outcome == UnloadOutcome::Unloaded) ForgetUpperBlock(uint16_t(block.segment - KernelPspParas));
+    return outcome;
 }
 
 #undef BLOCK

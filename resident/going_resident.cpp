@@ -60,6 +60,17 @@ void FreeEnvironment(uint16_t psp) {
     CallInterrupt(0x21, r);
     FarWrite16(field, 0);
 }
+// Where the swap region starts and which memory block header a pop-up patches. Low: right
+// after the kernel, and the copy's own block. In upper memory: the first paragraph a later
+// program gets, and the header of the free block the low memory leaves behind.
+void SetRegion(uint16_t psp, uint16_t upper, uint16_t keepParas) {
+    uint16_t start = upper == 0 ? uint16_t(KernelSegment() + KernelParas()) : FirstParagraphLeftBehind(psp);
+    uint16_t header = uint16_t((upper == 0 ? psp : start) - 1);
+    BlockWrite(BLOCK(regionSegment), start);
+    BlockWrite(BLOCK(regionHeader), header);
+    BlockWrite(BLOCK(regionOwnerWhileIn), upper == 0 ? psp : upper);
+    BlockWrite(BLOCK(keptParas), uint16_t(psp + keepParas - (header + 1)));
+}
 }  // namespace
 
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number) {
@@ -112,7 +123,8 @@ void KernelInit() {
     Manager.programDta = MakeFar(r.es, r.bx());
     uint16_t psp = ProgramSegmentPrefix();
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
-    BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
+    // Until going resident decides otherwise, the copy stays low.
+    SetRegion(psp, 0, uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
     for (int i = 0; i < Int3FIndex; ++i) Manager.programVectors[i] = GetVector(ProgramVectorNumbers[i]);
@@ -255,17 +267,6 @@ uint16_t MoveIntoUpperMemory(uint16_t psp) {
     return upper;
 }
 
-// Where the swap region starts and which memory block header a pop-up patches. Low: right
-// after the kernel, and the copy's own block. In upper memory: the first paragraph a later
-// program gets, and the header of the free block the low memory leaves behind.
-void SetRegion(uint16_t psp, uint16_t upper, uint16_t keepParas) {
-    uint16_t start = upper == 0 ? uint16_t(KernelSegment() + KernelParas()) : FirstParagraphLeftBehind(psp);
-    uint16_t header = uint16_t((upper == 0 ? psp : start) - 1);
-    BlockWrite(BLOCK(regionSegment), start);
-    BlockWrite(BLOCK(regionHeader), header);
-    BlockWrite(BLOCK(regionOwnerWhileIn), upper == 0 ? psp : upper);
-    BlockWrite(BLOCK(keptParas), uint16_t(psp + keepParas - (header + 1)));
-}
 }  // namespace
 
 void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2, ResidentHome home) {

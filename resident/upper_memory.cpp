@@ -84,3 +84,10 @@ void OwnBlock(uint16_t segment, const char* name) {
         FarWrite8(FarAdvance(header, uint32_t(8 + i)), uint8_t(c));
     }
 }
+
+void ForgetUpperBlock(uint16_t segment) {
+    FarPtr header = MakeFar(uint16_t(segment - 1), 0);
+    if (segment < UpperMemoryStart || FarRead16(FarAdvance(header, 1)) != 0) return;
+    for (int i = 0; i < 8; ++i) FarWrite8(FarAdvance(header, uint32_t(8 + i)), 0);
+    UpperMemoryFor(0xFFFF);
+}

@@ -21,3 +21,7 @@ uint16_t FirstParagraphLeftBehind(uint16_t psp);
 // Makes the block's header name the block as its own owner, under the name (8 bytes at most),
 // so that DOS frees it with no program's end.
 void OwnBlock(uint16_t segment, const char* name);
+// After an upper block was freed: its name goes, and DOS merges it with its free neighbours
+// (a request no block can meet makes DOS walk the upper chain), so that the chain is as it was
+// before the block was taken. Nothing happens to a block that is not free or not upper.
+void ForgetUpperBlock(uint16_t segment);

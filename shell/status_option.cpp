@@ -34,7 +34,13 @@ void WriteResidentLine() {
     line.Append(HotKeyName(facts.hotKey));
     line.Append(", ");
     line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
-    line.Append(" bytes in memory");
+    if (facts.upperSegment == 0) {
+        line.Append(" bytes in memory");
+    } else {
+        line.Append(" bytes in upper memory at ");
+        for (int shift = 12; shift >= 0; shift -= 4) line.Append("0123456789ABCDEF"[(facts.upperSegment >> shift) & 0xF]);
+        line.Append('h');
+    }
     WriteLine(line);
 }
 

@@ -3,7 +3,8 @@ our own AMIS client reads them (signature, hooked interrupts checked against the
 and the interrupt-sharing headers, hot keys, uninstall), a second install refused, and
 unloading in either order beside a small neighbour with headers of its own, the memory chain
 as before afterwards. Bad neighbours: one whose header is damaged, one answering with a
-garbage signature, one taking all 256 multiplex numbers."""
+garbage signature, one taking all 256 multiplex numbers. Every case runs with the resident
+copy low and in upper memory."""
 
 import contextlib
 import unittest
@@ -33,6 +34,20 @@ def text(dos, name):
     return dos.read_file(name).decode("cp437").splitlines()
 
 
+def as_dos_merges(chain):
+    """The memory chain with neighbouring free blocks as one, as DOS merges them at its next
+    allocation, and free blocks without the names they kept."""
+    merged = []
+    for line in chain:
+        segment, kind, _, owner, _, paras = line.split()[1:7]
+        if owner == "0000" and merged and merged[-1][2] == "0000":
+            start, _, _, size = merged[-1]
+            merged[-1] = (start, kind, owner, size + 1 + int(paras, 16))
+        else:
+            merged.append((segment, kind, owner, int(paras, 16)))
+    return merged
+
+
 def entries(listing, product):
     """The lines of one program in an AMISLIST listing: its signature line and the two after."""
     for i, line in enumerate(listing):
@@ -42,6 +57,11 @@ def entries(listing, product):
 
 
 class MultiplexTest(unittest.TestCase):
+    UMB = False   # upper memory blocks from DOS; the class below runs every case with them
+
+    def session(self, commands):
+        return session(commands, umb=self.UMB)
+
     def install(self, dos):
         dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
         dos.press("Return")
@@ -57,7 +77,7 @@ class MultiplexTest(unittest.TestCase):
         dos.press("Return")
 
     def test_the_listing_a_second_install_and_the_uninstall_call(self):
-        with session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE",
+        with self.session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE",
                       *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"),
                       "AMISLIST > L1.TXT", "AMISLIST /U CHRONEX > U.TXT",
                       "AMISLIST > L2.TXT", "AMISLIST /M > M2.TXT"]) as dos:
@@ -73,10 +93,13 @@ class MultiplexTest(unittest.TestCase):
             self.assertEqual(chronex[2], HOT_KEY_LIST)
             self.assertEqual(text(dos, "U.TXT"), ["AMIS uninstall answer FF"])
             self.assertEqual(text(dos, "L2.TXT"), ["AMIS numbers in use 0"])
-            self.assertEqual(text(dos, "M2.TXT"), text(dos, "M0.TXT"), "the memory chain is as before")
+            # Freed by the copy itself, an upper block is merged with its free neighbours only
+            # at DOS's next allocation; Chronex's own /U does that at once (test_upper_memory).
+            self.assertEqual(as_dos_merges(text(dos, "M2.TXT")), as_dos_merges(text(dos, "M0.TXT")),
+                             "the memory chain is as before")
 
     def test_a_neighbour_loaded_after_chronex_is_left_in_place_by_u(self):
-        with session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE", "NEIGHBOR", "AMISLIST > L1.TXT",
+        with self.session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE", "NEIGHBOR", "AMISLIST > L1.TXT",
                       "echo popup", "pause", "CHRONEX.EXE /U", "AMISLIST > L2.TXT",
                       "NEIGHBOR /U > N.TXT", "AMISLIST /M > M2.TXT"]) as dos:
             self.install(dos)
@@ -94,7 +117,7 @@ class MultiplexTest(unittest.TestCase):
             self.assertEqual(text(dos, "M2.TXT"), text(dos, "M0.TXT"), "the memory chain is as before")
 
     def test_a_neighbour_loaded_before_chronex_leaves_from_the_middle(self):
-        with session(["AMISLIST /M > M0.TXT", "NEIGHBOR", "CHRONEX.EXE", "NEIGHBOR /U > N.TXT",
+        with self.session(["AMISLIST /M > M0.TXT", "NEIGHBOR", "CHRONEX.EXE", "NEIGHBOR /U > N.TXT",
                       "AMISLIST > L1.TXT", "echo popup", "pause", "CHRONEX.EXE /U",
                       "AMISLIST /M > M2.TXT"]) as dos:
             self.install(dos)
@@ -111,7 +134,7 @@ class MultiplexTest(unittest.TestCase):
             self.assertEqual(text(dos, "M2.TXT"), text(dos, "M0.TXT"), "the memory chain is as before")
 
     def test_a_neighbour_with_a_damaged_header_keeps_chronex_resident(self):
-        with session(["CHRONEX.EXE", "NEIGHBOR DAMAGED", "AMISLIST /V > V0.TXT", "AMISLIST /M > M0.TXT",
+        with self.session(["CHRONEX.EXE", "NEIGHBOR DAMAGED", "AMISLIST /V > V0.TXT", "AMISLIST /M > M0.TXT",
                       "CHRONEX.EXE /U", "AMISLIST /V > V1.TXT", "AMISLIST /M > M1.TXT",
                       "AMISLIST > L1.TXT"]) as dos:
             self.install(dos)
@@ -124,7 +147,7 @@ class MultiplexTest(unittest.TestCase):
             self.pop_up_and_quit(dos)   # still resident and working
 
     def test_a_garbage_signature_is_passed_over(self):
-        with session(["NEIGHBOR GARBAGE", "CHRONEX.EXE", "AMISLIST > L1.TXT"]) as dos:
+        with self.session(["NEIGHBOR GARBAGE", "CHRONEX.EXE", "AMISLIST > L1.TXT"]) as dos:
             self.install(dos)
             dos.wait_done()
             listing = text(dos, "L1.TXT")
@@ -133,7 +156,7 @@ class MultiplexTest(unittest.TestCase):
             self.pop_up_and_quit(dos)
 
     def test_with_all_256_numbers_taken_nothing_is_installed(self):
-        with session(["NEIGHBOR ALL", "AMISLIST /V > V0.TXT", "AMISLIST /M > M0.TXT",
+        with self.session(["NEIGHBOR ALL", "AMISLIST /V > V0.TXT", "AMISLIST /M > M0.TXT",
                       *exit_code_lines("CHRONEX.EXE"), "AMISLIST /V > V1.TXT", "AMISLIST /M > M1.TXT",
                       *exit_code_lines("CHRONEX.EXE /S > S.TXT", "STATUS.TXT")]) as dos:
             dos.wait_for_message_box("No free multiplex number (int 2Dh): Chronex not installed")
@@ -143,6 +166,11 @@ class MultiplexTest(unittest.TestCase):
             self.assertEqual(text(dos, "V1.TXT"), text(dos, "V0.TXT"), "nothing stays hooked")
             self.assertEqual(text(dos, "M1.TXT"), text(dos, "M0.TXT"), "nothing stays in memory")
             self.assertEqual(text(dos, "S.TXT")[0], "Chronex is not resident")
+
+
+class MultiplexInUpperMemoryTest(MultiplexTest):
+    """The same with the resident copy in an upper memory block."""
+    UMB = True
 
 
 if __name__ == "__main__":

@@ -8,6 +8,9 @@
 //   AMISLIST /V         the vectors the resident programs of the tests hook
 //   AMISLIST /M         the memory chain, upper blocks included
 //   AMISLIST /S         DOS's allocation strategy and upper-memory link state
+//   AMISLIST /ODD       sets them as another program might leave them: best fit, linked
+//   AMISLIST /FILLUMB   gives the largest upper block but 200 paragraphs to DOS itself, so
+//                       that no upper block holds 4 KB any more
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 #include "platform/pstring.h"
@@ -253,6 +256,45 @@ int States() {
     Print(line);
     return 0;
 }
+int OddStates() {
+    Registers r = NewRegisters(0x5801);
+    r.ebx = 0x0001;
+    CallInterrupt(0x21, r);
+    SetLink(1);
+    return States();
+}
+
+int FillUpperMemory() {
+    uint16_t strategy = Strategy();
+    uint8_t linked = LinkState();
+    SetLink(1);
+    Registers r = NewRegisters(0x5801);
+    r.ebx = 0x0040;   // high only, first fit
+    CallInterrupt(0x21, r);
+    r = NewRegisters(0x4800);
+    r.ebx = 0xFFFF;
+    CallInterrupt(0x21, r);
+    uint16_t largest = r.bx();
+    String255 line;
+    line.Assign("upper memory ");
+    if (largest > 200) {
+        r = NewRegisters(0x4800);
+        r.ebx = uint16_t(largest - 200);
+        CallInterrupt(0x21, r);
+        if (!r.carry()) {
+            FarWrite16(MakeFar(uint16_t(r.ax() - 1), 1), 0x0008);   // DOS's own: never freed
+            line.Append("taken at ");
+            AppendHex(line, r.ax(), 4);
+        }
+    }
+    r = NewRegisters(0x5801);
+    r.ebx = strategy;
+    CallInterrupt(0x21, r);
+    SetLink(linked);
+    Print(line);
+    return 0;
+}
+
 }  // namespace
 
 int ProgramMain() {
@@ -266,5 +308,7 @@ int ProgramMain() {
     if (o.Equals("/V")) return Vectors();
     if (o.Equals("/M")) return MemoryChain();
     if (o.Equals("/S")) return States();
+    if (o.Equals("/ODD")) return OddStates();
+    if (o.Equals("/FILLUMB")) return FillUpperMemory();
     return ListAll();
 }
