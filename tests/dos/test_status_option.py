@@ -79,7 +79,9 @@ class StatusOption(unittest.TestCase):
             dos.press("Return")
             self.assertEqual(dos.read_exit_code(), 1)
             out = lines(dos.read_file("RESIDENT.TXT"))
-            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes in memory", out[0])
+            # In upper memory the line adds the block's place.
+            place = r" bytes in upper memory at [C-F][0-9A-F]{3}h" if dos.umb else " bytes in memory"
+            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+)" + place, out[0])
             self.assertIsNotNone(found, out)
             # Only the PSP's head and the kernel stay in DOS memory: at most 4,352 bytes with
             # the block's header.
