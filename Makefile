@@ -157,6 +157,7 @@ host:
 test: deps
 	$(MAKE) dos
 	$(MAKE) host
+	rm -f $(DOS)/private_stack.log
 	cd $(HOST) && ctest --output-on-failure -j$$(( $$(nproc) > 8 ? 8 : $$(nproc) ))
 
 run: deps
@@ -167,6 +168,7 @@ bench: dos
 	@tests/bench/sizes.sh $(DOS)
 	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/exchange_timing.py
+	@python3 tests/bench/private_stack.py $(DOS)
 	@python3 tests/bench/report_timing.py $(DOS)
 
 clean:

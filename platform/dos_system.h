@@ -29,5 +29,8 @@ void ProgramPath(char (&path)[128]);
 int ArgumentCount();
 // Copies argument n (1-based) zero-terminated, cut to the buffer. Returns its length.
 int Argument(int n, char* buffer, int capacity);
+// The PSP of the program DOS takes as the current one: its handles and its termination (51h, 50h).
+uint16_t GetCurrentPsp();
+void SetCurrentPsp(uint16_t psp);
 // Writes text to standard output (40h on handle 1).
 void WriteStandardOutput(const char* text);

@@ -8,8 +8,6 @@
 #include "resident/kernel_link.h"
 
 namespace {
-constexpr size_t SwapNameBytes = sizeof(ManagerBlock::swapFile1);
-
 char Capital(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 bool SameName(const char* a, const char* b) {
@@ -25,20 +23,14 @@ bool ResolvesTo(const char* name, const char* target) {
     return TrueName(name, full) == DosError::None && SameName(full, target);
 }
 
-// A swap file name as the manager block holds it; empty while the copy swaps to EMS.
-void SwapFileName(size_t field, char (&name)[SwapNameBytes + 1]) {
-    for (size_t i = 0; i < SwapNameBytes; ++i) name[i] = char(BlockRead<uint8_t>(field + i));
-    name[SwapNameBytes] = 0;
-}
-
 bool IsOwnFile(const char* target) {
     for (int f = 0; f < DataFileCount; ++f)
         if (ResolvesTo(DataFileName(DataFile(f)), target)) return true;
     if (ResolvesTo(SpillFileName, target)) return true;
-    char swapName[SwapNameBytes + 1];
-    SwapFileName(offsetof(ManagerBlock, swapFile1), swapName);
+    char swapName[SwapFileNameBytes];
+    SwapFileName(BlockField(0), offsetof(ManagerBlock, swapFile1), swapName);
     if (ResolvesTo(swapName, target)) return true;
-    SwapFileName(offsetof(ManagerBlock, swapFile2), swapName);
+    SwapFileName(BlockField(0), offsetof(ManagerBlock, swapFile2), swapName);
     if (ResolvesTo(swapName, target)) return true;
     return ResolvesTo(ProgramFile(), target);
 }

@@ -32,33 +32,18 @@ void FreeMemory(uint16_t segment) {
     CallInterrupt(0x21, r);
 }
 
-uint16_t CurrentPsp() {
-    Registers r = NewRegisters(0x5100);
-    CallInterrupt(0x21, r);
-    return r.bx();
-}
-
-void SetCurrentPsp(uint16_t psp) {
-    Registers r = NewRegisters(0x5000);
-    r.ebx = psp;
-    CallInterrupt(0x21, r);
-}
-
 // The copy's handles 0 to 19 are closed with its PSP current, as its own unload does.
 void CloseHandlesOf(uint16_t psp) {
-    uint16_t own = CurrentPsp();
+    uint16_t own = GetCurrentPsp();
     SetCurrentPsp(psp);
     for (FileHandle handle = 0; handle < 20; ++handle) FileClose(handle);
     SetCurrentPsp(own);
 }
 
-void DeleteSwapFile(FarPtr nameField) {
-    char name[68];
-    FarCopyIn(name, nameField, sizeof name);
-    name[sizeof name - 1] = 0;
-    if (name[0] == 0) return;
-    FileSetAttributes(name, 0);
-    FileDelete(name);
+void DeleteSwapFileOf(FarPtr block, size_t field) {
+    char name[SwapFileNameBytes];
+    SwapFileName(block, field, name);
+    DeleteSwapFile(name);
 }
 
 void ReleaseSwapMedium(FarPtr block) {
@@ -66,8 +51,8 @@ void ReleaseSwapMedium(FarPtr block) {
     if (FarRead8(InBlock(block, BLOCK(emsChosen)))) {
         EmsFree(FarRead16(InBlock(block, BLOCK(emsHandle))));
     } else if (FarRead8(InBlock(block, BLOCK(diskChosen)))) {
-        DeleteSwapFile(InBlock(block, BLOCK(swapFile1)));
-        DeleteSwapFile(InBlock(block, BLOCK(swapFile2)));
+        DeleteSwapFileOf(block, BLOCK(swapFile1));
+        DeleteSwapFileOf(block, BLOCK(swapFile2));
     }
 }
 // Where each hooked vector of a copy names its entry, found before anything changes.

@@ -103,6 +103,10 @@ void StartManager() {
 }
 
 void KernelInit() {
+    // The private stack starts as its fill pattern: what is left of it shows how deep it went.
+    FarPtr stack = KernelAddress(KernelSymbol::PrivateStack);
+    uint16_t stackWords = uint16_t((KernelOffset(KernelSymbol::PrivateStackTop) - stack.offset) / 2);
+    for (uint16_t i = 0; i < stackWords; ++i) FarWrite16(FarAdvance(stack, i * 2), PrivateStackFillWord(i));
     BlockWrite(BLOCK(popupWaitTicks), uint16_t(36));
     BlockWrite(BLOCK(showSwapMessages), uint8_t(1));
     BlockWrite(BLOCK(statusAttribute), uint8_t(0x70));

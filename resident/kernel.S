@@ -93,8 +93,12 @@ textSwappingIn:          .asciz "Swapping in..."
 textSwappingOut:         .asciz "Swapping out..."
 textFatal:               .asciz "Fatal error swapping between file and memory. Restart with <Ctrl>,<Alt><Del>."
 
+# Start-up fills it with a pattern (PrivateStackFillWord), so that how deep it went can be read.
     .balign 4
+    .globl KernelPrivateStack, KernelPrivateStackTop
+KernelPrivateStack:
 privateStack:            .space 256
+KernelPrivateStackTop:
 privateStackTop:
 
 # Shorthands for the manager block's fields.
@@ -1521,10 +1525,8 @@ moveDwords:
 # Time stamps around both exchanges and around a plain copy of the same bytes, appended to
 # C:\XCHBENCH.BIN after every swap-out: per stamp the BIOS tick count and PIT channel 0's
 # counter, which the first stamp sets to mode 2 (the same 18.2 ticks a second, a counter that
-# falls evenly through each tick); then how many bytes at the bottom of the private stack
-# were never written (it starts as zeros).
+# falls evenly through each tick).
 benchStamps:             .space 6 * 6
-benchStackUnused:        .word 0
 benchModeSet:            .byte 0
 benchFile:               .asciz "C:\\XCHBENCH.BIN"
 benchPlainFile:          .asciz "C:\\XCHPLAIN.$$$"
@@ -1637,13 +1639,6 @@ benchPlainCopy:
     movw $benchPlainFile, %dx
     int $0x21
 3:  BENCH_STAMP 5
-    xorw %bx, %bx
-8:  cmpb $0, privateStack(%bx)
-    jne 1f
-    incw %bx
-    cmpw $privateStackTop - privateStack, %bx
-    jb 8b
-1:  movw %bx, benchStackUnused
     movw $0x3D01, %ax
     movw $benchFile, %dx
     int $0x21
@@ -1658,7 +1653,7 @@ benchPlainCopy:
     xorw %dx, %dx
     int $0x21
     movb $0x40, %ah
-    movw $6 * 6 + 2, %cx
+    movw $6 * 6, %cx
     movw $benchStamps, %dx
     int $0x21
     movb $0x3E, %ah

@@ -9,8 +9,13 @@
 enum class KernelSymbol : uint8_t {
     ManagerBlock, BusyFlags, HookList, EnhancedKeyboard, TestCriticalWhenIdle,
     ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
-    IretStub, RemoteEntry, SwapDrive,
+    IretStub, RemoteEntry, SwapDrive, PrivateStack, PrivateStackTop,
 };
+
+// The kernel's private stack starts with word i holding this, from its bottom up: the words
+// still holding it were never written, which tests and make bench read (tests/dos/harness.py
+// knows the same pattern). It costs no resident byte: start-up writes it.
+constexpr uint16_t PrivateStackFillWord(uint16_t index) { return uint16_t(0x5300 | (index & 0xFF)); }
 
 // The kernel runs over the tail of the PSP, from its offset 60h: the FCBs and the command tail
 // there are of no use once the arguments are read (start-up keeps a copy of the tail), and the
@@ -48,6 +53,15 @@ T ReadKernel(FarPtr at) {
 template <typename T>
 void WriteKernel(FarPtr at, const T& value) {
     FarCopyOut(at, &value, sizeof value);
+}
+
+// A swap file's name as a manager block holds it (field: the offset of swapFile1 or swapFile2;
+// block: this copy's, BlockField(0), or another copy's), always zero-terminated; empty while
+// that copy swaps to EMS. Inline: both code segments read it, each with its own copy.
+constexpr size_t SwapFileNameBytes = sizeof(ManagerBlock::swapFile1);
+inline void SwapFileName(FarPtr block, size_t field, char (&name)[SwapFileNameBytes]) {
+    FarCopyIn(name, MakeFar(block.segment, uint16_t(block.offset + field)), SwapFileNameBytes);
+    name[SwapFileNameBytes - 1] = 0;
 }
 
 // Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel

@@ -80,19 +80,10 @@ bool WriteImageToEms(FarPtr region, int32_t bytes) {
     return ok;
 }
 
-void SwapFileName(size_t field, char (&name)[68]) {
-    for (int i = 0; i < 68; ++i) name[i] = char(BlockRead<uint8_t>(field + size_t(i)));
-}
-
-void DeleteSwapFile(const char* name) {
-    FileSetAttributes(name, 0);
-    FileDelete(name);
-}
-
 bool WriteImageToDisk(FarPtr region, int32_t bytes) {
-    char name1[68], name2[68];
-    SwapFileName(BLOCK(swapFile1), name1);
-    SwapFileName(BLOCK(swapFile2), name2);
+    char name1[SwapFileNameBytes], name2[SwapFileNameBytes];
+    SwapFileName(BlockField(0), BLOCK(swapFile1), name1);
+    SwapFileName(BlockField(0), BLOCK(swapFile2), name2);
     // No exchange can be under way before the first image: a swap file 2 is left over from
     // one that was cut short, and an exchange would find it in its way.
     DeleteSwapFile(name2);
@@ -112,6 +103,12 @@ bool WriteImageToDisk(FarPtr region, int32_t bytes) {
     return ok;
 }
 }  // namespace
+
+void DeleteSwapFile(const char* name) {
+    if (name[0] == 0) return;
+    FileSetAttributes(name, 0);
+    FileDelete(name);
+}
 
 void SerialGuardMark() {
     for (int port = 0; port < 4; ++port) {

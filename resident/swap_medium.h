@@ -16,3 +16,6 @@ struct SwapRoomShortfall {
     char drive = 0;
 };
 SwapRoomShortfall DiskRoomShortfall();
+
+// Takes a swap file's hidden and system attributes away, then the file; an empty name is none.
+void DeleteSwapFile(const char* name);

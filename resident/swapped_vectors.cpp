@@ -21,9 +21,8 @@ bool AccessInEms(uint8_t vector, FarPtr& handler, bool write) {
 }
 
 bool AccessOnDisk(uint8_t vector, FarPtr& handler, bool write) {
-    char name[68];
-    for (int i = 0; i < 68; ++i) name[i] = char(BlockRead<uint8_t>(BLOCK(swapFile2) + size_t(i)));
-    name[67] = 0;
+    char name[SwapFileNameBytes];
+    SwapFileName(BlockField(0), BLOCK(swapFile2), name);
     FileHandle file;
     if (FileOpen(name, write ? OpenMode::ReadWrite : OpenMode::Read, file) != 0) return false;
     uint32_t position;

@@ -17,7 +17,15 @@
 # The frames form a stack: a call may lead to a call back into the first segment. Nesting is
 # bounded by the layers (the pop-up calls the data layer, which calls the platform below it,
 # which calls nothing above it; start-up code calls the manager, which calls start-up helpers
-# that call only the platform), a few levels, far below FarCallDepth.
+# that call only the platform), a few levels, below FarCallDepth. A call past the last frame
+# is not made: the entry gives the frames up and ends the program with a message
+# (FarCallsTooDeep), since it could not return to its caller.
+#
+# The frames, FarCallTarget and FarCallSavedEbx are one set for the whole program: no handler
+# that can interrupt C++ code (timer, keyboard, the mouse event recorder, Ctrl-C, critical
+# errors) may call C++ code, or it would take them over half way through a call. The pop-up
+# entry, which the kernel calls only while no C++ code of the image runs, is the one exception;
+# the segment check proves the rule on the linked program.
 
     .code16
 
@@ -47,10 +55,13 @@ FarIntoSecond:
     .size FarIntoSecond, 4
 
 # One body for both entries; each runs in its own segment so that its near call lands there.
-.macro FAR_ENTRY name
+# stop: how that segment calls FarCallsTooDeep in the main segment.
+.macro FAR_ENTRY name, stop
 \name:
     movl %ebx, FarCallSavedEbx
     movzwl FarCallTop, %ebx
+    cmpw $FarCallFrames + FarCallDepth * 8, %bx
+    jae 1f
     addw $8, FarCallTop             # the frame is taken before it is written
     popl (%ebx)                     # far return into the stub
     popl 4(%ebx)                    # near return into the stub's caller
@@ -61,13 +72,23 @@ FarIntoSecond:
     pushl -8(%ecx)
     subw $8, FarCallTop             # and given back only once it has been read
     lretw
+1:  movw $FarCallFrames, FarCallTop # nothing returns through the frames again
+    \stop
     .size \name, . - \name
+.endm
+
+.macro STOP_NEAR
+    calll FarCallsTooDeep
+.endm
+.macro STOP_FAR
+    movw $FarCallsTooDeep, FarCallTarget
+    lcallw *FarIntoMain
 .endm
 
     .section .text.far_entry, "ax"
     .type FarEntryMain, @function
-    FAR_ENTRY FarEntryMain
+    FAR_ENTRY FarEntryMain, STOP_NEAR
 
     .section .text2.far_entry, "ax"
     .type FarEntrySecond, @function
-    FAR_ENTRY FarEntrySecond
+    FAR_ENTRY FarEntrySecond, STOP_FAR

@@ -11,6 +11,7 @@ extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
 extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
 extern char KernelSwapError[], KernelAfterProcedure[];
 extern char KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
+extern char KernelPrivateStack[], KernelPrivateStackTop[];
 void PopupThunk();
 void PopupDosFilter();
 extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
@@ -23,7 +24,7 @@ const char* const symbols[] = {
     KernelManagerBlock, KernelBusyFlags, KernelHookList, KernelEnhancedKeyboard,
     KernelTestCriticalWhenIdle, KernelProgramDs,
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
-    KernelIretStub, KernelRemoteEntry, KernelSwapDrive,
+    KernelIretStub, KernelRemoteEntry, KernelSwapDrive, KernelPrivateStack, KernelPrivateStackTop,
 };
 }  // namespace
 

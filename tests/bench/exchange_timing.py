@@ -1,6 +1,6 @@
 """Prints how long Chronex's swap exchange takes with EMS and with a disk, against a plain copy
 of the same bytes, measured inside DOS at fixed cycles in DOSBox, and how deep the kernel's
-private stack went meanwhile.
+private stack went meanwhile (read by the harness when the session stops).
 
 An instrumented copy of the program is built (the kernel assembled with CHRONEX_BENCH) into
 its own build folder; it stamps the BIOS tick count and PIT channel 0's counter before and
@@ -24,8 +24,7 @@ CYCLES = 20000
 ROUNDS = 5
 PIT_HZ = 1193182
 STAMPS = 6
-RECORD = STAMPS * 6 + 2   # the stamps, then the private stack's bytes never written
-STACK_BYTES = 256
+RECORD = STAMPS * 6
 ROOT = Path(__file__).resolve().parent.parent.parent
 BENCH_BUILD = ROOT / "build" / "bench"
 
@@ -54,12 +53,12 @@ def measure(ems):
             dos.type_text("q")
             dos.wait_for(lambda s: MENU not in s, timeout=30)
         data = dos.wait_file("XCHBENCH.BIN", lambda d: len(d) >= ROUNDS * RECORD, timeout=30)
+    stack = dos.deepest_stack_use()
     rounds = []
     for r in range(ROUNDS):
         stamps = [moment(*struct.unpack_from("<IH", data, r * RECORD + i * 6)) for i in range(STAMPS)]
         rounds.append((stamps[1] - stamps[0], stamps[3] - stamps[2], stamps[5] - stamps[4]))
-    unused = struct.unpack_from("<H", data, ROUNDS * RECORD - 2)[0]
-    return rounds, STACK_BYTES - unused
+    return rounds, stack
 
 
 def milliseconds(counts):
@@ -79,7 +78,8 @@ def main():
               f" (reference {limit})")
         print(f"        swap-out exchange {milliseconds(swap_out):6.2f} ms, {swap_out / plain:4.2f} times"
               f" (reference {limit})")
-        print(f"        private stack: deepest use {stack} of {STACK_BYTES} bytes")
+        print(f"        private stack: deepest use {stack} of {harness.PRIVATE_STACK_BYTES} bytes"
+              " (DOSBox's DOS, which uses none of its callers' stack)")
 
 
 if __name__ == "__main__":

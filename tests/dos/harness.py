@@ -544,6 +544,63 @@ def _dos_lines(lines):
 
 
 # --------------------------------------------------------------------------
+# The resident kernel's private stack
+
+# Start-up fills the kernel's private stack (resident/kernel.S) with word i = 5300h + i from
+# its bottom up (PrivateStackFillWord in resident/kernel_link.h); the words still holding it
+# were never written. Every session reads it out of DOSBox's memory before it stops DOSBox,
+# and a session fails when a resident copy it found had fewer than PRIVATE_STACK_MARGIN bytes
+# never written: the rest of the stack is what a real BIOS, DOS and other programs' interrupt
+# handlers have to run on.
+PRIVATE_STACK_BYTES = 256
+PRIVATE_STACK_MARGIN = 96
+_STACK_FILL_HIGH = 0x53
+_STACK_BOTTOM = bytes(b for i in range(4) for b in (i, _STACK_FILL_HIGH))
+# Each session's deepest use is added here (one line: script, EMS or disk, bytes used), for
+# make bench; make test starts it afresh.
+STACK_LOG_NAME = "private_stack.log"
+
+
+def untouched_stack_bytes(memory, at):
+    """Bytes from the stack's bottom at memory[at] up that still hold the fill pattern."""
+    words = 0
+    while words < PRIVATE_STACK_BYTES // 2 and \
+            memory[at + 2 * words:at + 2 * words + 2] == bytes((words, _STACK_FILL_HIGH)):
+        words += 1
+    return 2 * words
+
+
+def private_stacks_in_process(pid):
+    """Bytes never written of every private stack found in the process's memory (DOSBox's
+    emulated memory is one of its private mappings): one figure per copy of the kernel that
+    was placed in memory during the session, its own unloaded ones included, as long as the
+    memory was not used again."""
+    found = []
+    try:
+        with open(f"/proc/{pid}/maps") as listing:
+            maps = listing.read().splitlines()
+        memory_file = open(f"/proc/{pid}/mem", "rb", 0)
+    except OSError:
+        return found
+    with memory_file:
+        for line in maps:
+            fields = line.split()
+            if not fields[1].startswith("rw") or len(fields) > 5:
+                continue   # the emulated memory is anonymous and writable
+            start, end = (int(x, 16) for x in fields[0].split("-"))
+            try:
+                memory_file.seek(start)
+                memory = memory_file.read(end - start)
+            except (OSError, OverflowError, ValueError):
+                continue
+            at = memory.find(_STACK_BOTTOM)
+            while at >= 0:
+                found.append(untouched_stack_bytes(memory, at))
+                at = memory.find(_STACK_BOTTOM, at + 1)
+    return found
+
+
+# --------------------------------------------------------------------------
 # The session
 
 def umb_default():
@@ -601,6 +658,7 @@ class DosSession:
         self._decoder = None
         self._log = None
         self._shots = 0
+        self.stack_left = []     # per copy of the kernel found when DOSBox stopped
 
     # ---- life cycle
 
@@ -621,9 +679,39 @@ class DosSession:
             print(f"[harness] kept session folder {self.root}", file=sys.stderr)
         else:
             shutil.rmtree(self.root, ignore_errors=True)
+        if exc_type is None:
+            self.check_private_stack()
         return False
 
+    def check_private_stack(self):
+        """Fails when a resident copy's private stack had fewer than the margin's bytes left."""
+        if self.stack_left and min(self.stack_left) < PRIVATE_STACK_MARGIN:
+            raise AssertionError(
+                f"the kernel's private stack had {min(self.stack_left)} of its {PRIVATE_STACK_BYTES} bytes "
+                f"never written, fewer than the {PRIVATE_STACK_MARGIN} kept for a real BIOS, DOS and other "
+                "programs' handlers")
+
+    def deepest_stack_use(self):
+        """The deepest use of a private stack found when DOSBox stopped, None when none was."""
+        return PRIVATE_STACK_BYTES - min(self.stack_left) if self.stack_left else None
+
+    def read_private_stacks(self):
+        """Reads the private stacks now (stop() does it too): a copy's memory given back by an
+        unload holds its reading only until the next program is loaded there."""
+        if self.dosbox is None or self.dosbox.poll() is not None:
+            return
+        left = private_stacks_in_process(self.dosbox.pid)
+        self.stack_left += left
+        if left:
+            line = f"{Path(sys.argv[0]).stem} {'EMS' if self.ems else 'disk'} {PRIVATE_STACK_BYTES - min(left)}\n"
+            try:
+                with open(self.build / STACK_LOG_NAME, "a") as log:
+                    log.write(line)
+            except OSError:
+                pass
+
     def stop(self):
+        self.read_private_stacks()
         for attr in ("dosbox", "xvfb"):
             proc = getattr(self, attr)
             if proc is None:

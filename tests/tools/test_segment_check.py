@@ -1,4 +1,5 @@
-"""The segment check against small programs of two code segments, one reference each.
+"""The segment check against small programs of two code segments, one reference each, and
+against handlers that must not reach C++ code.
 
 Each case assembles a few lines into the second segment (.text2), the main segment (.text)
 or data, links them as the program is linked (each code segment at offset 0, relocations
@@ -19,6 +20,7 @@ SECTIONS {
     .text 0 : AT(0x1000) { *(.text .text.*) }
     .text2 0 : AT(0x3000) { *(.text2 .text2.*) }
     .data 0 : AT(0x5000) { *(.data .data.*) }
+    .kernel 0 : AT(0x7000) { *(.kernel .kernel.*) }
     /DISCARD/ : { *(.note*) }
 }
 """
@@ -99,9 +101,63 @@ CASES = [
 ]
 
 DATA_CASES = [
+    ("the kernel holds the address of a main-segment function", "    .section .kernel, \"awx\"\n    .word MainWork",
+     "the kernel reaches C++ code only through the pop-up entry"),
     ("data holds the address of second-segment code", "    .word SecondWork",
      "holds the address of SecondWork"),
     ("data holds the address of a main-segment function", "    .word MainWork", None),
+]
+
+
+
+def handler_source(section, name, lines):
+    """A handler (its lines end it, or fall through into the helper label after them) and the
+    pointers it may or may not call through. Kernel code cannot name C++ code at all (a case
+    of its own), so there the helper calls nothing."""
+    call = "" if section.startswith(".kernel") else "    calll MainWork"
+    return f"""
+    .section {section}, "ax"
+    .globl {name}
+{name}:
+{lines}
+helper:
+{call}
+    ret
+prev08: .long 0
+currentProcedure: .long 0
+unknownPointer: .long 0
+"""
+
+
+# An interrupt-sharing header at the start of a hooked entry, its next handler 0 until hooked.
+ISP_HEADER = "    .byte 0xEB, 0x10\n    .long 0\n    .word 0x424B\n    .byte 0, 0xEB, 0\n    .space 7\n"
+
+HANDLER_CASES = [
+    # (what, section, handler, its instructions, the fault the check names or None)
+    ("the mouse recorder keeps to itself", ".text.recorder", "MouseEventRecorder",
+     "    movw %bx, %cs:prev08\n    iret", None),
+    ("the mouse recorder calls a C++ function", ".text.recorder", "MouseEventRecorder",
+     "    calll MainWork\n    iret", "MouseEventRecorder (the mouse driver's event handler) reaches MainWork"),
+    ("the mouse recorder jumps to a label that calls C++", ".text.recorder", "MouseEventRecorder",
+     "    jmp helper\n    iret", "MouseEventRecorder (the mouse driver's event handler) reaches MainWork"),
+    ("the mouse recorder falls through into a label that calls C++", ".text.recorder", "MouseEventRecorder",
+     "    cmpb $0, %al\n    je 1f\n1:  nop", "MouseEventRecorder (the mouse driver's event handler) reaches MainWork"),
+    ("the DOS filter calls second-segment code through its stub", ".text.filter", "PopupDosFilter",
+     '    calll "ToSecond.SecondWork"\n    iret', "PopupDosFilter (int 21h while a pop-up runs) reaches ToSecond.SecondWork"),
+    ("the timer chains to the previous handler through its header", ".kernel", "KernelInt08",
+     ISP_HEADER + "    lcallw *%cs:KernelInt08 + 2\n    ljmpw *%cs:KernelInt08 + 2\n    iret", None),
+    ("the timer jumps through another field of its header", ".kernel", "KernelInt08",
+     ISP_HEADER + "    ljmpw *%cs:KernelInt08 + 6\n    iret", "a pointer the check does not know"),
+    ("the timer chains through a pointer with no header", ".kernel", "KernelInt08",
+     "    ljmpw *%cs:prev08\n    iret", "ljmps through prev08, a pointer the check does not know"),
+    ("the timer makes the pop-up entry's call", ".kernel", "KernelInt08",
+     "    lcallw *%cs:currentProcedure\n    iret", None),
+    ("the timer calls through a pointer the check does not know", ".kernel", "KernelInt08",
+     "    lcallw *%cs:unknownPointer\n    iret", "lcalls through unknownPointer, a pointer the check does not know"),
+    ("the timer calls through a register", ".kernel", "KernelInt08",
+     "    calll *%eax\n    iret", "KernelInt08 (timer) calls through *%eax, a pointer the check does not know"),
+    ("the timer makes a far call to a fixed address", ".kernel", "KernelInt08",
+     "    lcallw $0x1234, $0x10\n    iret", "makes a far lcall"),
 ]
 
 
@@ -129,6 +185,17 @@ class SegmentCheckTest(unittest.TestCase):
         for what, section, lines, fault in CASES:
             with self.subTest(what):
                 self.expect(self.check(case_source(section, lines)), fault)
+
+    def test_handlers_reach_no_cpp_code(self):
+        for what, section, name, lines, fault in HANDLER_CASES:
+            with self.subTest(what):
+                self.expect(self.check(handler_source(section, name, lines)), fault)
+
+    def test_a_kernel_without_one_of_its_handlers_is_refused(self):
+        source = handler_source(".kernel", "KernelInt08", "    nop") + "KernelManagerBlock: .space 4\n"
+        result = self.check(source)
+        self.expect(result, "the kernel has no handler KernelInt09 (keyboard)")
+        self.assertNotIn("no handler KernelInt08", result.stderr)
 
     def test_data_references(self):
         for what, line, fault in DATA_CASES:

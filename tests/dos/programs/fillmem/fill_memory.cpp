@@ -36,10 +36,8 @@ struct Context {
 Context before, now;
 
 void ReadContext(Context& context) {
-    Registers r = NewRegisters(0x5100);
-    CallInterrupt(0x21, r);
-    context.psp = r.bx();
-    r = NewRegisters(0x2F00);
+    context.psp = GetCurrentPsp();
+    Registers r = NewRegisters(0x2F00);
     CallInterrupt(0x21, r);
     context.dta = MakeFar(r.es, r.bx());
     r = NewRegisters(0x3300);
