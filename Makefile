@@ -37,7 +37,7 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 ENTRY_CPP := platform/dos/program_start.cpp
 SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/status_option.cpp shell/export_option.cpp \
   shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
-  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
+  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \

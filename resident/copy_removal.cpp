@@ -11,6 +11,7 @@
 #include "resident/dos_safety.h"
 #include "platform/ems.h"
 #include "platform/mouse.h"
+#include "platform/sound.h"
 #include "resident/manager_internal.h"
 #include "resident/hook_chain.h"
 #include "resident/multiplex.h"
@@ -115,6 +116,13 @@ bool RemoveResidentCopy(FarPtr record) {
         FarWrite8(enabled, wasEnabled);
         return false;
     }
+    // A lapse tone the copy sounds now would never end once its timer handler is gone.
+    InterruptsOff();
+    if (FarRead8(InBlock(block, BLOCK(toneTicks))) != 0) {
+        FarWrite8(InBlock(block, BLOCK(toneTicks)), 0);
+        PutSpeakerBits(FarRead8(InBlock(block, BLOCK(toneSpeakerBits))));
+    }
+    InterruptsOn();
     Unhook(plan);
     UnlinkCopy(block);
     CloseHandlesOf(psp);
@@ -154,6 +162,9 @@ UnloadOutcome AskOrRemove(FarPtr record, FarPtr block) {
         // back; nothing runs in between to reuse it.
         if (ReadKernel<int32_t>(result) == 1) return UnloadOutcome::Unloaded;
     }
+    // The remote entry refuses while a pop-up of the copy runs, and nothing may be taken apart
+    // under it.
+    if (!IsNil(block) && FarRead8(InBlock(block, BLOCK(inPopup))) != 0) return UnloadOutcome::Busy;
     return RemoveResidentCopy(record) ? UnloadOutcome::Unloaded : UnloadOutcome::Refused;
 }
 }  // namespace

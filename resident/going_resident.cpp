@@ -114,7 +114,11 @@ void KernelInit() {
     BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
-    WriteKernel(KernelAddress(KernelSymbol::ProgramDs), NearDataSegment());
+    // Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and
+    // Ctrl-C are ignored, a critical error fails the call.
+    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
+                                    KernelAddress(KernelSymbol::CriticalError)};
+    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
 
     WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
     uint16_t flags = 0;

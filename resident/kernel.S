@@ -29,24 +29,36 @@
     .equ VECTOR_CHUNK,     64           # a swap file's vector table comes in through this
 
     .section .kernel, "awx"
-    .space 16                           # nothing lives at offset 0
+# The first 16 bytes hold no code and no field the C++ side reads as a pointer.
+# While no pop-up runs: the kernel's own Ctrl-Break, Ctrl-C and critical-error handlers (set by
+# start-up); while one runs: the interrupted program's, which change places with them.
+    .globl KernelBreakVectors, KernelTableFingerprint
+KernelBreakVectors:
+breakVectors:            .space 12
+# The fingerprint of the image's vector table on the swap medium, as the kernel or start-up
+# last wrote it there: a table read at swap-in must match it before any of its vectors is used.
+KernelTableFingerprint:
+tableFingerprint:        .long 0
 
 # ---------------------------------------------------------------- data ----
     .globl KernelManagerBlock
-KernelManagerBlock:      .space MB_SIZE
+KernelManagerBlock:
+# The pop-up entries, the block's first field: the kernel calls them through this name.
+popupProcedureTable:     .space MB_SIZE
+    .if MB_popupProcedures
+    .error "the pop-up entries must be the manager block's first field"
+    .endif
     .globl KernelBusyFlags, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
-    .globl KernelProgramDs, KernelProgramPsp
-    .globl KernelDos3, KernelNetworkAtStart, KernelSwapError
+    .globl KernelProgramPsp
+    .globl KernelDos3, KernelNetworkAtStart
 KernelBusyFlags:         .word 0
 multiplexSignature:      MULTIPLEX_SIGNATURE
 multiplexSignatureEnd:
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
-KernelProgramDs:         .word 0
 KernelProgramPsp:        .word 0
 KernelDos3:              .byte 1
 KernelNetworkAtStart:    .byte 0
-KernelSwapError:         .word 0
     .globl KernelSwapDrive
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
@@ -57,19 +69,14 @@ guardSlots:              .space 11 * 4
 guardBx:                 .word 0
 guardReturn:             .word 0
 
-# DOS's entry while a pop-up runs, and the critical error its last call met: the pop-up side
-# sets its DOS filter (which lies in the image) and leaves DOS's entry here, to be put back
-# before the image goes out.
-    .globl KernelDosEntry, KernelCriticalErrorCode
-KernelDosEntry:
-dosEntry:                .long 0
+# The critical error the last DOS call of a pop-up met: the pop-up side's DOS filter (which lies
+# in the image) reads it here.
+    .globl KernelCriticalErrorCode
 KernelCriticalErrorCode:
 criticalErrorCode:       .byte 0
 interruptedSs:           .word 0
 interruptedEsp:          .long 0
 interruptedPsp:          .word 0
-currentProcedure:        .long 0
-currentStack:            .long 0
 blockTypeWhileIn:        .byte 0x5A
 bytesLeft:               .long 0
 unitSegment:             .word 0
@@ -79,9 +86,6 @@ statusPage:              .byte 0
 statusCursor:            .word 0
 statusSaved:             .byte 0
 statusCells:             .space 160
-# The interrupted program's Ctrl-Break, Ctrl-C and critical-error vectors: the kernel's own are
-# set before any exchange, so the vector table on the swap medium holds the kernel's there.
-breakVectors:            .space 12
 vectorChunk:             .space VECTOR_CHUNK
 networkRequest:          .word 1
                          .byte 0x46
@@ -136,7 +140,8 @@ privateStackTop:
     .equ statusRow,         KernelManagerBlock + MB_statusRow
     .equ serialSave,        KernelManagerBlock + MB_serialSave
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
-    .equ returnContext,     KernelManagerBlock + MB_returnContext
+    .equ toneTicks,         KernelManagerBlock + MB_toneTicks
+    .equ toneSpeakerBits,   KernelManagerBlock + MB_toneSpeakerBits
     .equ multiplexNumber,   KernelManagerBlock + MB_multiplexNumber
     .equ hotKeyList,        KernelManagerBlock + MB_hotKeyList
     .equ regionSegment,     KernelManagerBlock + MB_regionSegment
@@ -294,10 +299,10 @@ KernelIretStub:
 
 # Counting down once: a request that waited through enough busy ticks lapses. The user hears
 # that the key came too late to be served: a short tone, made straight at the speaker ports
-# because neither the BIOS nor DOS may be called from here.
+# because neither the BIOS nor DOS may be called from here. Port 61h's two speaker bits as they
+# were before it are kept, once per tone, to be put back when it ends.
     .equ TONE_DIVISOR, 1193             # 1,193,182 Hz / 1193: about 1 kHz
     .equ TONE_TICKS, 2                  # about 110 ms
-toneTicks:               .byte 0
 countDownOnce:
     decw %cs:countdown
     jnz 1f
@@ -313,11 +318,28 @@ countDownOnce:
     movb %ah, %al
     outb %al, $0x42
     inb $0x61, %al
-    orb $0x03, %al                      # gate channel 2 and connect it to the speaker
+    cmpb $0, %cs:toneTicks              # a tone sounding already: its bits are kept
+    jne 2f
+    pushw %ax
+    andb $0x03, %al
+    movb %al, %cs:toneSpeakerBits
+    popw %ax
+2:  orb $0x03, %al                      # gate channel 2 and connect it to the speaker
     outb %al, $0x61
     popw %ax
     movb $TONE_TICKS, %cs:toneTicks
 1:  ret
+
+# The tone stops: port 61h's two speaker bits go back as they were before it. Channel 2's
+# divisor cannot be read back, so it stays the tone's.
+endTone:
+    pushw %ax
+    inb $0x61, %al
+    andb $0xFC, %al
+    orb %cs:toneSpeakerBits, %al
+    outb %al, $0x61
+    popw %ax
+    ret
 
 # ------------------------------------------------------------ timer 08h ----
 # The lapse tone ends on its own ticks, whatever a new request does meanwhile; the other bits
@@ -327,11 +349,7 @@ timerHandler:
     je timerRequest
     decb %cs:toneTicks
     jnz timerRequest
-    pushw %ax
-    inb $0x61, %al
-    andb $0xFC, %al
-    outb %al, $0x61
-    popw %ax
+    call endTone
 timerRequest:
     cmpw $0, %cs:countdown
     jne 1f
@@ -477,8 +495,7 @@ registryRecord:
     pushw %cs
     popw %es
     movw $moduleRecord, %di
-    movl $0, %cs:moduleRecord + MR_NEXT
-    iret
+    jmp 1f
 
 registryBiosArea:
     pushw %ds
@@ -487,8 +504,8 @@ registryBiosArea:
     movw $moduleRecord, 0xF0
     movw %cs, 0xF2
     popw %ds
-    movl $0, %cs:moduleRecord + MR_NEXT
     movw $0x1F1F, %ax
+1:  movl $0, %cs:moduleRecord + MR_NEXT
     iret
 
 # ------------------------------------------------------------ DOS idle 28h ----
@@ -561,11 +578,10 @@ tryPopupSafe:
     popw %es
     popw %ds
     popal
-    movb $1, %cs:popupsEnabled
-endInterrupt:
-    iret
+    jmp 2f
 dosBusy:
-    movb $1, %cs:popupsEnabled
+2:  movb $1, %cs:popupsEnabled
+endInterrupt:
     iret
 
 # ZF clear when DOS is busy: InDOS or the critical-error flag is set. Registers are kept (AX
@@ -587,23 +603,22 @@ dosBusyNow:
     popw %ax
     ret
 
-# bx = pop-up number 1..8: its procedure, stack and index become current.
+# bx = pop-up number 1..8: its index (into the procedures and the stacks) becomes current.
 selectPopup:
     decw %bx
     shlw $2, %bx
     movw %bx, %cs:currentIndex
-    movl %cs:procedures(%bx), %eax
-    movl %eax, %cs:currentProcedure
-    movl %cs:stacks(%bx), %eax
-    movl %eax, %cs:currentStack
     ret
 
 # ---------------------------------------------------------- RemoteEntry ----
     .globl KernelRemoteEntry
+# Refused while a pop-up runs: the caller finds inPopup set and no result.
 KernelRemoteEntry:
     cmpb $0, %cs:remotePopup
-    jne 1f
-    lretw
+    je 2f
+    cmpb $0, %cs:inPopup
+    je 1f
+2:  lretw
 1:  pushfw
     pushal
     pushw %ds
@@ -718,19 +733,18 @@ RunPopup:
     movw KernelProgramPsp, %bx
     movb $0x50, %ah
     call dosBracketed
+    call exchangeBreakVectors           # before the first DOS call that can meet a disk
 
     cmpb $0, diskChosen
-    je 2f
+    je swapIn
     movw $0x4300, %ax                   # the image file must still be there
     movw $swapFile1, %dx
     int $0x21
-    jc 3f
+    jc refusePopup
     movw $swapFile2, %dx                # a swap file 2 left over holds nothing needed now
     call deleteSwapFile
     call roomForSecondSwapFile
-3:  movw %ax, KernelSwapError
-2:  cmpw $0, KernelSwapError
-    je swapIn
+    jnc swapIn
 refusePopup:
     movb $0x40, %ah
     movw $1, %bx
@@ -757,8 +771,6 @@ swapIn:
     call showStatus
     call serialSaveAndDisable
     call exchangeBlockHeader
-    call saveBreakVectors
-    call setBreakAndCriticalHandlers
     BENCH_STAMP 0
     call exchangeIn
     BENCH_STAMP 1
@@ -767,29 +779,18 @@ swapIn:
     jmp refusePopup
 1:  call restoreStatus
 
-    movl currentStack, %eax             # the pop-up's own stack
-    movw currentStack + 2, %ss
+    movw currentIndex, %bx              # the pop-up's own stack
+    movl stacks(%bx), %eax
+    movw stacks + 2(%bx), %ss
     movzwl %ax, %esp
-    movw %ss, %cs:returnContext
-    movw %sp, %cs:returnContext + 2
-    movw $afterProcedure, %cs:returnContext + 4
-    movw %cs, %cs:returnContext + 6
-    testw $FLAG_MOUSE, %cs:managerFlags
-    jz 1f
-    movw $0x0002, %ax
-    int $0x33
-1:  movw %cs:KernelProgramDs, %ax
-    movw %ax, %ds
-    movw %ax, %es
     sti
-    lcallw *%cs:currentProcedure
+    lcallw *%cs:popupProcedureTable(%bx)         # the thunk sets DS and ES from SS
+# The pop-up side has put DOS's entry back in front of its own DOS filter and the image's
+# vectors are in force again.
     .globl KernelAfterProcedure
 KernelAfterProcedure:
 afterProcedure:
     cli
-    lds %cs:dosEntry, %dx
-    movw $0x2521, %ax
-    int $0x21
     movw %cs, %ax
     movw %ax, %ss
     movl $privateStackTop, %esp
@@ -800,7 +801,6 @@ afterProcedure:
 
     movw $textSwappingOut, %si
     call showStatus
-    call setBreakAndCriticalHandlers
     BENCH_STAMP 2
     call exchangeOut
     BENCH_STAMP 3
@@ -814,6 +814,7 @@ afterProcedure:
     int $0x33
 1:
 restorePsp:
+    call exchangeBreakVectors
     movw interruptedPsp, %bx
     movb $0x50, %ah
     call dosBracketed
@@ -829,10 +830,8 @@ restorePsp:
 1:  ret
 
 # What the swap-in set up before the exchange, undone in reverse order: the other program's
-# break and critical-error vectors, memory block header, serial ports, status row and mouse
-# handler come back.
+# memory block header, serial ports, status row and mouse handler come back.
 undoSetUp:
-    call restoreBreakVectors
     call exchangeBlockHeader
     call serialRestore
     call restoreStatus
@@ -848,28 +847,26 @@ undoSetUp:
 1:  ret
 
 # The exchange writes the second swap file beside the first: without room for it the pop-up
-# is refused now rather than ending in the fatal stop half way. Returns ax = 0 when there
-# is room, otherwise 39 (disk full).
+# is refused now rather than ending in the fatal stop half way. Carry when there is no room.
 roomForSecondSwapFile:
     movb $0x36, %ah
     movb KernelSwapDrive, %dl
     int $0x21
     cmpw $0xFFFF, %ax
-    je 2f
+    stc
+    je 1f
     movzwl %ax, %eax
     movzwl %cx, %ecx
     mull %ecx
-    jc 1f                               # more than 4 GB free
+    jc 2f                               # more than 4 GB free
     movzwl %bx, %ecx
     mull %ecx
-    jc 1f
+    jc 2f
     movl swapBytes, %ecx
     addl $MB_SAVED_VECTOR_BYTES, %ecx
-    cmpl %ecx, %eax
-    jb 2f
-1:  xorw %ax, %ax
-    ret
-2:  movw $39, %ax
+    cmpl %ecx, %eax                     # carry: less free than that
+1:  ret
+2:  clc
     ret
 
 # DOS 2 needs the critical-error flag raised around PSP changes; later DOS does not.
@@ -888,12 +885,9 @@ dosBracketed:
 1:  int $0x21
     ret
 
-# Carry set when a network shell reports a login.
+# Carry set when a network shell reports a login. Its callers keep every register around
+# RunPopup.
 networkLogin:
-    pushw %ds
-    pushw %es
-    pushw %si
-    pushw %di
     pushw %cs
     popw %ds
     pushw %cs
@@ -909,11 +903,7 @@ networkLogin:
     cmpl $0, networkObject
     je 1f
     stc
-1:  popw %di
-    popw %si
-    popw %es
-    popw %ds
-    ret
+1:  ret
 
 # While swapped in DOS sees the program's block as the last one, as large as when it ran and
 # owned by the copy's PSP: the region's header's type, owner and size change places with these,
@@ -956,57 +946,40 @@ exchangeVectors:
     popw %ds
     ret
 
-# The interrupted program's vectors 1Bh, 23h and 24h are kept while the kernel's own are set.
-saveBreakVectors:
-    pushw %ds
-    xorw %si, %si
-    movw %si, %ds
-    movw $breakVectors, %di
-    movw $0x1B * 4, %si
-    cli
-    movsl
-    movw $0x23 * 4, %si
-    movsl
-    movsl
-    sti
-    popw %ds
-    ret
-
-restoreBreakVectors:
+# Vectors 1Bh, 23h and 24h change places with the break vectors, with interrupts disabled:
+# once the copy's PSP is current the kernel's handlers go in and the interrupted program's are
+# kept, and they change back, its own table in force again, before its PSP is. Every vector
+# table the kernel and start-up write to the swap medium holds the kernel's three, so no
+# other program's critical-error handler runs for a swap file or inside a pop-up, the first
+# one included.
+exchangeBreakVectors:
+    cld
     pushw %es
     xorw %di, %di
     movw %di, %es
     movw $breakVectors, %si
     movw $0x1B * 4, %di
     cli
-    movsl
+    call 1f
     movw $0x23 * 4, %di
-    movsl
-    movsl
+    call 1f
+    call 1f
     sti
     popw %es
     ret
-
-setBreakAndCriticalHandlers:
-    movw $0x251B, %ax
-    movw $KernelIretStub, %dx
-    int $0x21
-    movw $0x2523, %ax
-    int $0x21
-    movw $0x2524, %ax
-    movw $KernelCriticalError, %dx
-    int $0x21
+1:  lodsl
+    xchgl %eax, %es:(%di)
+    movl %eax, -4(%si)
+    scasl                               # di on to the next vector
     ret
 
 # ---------------------------------------------------- pop-up-only handlers ----
     .globl KernelCriticalError
 KernelCriticalError:
-    pushw %di
-    andw $0x1F, %di
-    addw $150, %di
-    movw %di, %ax
+    movw %di, %ax                       # the error in DI's low byte
+    andb $0x1F, %al
+    addb $150, %al
     movb %al, %cs:criticalErrorCode
-    popw %di
     movb $3, %al
     cmpb $0, %cs:KernelDos3
     jne 1f
@@ -1205,6 +1178,15 @@ diskIn:
     int $0x21
     jc 8f
     movw %ax, transferHandle
+    xorw %bp, %bp                       # its vector table is checked whole first
+    call readVectors
+    jc 3f
+    cmpl tableFingerprint, %edx
+    jne 3f
+    xorw %dx, %dx
+    call seekTransfer
+    jc 3f
+    incw %bp
     call readVectors                    # the image's vectors before its memory
     jc 2f
     movb $0x3F, %bl
@@ -1213,6 +1195,8 @@ diskIn:
     jnc 9f
     movw $swapFile2, %dx                # the image came in only in part: the memory goes back
     call readBack
+    jmp 8f
+3:  call closeTransfer                  # nothing came in: memory and vectors are as they were
 8:  movw $swapFile2, %dx
     call deleteSwapFile
     stc
@@ -1230,7 +1214,7 @@ exchangeOut:
 # never runs; /U removes the copy from outside. Only a memory that cannot be read back stops
 # the PC.
 diskOut:
-    movw $0x3D01, %ax
+    movw $0x3D02, %ax
     movw $swapFile1, %dx
     int $0x21
     jc 1f
@@ -1239,6 +1223,14 @@ diskOut:
     jc 3f
     movb $0x40, %bl
     call transferRegion
+    jc 3f
+    xorw %dx, %dx                       # the next swap-in checks the table against what
+    call seekTransfer                   # the file holds now
+    jc 3f
+    xorw %bp, %bp
+    call readVectors
+    jc 3f
+    movl %edx, tableFingerprint
 3:  call closeTransfer
     jnc 2f
 1:  pushw %cs
@@ -1266,6 +1258,7 @@ deleteSwapFile:
 # before its vectors, or the PC stops, since nothing may run in a memory that is neither
 # program's.
 readBack:
+    movw $1, %bp                        # its vectors go into the table
     movw $0x3D00, %ax
     int $0x21
     jc 1f
@@ -1309,37 +1302,54 @@ writeVectors:
     stc
 1:  ret
 
-# The transfer file's vector table becomes the one in force, a few vectors at a time with
-# interrupts disabled: every vector is whole at any moment, and each handler, the image's
-# or the other program's, is still in memory until the region changes. Carry on any failure,
-# with the table changed in part.
+# The transfer file's vector table, read from where the file stands through vectorChunk.
+# bp = 0: only its fingerprint, returned in edx. Otherwise it becomes the one in force, a few
+# vectors at a time with interrupts disabled: every vector is whole at any moment, and each
+# handler, the image's or the other program's, is still in memory until the region changes.
+# Carry on any failure, with the table changed in part.
 readVectors:
     xorw %di, %di
-1:  pushw %di
+    xorl %edx, %edx
+1:  pushl %edx
+    pushw %di
     movb $0x3F, %ah
     movw transferHandle, %bx
     movw $VECTOR_CHUNK, %cx
     movw $vectorChunk, %dx
     int $0x21
     popw %di
+    popl %edx
     jc 3f
     cmpw %cx, %ax
     jne 2f
-    pushw %es
-    xorw %ax, %ax
-    movw %ax, %es
     movw $vectorChunk, %si
     shrw $2, %cx
+    testw %bp, %bp
+    jnz 4f
+    call fingerprintDwords
+    addw $VECTOR_CHUNK, %di
+    jmp 5f
+4:  pushw %es
+    xorw %ax, %ax
+    movw %ax, %es
     cli
     rep movsl
     sti
     popw %es
-    cmpw $MB_SAVED_VECTOR_BYTES, %di
+5:  cmpw $MB_SAVED_VECTOR_BYTES, %di
     jb 1b
-    clc
     ret
 2:  stc
 3:  ret
+
+# ds:si = cx dwords of a vector table: each joins the fingerprint in edx, turned first so that
+# a vector's place counts as well as its value. Start-up's VectorTableFingerprint is the same.
+fingerprintDwords:
+1:  lodsl
+    roll $3, %edx
+    addl %eax, %edx
+    loop 1b
+    ret
 
 # bl = 3Fh (read) or 40h (write): the whole region in 32 KB units. Carry on any failure.
 transferRegion:
@@ -1398,6 +1408,9 @@ emsIn:
     jnz 8f
     call emsMapWorkPage
     jnz 6f
+    call workPageFingerprint            # a table the kernel did not write changes nothing
+    cmpl tableFingerprint, %edx
+    jne 6f
     call emsExchangeVectors             # the image's vectors before its memory
     movl swapBytes, %ecx
     call emsExchange
@@ -1421,6 +1434,8 @@ emsOut:
     call emsExchange
     jc emsStop
     call emsExchangeVectors             # the other program's memory before its vectors
+    call workPageFingerprint
+    movl %edx, tableFingerprint
 7:  call emsRestoreMap
     clc
     ret
@@ -1439,9 +1454,26 @@ emsRestoreMap:
     ret
 
 emsExchangeVectors:
+    call workPageVectors
+    jmp exchangeVectors
+
+# edx = the fingerprint of the vector table in the work page.
+workPageFingerprint:
+    pushw %ds
+    call workPageVectors
+    movw %ax, %ds
+    xorw %si, %si
+    movw $256, %cx
+    xorl %edx, %edx
+    call fingerprintDwords
+    popw %ds
+    ret
+
+# ax = the segment of the vector table in the work page, mapped at physical page 1.
+workPageVectors:
     movw emsFrame, %ax
     addw $EMS_VECTORS_PARAS, %ax
-    jmp exchangeVectors
+    ret
 
 # The work page is the handle's last one, after the image's pages. ZF when it is mapped.
 emsMapWorkPage:
@@ -1526,6 +1558,8 @@ moveDwords:
 # C:\XCHBENCH.BIN after every swap-out: per stamp the BIOS tick count and PIT channel 0's
 # counter, which the first stamp sets to mode 2 (the same 18.2 ticks a second, a counter that
 # falls evenly through each tick).
+    .globl __kernel_bench               # the link's resident budget leaves this build alone
+    .set __kernel_bench, 1
 benchStamps:             .space 6 * 6
 benchModeSet:            .byte 0
 benchFile:               .asciz "C:\\XCHBENCH.BIN"
@@ -1664,6 +1698,11 @@ benchPlainCopy:
 # ------------------------------------------------------------- unload ----
 # DS is the kernel's here; ES is free, the caller puts the interrupted program's back.
 freeResident:
+    cmpb $0, toneTicks                  # a tone cut short by the unload ends here
+    je 1f
+    movb $0, toneTicks
+    call endTone
+1:
     cmpb $0, swappingActive
     je 3f
     cmpb $0, emsChosen

@@ -8,8 +8,9 @@
 // Places inside the kernel segment that the C++ side needs to know.
 enum class KernelSymbol : uint8_t {
     ManagerBlock, BusyFlags, HookList, EnhancedKeyboard, TestCriticalWhenIdle,
-    ProgramDs, ProgramPsp, Dos3, NetworkAtStart, SwapError, AfterProcedure,
-    IretStub, RemoteEntry, SwapDrive, PrivateStack, PrivateStackTop,
+    ProgramPsp, Dos3, NetworkAtStart, AfterProcedure,
+    IretStub, RemoteEntry, SwapDrive, CriticalError, BreakVectors, TableFingerprint,
+    PrivateStack, PrivateStackTop,
 };
 
 // The kernel's private stack starts with word i holding this, from its bottom up: the words
@@ -64,9 +65,10 @@ inline void SwapFileName(FarPtr block, size_t field, char (&name)[SwapFileNameBy
     name[SwapFileNameBytes - 1] = 0;
 }
 
-// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now; the kernel
-// puts DOS's entry back when the pop-up ends.
+// Sets the image's DOS filter in front of DOS's entry for the pop-up that runs now, and puts
+// DOS's entry back before the pop-up returns to the kernel.
 void SetPopupDosFilter();
+void RemovePopupDosFilter();
 // The far address of the thunk through which the kernel calls a C++ pop-up procedure.
 FarPtr PopupThunkAddress();
 // Continues at a kernel return context: never comes back.

@@ -87,6 +87,7 @@ void ManagerExitHandler() {
         // and /U can remove it once its vectors are free.
         if (!UnloadSelf()) SwitchOff();
         PutBackInterruptedDosState();
+        RemovePopupDosFilter();
         JumpToContext(BlockRead<ReturnContext>(BLOCK(returnContext)));
     }
     UnlinkModule();
@@ -125,13 +126,22 @@ void UnlinkCopy(FarPtr block) {
 
 // The kernel far-calls this through the thunk for whichever pop-up it selected.
 extern "C" void DispatchPopup() {
-    // The image is in: the DOS filter and the program's own vectors go in.
+    int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
+    if (slot < 0 || slot >= PopupSlotCount) return;
+    // Where the kernel goes on when the program ends inside the pop-up: the pop-up's stack as
+    // the kernel entered it, and the kernel's end of a pop-up.
+    FarPtr stack = BlockRead<FarPtr>(BLOCK(popupStacks) + size_t(slot) * 4);
+    BlockWrite(BLOCK(returnContext), ReturnContext{stack.segment, stack.offset, KernelOffset(KernelSymbol::AfterProcedure),
+                                                   KernelSegment()});
+    // The image is in: the interrupted program's mouse pointer goes, and the DOS filter and
+    // the program's own vectors go in.
+    if (BlockRead<uint16_t>(BLOCK(managerFlags)) & ManagerFlag::MousePresent) MouseHide();
     SetPopupDosFilter();
     for (int i = 0; i < ProgramVectorCount; ++i) SetVector(ProgramVectorNumbers[i], Manager.programVectors[i]);
     SetProgramDosState();
-    int slot = BlockRead<uint16_t>(BLOCK(currentPopupIndex)) / 4;
-    if (slot >= 0 && slot < PopupSlotCount && Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
+    if (Manager.popupTargets[slot] != nullptr) Manager.popupTargets[slot]();
     PutBackInterruptedDosState();
+    RemovePopupDosFilter();
 }
 
 void ArmManagerExitHandler() {

@@ -52,8 +52,9 @@ void SwitchOff();
 // The /U side, for the resident copy behind a registry record: asks it to unload itself (on its
 // multiplex number when it answers there, else through the record's remote entry) and, when it
 // cannot (its image is lost, it is switched off, a later program's hook with a header stands in
-// front), removes it from here. Busy: the copy is popped up or DOS is busy; try again later.
-enum class UnloadOutcome { Unloaded, Busy, Refused };
+// front), removes it from here. Busy, with nothing changed: the copy is popped up or DOS is
+// busy; try again later.
+enum class UnloadOutcome : uint8_t { Unloaded, Busy, Refused };
 UnloadOutcome UnloadResidentCopy(FarPtr record);
 // Removal from outside: the copy's vectors go back (each either still names the copy's entry
 // or reaches it through the interrupt-sharing headers of later programs, whose header in front

@@ -53,6 +53,9 @@ struct ManagerBlock {
     uint16_t currentPopupIndex;
     uint16_t popupWaitTicks;
     uint8_t inPopup;
+    // The lapse tone: timer ticks it still sounds, and port 61h's two speaker bits before it.
+    uint8_t toneTicks;
+    uint8_t toneSpeakerBits;
     uint8_t multiplexNumber;           // the copy's number on int 2Dh, once that is hooked
     MultiplexHotKeys hotKeyList;       // what int 2Dh function 05h returns
     // The swap region's first paragraph, and the memory block header that a pop-up makes the
@@ -81,10 +84,11 @@ static_assert(offsetof(ManagerBlock, keptParas) == 328, "kept size");
 static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 330, "critical-error flag address");
 static_assert(offsetof(ManagerBlock, currentPopupIndex) == 334, "current pop-up index");
 static_assert(offsetof(ManagerBlock, inPopup) == 338, "in pop-up");
-static_assert(offsetof(ManagerBlock, multiplexNumber) == 339, "multiplex number");
-static_assert(offsetof(ManagerBlock, hotKeyList) == 340, "hot key list");
-static_assert(offsetof(ManagerBlock, regionSegment) == 348, "swap region");
-static_assert(sizeof(ManagerBlock) == 354, "manager block size");
+static_assert(offsetof(ManagerBlock, toneTicks) == 339, "lapse tone");
+static_assert(offsetof(ManagerBlock, multiplexNumber) == 341, "multiplex number");
+static_assert(offsetof(ManagerBlock, hotKeyList) == 342, "hot key list");
+static_assert(offsetof(ManagerBlock, regionSegment) == 350, "swap region");
+static_assert(sizeof(ManagerBlock) == 356, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

@@ -6,10 +6,7 @@
 FarPtr LatestModule();
 // Walks back from the latest record to the one registered under the name (exact, case-sensitive).
 FarPtr FindModule(const ModuleName& name);
-// The record of the copy registered under the name, found through the registry or, when the
-// registry does not lead to it, through the copy's answer on its multiplex number.
-FarPtr FindResidentCopy(const ModuleName& name);
-inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindResidentCopy(name)); }
+inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindModule(name)); }
 
 // What the manager block behind a registered copy's record says of that copy: the hot key of
 // its first pop-up (shift mask high, scan code low; 0 for none), and the paragraphs it holds in

@@ -6,6 +6,7 @@
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
 #include "resident/kernel_link.h"
+#include "resident/manager_internal.h"
 
 namespace {
 #define BLOCK(field) offsetof(ManagerBlock, field)
@@ -62,6 +63,26 @@ int32_t FreeBytesOnDrive(uint8_t driveNumber) {
 
 constexpr FarPtr VectorTable = MakeFar(0, 0);
 
+void KeepTableFingerprint(FarPtr table) {
+    WriteKernel(KernelAddress(KernelSymbol::TableFingerprint), VectorTableFingerprint(table));
+}
+
+// Vectors 1Bh, 23h and 24h change places with the kernel's break vectors, as the kernel's own
+// exchange does around every pop-up.
+void ExchangeBreakVectors() {
+    constexpr uint8_t numbers[] = {0x1B, 0x23, 0x24};
+    FarPtr kept = KernelAddress(KernelSymbol::BreakVectors);
+    InterruptsOff();
+    for (uint8_t number : numbers) {
+        FarPtr vector = FarAdvance(VectorTable, uint16_t(number * 4));
+        uint32_t inForce = FarRead32(vector);
+        FarWrite32(vector, FarRead32(kept));
+        FarWrite32(kept, inForce);
+        kept = FarAdvance(kept, 4);
+    }
+    InterruptsOn();
+}
+
 bool WriteImageToEms(FarPtr region, int32_t bytes) {
     uint16_t handle = BlockRead<uint16_t>(BLOCK(emsHandle));
     uint16_t frame = BlockRead<uint16_t>(BLOCK(emsPageFrame));
@@ -69,6 +90,7 @@ bool WriteImageToEms(FarPtr region, int32_t bytes) {
     // The vector table as it is now is the one the first pop-up runs with.
     bool ok = EmsMapPage(0, uint16_t(BlockRead<uint16_t>(BLOCK(swapPages)) - 1), handle) == 0;
     if (ok) FarCopy(MakeFar(frame, 0), VectorTable, SavedVectorTableBytes);
+    if (ok) KeepTableFingerprint(MakeFar(frame, 0));
     for (uint16_t page = 0; ok && bytes > 0; ++page) {
         uint16_t unit = bytes > EmsPageBytes ? EmsPageBytes : uint16_t(bytes);
         ok = EmsMapPage(0, page, handle) == 0;
@@ -91,6 +113,7 @@ bool WriteImageToDisk(FarPtr region, int32_t bytes) {
     FileHandle file;
     if (FileCreate(name1, BlockRead<uint16_t>(BLOCK(swapFileAttribute)), file) != 0) return false;
     uint16_t written;
+    KeepTableFingerprint(VectorTable);
     bool ok = FileWriteFar(file, VectorTable, SavedVectorTableBytes, written) == 0 && written == SavedVectorTableBytes;
     while (ok && bytes > 0) {
         uint16_t unit = bytes > DiskUnit ? DiskUnit : uint16_t(bytes);
@@ -126,10 +149,22 @@ void SerialGuardMark() {
     }
 }
 
+uint32_t VectorTableFingerprint(FarPtr table) {
+    uint32_t fingerprint = 0;
+    for (uint16_t at = 0; at < SavedVectorTableBytes; at = uint16_t(at + 4))
+        fingerprint = (fingerprint << 3 | fingerprint >> 29) + FarRead32(FarAdvance(table, at));
+    return fingerprint;
+}
+
 bool InitialSwapOut() {
     FarPtr region = SwapRegionStart();
     int32_t bytes = BlockRead<int32_t>(BLOCK(swapBytes));
+    // The first image's vector table holds the kernel's break and critical-error handlers, as
+    // every table the kernel writes at swap-out does: the first pop-up runs with them too. The
+    // shell's are back once the table is written.
+    ExchangeBreakVectors();
     bool ok = BlockRead<uint8_t>(BLOCK(emsChosen)) ? WriteImageToEms(region, bytes) : WriteImageToDisk(region, bytes);
+    ExchangeBreakVectors();
     if (ok) BlockWrite(BLOCK(swappingActive), uint8_t(1));
     return ok;
 }

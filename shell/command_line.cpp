@@ -5,6 +5,7 @@
 #include "platform/dos_system.h"
 #include "records/data_files.h"
 #include "resident/manager.h"
+#include "resident/copy_search.h"
 #include "resident/registry.h"
 #include "resident/swap_medium.h"
 #include "resident/upper_memory.h"
@@ -40,10 +41,11 @@ int Unload() {
         return 0;
     }
     RestoreHooks();
-    UnloadOutcome outcome = UnloadResidentCopy(record);
-    ShowMessage(outcome == UnloadOutcome::Unloaded ? "Chronex successfully unloaded"
-                : outcome == UnloadOutcome::Busy   ? "Chronex is busy: try again"
-                                                   : "Unable to unload Chronex");
+    switch (UnloadResidentCopy(record)) {
+    case UnloadOutcome::Unloaded: ShowMessage("Chronex successfully unloaded"); break;
+    case UnloadOutcome::Busy: ShowMessage("Chronex is busy: try again"); break;
+    case UnloadOutcome::Refused: ShowMessage("Unable to unload Chronex"); break;
+    }
     return 0;
 }
 
@@ -54,7 +56,7 @@ constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
 int Install(ResidentHome home) {
-    MultiplexResult multiplex = ModuleInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
+    MultiplexResult multiplex = ResidentCopyInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
     if (multiplex == MultiplexResult::AlreadyInstalled) {
         ShowMessage("Chronex already installed");
         return 1;

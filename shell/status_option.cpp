@@ -6,6 +6,7 @@
 #include "records/date_time.h"
 #include "records/elapsed_time.h"
 #include "records/status_file.h"
+#include "resident/copy_search.h"
 #include "resident/registry.h"
 #include "shell/output_line.h"
 

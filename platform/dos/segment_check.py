@@ -144,8 +144,11 @@ KERNEL_MARK = "KernelManagerBlock"
 # the handler from before the program's.
 POINTERS = {
     "PopupFilterDos": "DOS's entry",
-    "currentProcedure": "the pop-up entry",
 }
+# Tables of pointers a handler may call through by an index register, by the symbol at the
+# table's start: the pop-up entries, which the kernel calls only while no C++ code runs.
+POINTER_TABLES = {"popupProcedureTable": "the pop-up entries"}
+INDEXED_POINTER = re.compile(r"^\*(?:%cs:)?(0x[0-9a-f]+)\(%b[xp]\)$")
 ISP_HEADER_BYTES, ISP_NEXT = 18, 2
 SYMBOL_TYPE_FUNCTION = 2
 
@@ -207,6 +210,8 @@ def handler_faults(elf, path, named, index_of, walked=None):
                             and s["type"] == SYMBOL_TYPE_FUNCTION and s["size"] > 0])
         code = instructions(path, section)
         headers = isp_headers(elf, index_of[section])
+        tables = {s["name"]: s["value"] for s in elf.symbols
+                  if s["section"] == index_of[section] and s["name"] in POINTER_TABLES}
         for start, handler in roots:
             if start in headers:
                 # The entry jumps over its header, whose bytes are no instructions: the code
@@ -234,7 +239,12 @@ def handler_faults(elf, path, named, index_of, walked=None):
                     pointer = MEMORY_POINTER.match(operands)
                     held = int(pointer.group(1), 16) & 0xFFFF if pointer else None
                     name = named[section].holding(held) if pointer else None
-                    if name not in POINTERS and (held is None or held - ISP_NEXT not in headers):
+                    table = INDEXED_POINTER.match(operands)
+                    if table:
+                        if int(table.group(1), 16) not in tables.values():
+                            faults.append(f"the handler {handler} ({handlers[handler]}) {base}s through "
+                                          f"{operands}, a table of pointers the check does not know")
+                    elif name not in POINTERS and (held is None or held - ISP_NEXT not in headers):
                         faults.append(f"the handler {handler} ({handlers[handler]}) {base}s through "
                                       f"{name or operands}, a pointer the check does not know")
                     if base in ("call", "lcall") and following is not None:

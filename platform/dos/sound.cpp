@@ -34,5 +34,7 @@ void Beep(uint16_t hertz, uint16_t milliseconds) {
     uint8_t gate = InByte(0x61);
     OutByte(0x61, gate | 3);
     Delay(milliseconds);
-    OutByte(0x61, gate & ~3);
+    PutSpeakerBits(gate & 3);
 }
+
+void PutSpeakerBits(uint8_t bits) { OutByte(0x61, uint8_t((InByte(0x61) & ~3) | (bits & 3))); }

@@ -90,6 +90,7 @@ void HostPushMouseEvent(uint16_t buttons, int column, int row);
 struct HostBeep { uint16_t hertz; uint16_t milliseconds; };
 std::vector<HostBeep> HostBeeps();
 std::vector<uint16_t> HostDelays();   // every Delay asked for since the reset
+uint8_t HostSpeakerBits();            // port 61h's two speaker bits as last put, 0 after the reset
 
 // --- EMS (platform/host/host_ems.cpp) ---
 void HostSetEms(bool present, uint16_t pages = 948);

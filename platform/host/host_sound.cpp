@@ -9,12 +9,17 @@
 namespace {
 std::vector<HostBeep> beeps;
 std::vector<uint16_t> delays;
+uint8_t speakerBits = 0;
 }  // namespace
 
 void HostResetSound() {
     beeps.clear();
     delays.clear();
+    speakerBits = 0;
 }
+
+uint8_t HostSpeakerBits() { return speakerBits; }
+void PutSpeakerBits(uint8_t bits) { speakerBits = uint8_t(bits & 3); }
 
 std::vector<HostBeep> HostBeeps() { return beeps; }
 std::vector<uint16_t> HostDelays() { return delays; }

@@ -7,14 +7,14 @@ extern "C" {
 extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
 extern char KernelManagerBlock[], KernelBusyFlags[], KernelHookList[], KernelEnhancedKeyboard[];
-extern char KernelTestCriticalWhenIdle[], KernelProgramDs[];
+extern char KernelTestCriticalWhenIdle[];
 extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
-extern char KernelSwapError[], KernelAfterProcedure[];
+extern char KernelAfterProcedure[], KernelCriticalError[], KernelBreakVectors[], KernelTableFingerprint[];
 extern char KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
 extern char KernelPrivateStack[], KernelPrivateStackTop[];
 void PopupThunk();
 void PopupDosFilter();
-extern char PopupFilterKernel[], PopupFilterDos[], KernelDosEntry[];
+extern char PopupFilterKernel[], PopupFilterDos[];
 void JumpToKernelContext(uint32_t stack, uint32_t code);
 }
 
@@ -22,9 +22,10 @@ namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
     KernelManagerBlock, KernelBusyFlags, KernelHookList, KernelEnhancedKeyboard,
-    KernelTestCriticalWhenIdle, KernelProgramDs,
-    KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelSwapError, KernelAfterProcedure,
-    KernelIretStub, KernelRemoteEntry, KernelSwapDrive, KernelPrivateStack, KernelPrivateStackTop,
+    KernelTestCriticalWhenIdle,
+    KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelAfterProcedure,
+    KernelIretStub, KernelRemoteEntry, KernelSwapDrive, KernelCriticalError, KernelBreakVectors,
+    KernelTableFingerprint, KernelPrivateStack, KernelPrivateStackTop,
 };
 }  // namespace
 
@@ -61,12 +62,19 @@ void SetPopupDosFilter() {
     Registers r = NewRegisters(0x3521);
     CallInterrupt(0x21, r);
     FarPtr dos = MakeFar(r.es, r.bx());
-    WriteKernel(MakeFar(KernelSegment(), Offset(KernelDosEntry)), dos);
     WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterDos)), dos);
     WriteKernel(MakeFar(CodeSegment(), Offset(PopupFilterKernel)), KernelSegment());
     r = NewRegisters(0x2521);
     r.ds = CodeSegment();
     r.edx = Offset(reinterpret_cast<const void*>(&PopupDosFilter));
+    CallInterrupt(0x21, r);
+}
+
+void RemovePopupDosFilter() {
+    FarPtr dos = ReadKernel<FarPtr>(MakeFar(CodeSegment(), Offset(PopupFilterDos)));
+    Registers r = NewRegisters(0x2521);
+    r.ds = dos.segment;
+    r.edx = dos.offset;
     CallInterrupt(0x21, r);
 }
 

@@ -1,9 +1,12 @@
-# The kernel far-calls pop-up procedures here with DS = ES = SS = the data segment; the C++
-# side picks the procedure of the current pop-up.
+# The kernel far-calls pop-up procedures here on the pop-up's stack, which lies in the data
+# segment: DS and ES are set from SS; the C++ side picks the procedure of the current pop-up.
     .code16
     .section .text, "ax"
     .globl PopupThunk, JumpToKernelContext, PopupDosFilter, PopupFilterKernel, PopupFilterDos
 PopupThunk:
+    movw %ss, %ax
+    movw %ax, %ds
+    movw %ax, %es
     cld
     movzwl %sp, %esp
     calll DispatchPopup

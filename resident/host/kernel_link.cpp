@@ -45,6 +45,7 @@ uint16_t KernelOffset(KernelSymbol symbol) {
     return uint16_t(SimulatedStateOffset + 64 * int(symbol));
 }
 void SetPopupDosFilter() {}
+void RemovePopupDosFilter() {}
 FarPtr PopupThunkAddress() { return MakeFar(0x2000, 0x0100); }
 void JumpToContext(const ReturnContext&) { throw ReturnContext{}; }
 

@@ -44,6 +44,8 @@ int main() {
     FIELD(currentPopupIndex);
     FIELD(popupWaitTicks);
     FIELD(inPopup);
+    FIELD(toneTicks);
+    FIELD(toneSpeakerBits);
     FIELD(multiplexNumber);
     FIELD(hotKeyList);
     FIELD(regionSegment);

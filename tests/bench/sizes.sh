@@ -6,7 +6,6 @@ symbol() { echo $(( $(awk -v s="$2" '$2 == s { print $1; exit }' "$1") )); }
 code_limit=65520      # a code segment's offsets below 64 KB, the last paragraph kept free
 code_budget=61440     # 60 KB of the main segment: the rest is a margin under the limit
 data_budget=49152     # data, bss and stack share one 64 KB segment
-resident_cap=4352     # the PSP's head, the kernel and its memory block header, low or upper
 
 map=$dos/CHRONEX.map
 exe_bytes=$(stat -c %s "$dos/CHRONEX.EXE")
@@ -21,11 +20,12 @@ printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used
 printf 'second code segment    %6d bytes of %d (%d free)\n' "$second_code" "$code_limit" $((code_limit - second_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
-printf 'resident kernel        %6d bytes\n' $((kernel_paras * 16))
+resident_cap=4352     # the PSP's first 96 bytes, the kernel and its memory block header, low or upper
+resident=$((96 + kernel_paras * 16 + 16))
+printf 'resident kernel        %6d bytes (cap %d: the rest of the resident part is 112)\n' $((kernel_paras * 16)) $((resident_cap - 112))
 # The kernel runs over the PSP's tail: the PSP's first 96 bytes, the kernel and its memory
 # block header stay; the environment is given back.
-resident=$((96 + kernel_paras * 16 + 16))
-printf 'resident in all        %6d bytes (cap %d, reference 4096; the memory chain in DOSBox below)\n' "$resident" "$resident_cap"
+printf 'resident in all        %6d bytes (cap %d, %d free, reference 4096; the memory chain in DOSBox below)\n' "$resident" "$resident_cap" $((resident_cap - resident))
 # An assembler symbol the map does not list: read from the linked ELF file.
 multiplex=$(( 0x$(nm "$dos/CHRONEX.elf" | awk '$3 == "__multiplex_bytes" { print $1 }') ))
 printf '  multiplex and headers %5d bytes (int 2Dh: its handler, signature, hook list, 12 interrupt-sharing headers)\n' "$multiplex"

@@ -7,7 +7,7 @@ import unittest
 from harness import DosSession, run_tests
 
 ALT_F1 = ["Alt_L", "F1"]
-REPORT = re.compile(r"LAPSE key (\d+) pending (\d+) countdown (\d+) tone ticks (\d+) speaker (\w+)")
+REPORT = re.compile(r"LAPSE key (\d+) pending (\d+) countdown (\d+) tone ticks (\d+) speaker bits (\d)")
 
 
 class LapseTest(unittest.TestCase):
@@ -24,11 +24,11 @@ class LapseTest(unittest.TestCase):
             dos.type_text("a")
             screen = dos.wait_for(lambda s: REPORT.search("\n".join(s.lines())) is not None,
                                   what="the fixture's report")
-            key, pending, countdown, tone, speaker = REPORT.search("\n".join(screen.lines())).groups()
+            key, pending, countdown, tone, bits = REPORT.search("\n".join(screen.lines())).groups()
             self.assertEqual(int(key) & 0xFF, ord("a"), "the hot key never reached the program")
             self.assertEqual((pending, countdown), ("0", "0"), "the request is gone")
             self.assertEqual(tone, "1", "the tone sounds for two ticks, seen on one user tick")
-            self.assertEqual(speaker, "off")
+            self.assertEqual(bits, "1", "the speaker bits are back as before the tone: the gate alone")
             dos.expect_steady(lambda screen: "Kernel test pop-up" not in screen, duration=1.0)
             dos.chord(ALT_F1)   # with InDOS clear the next request is served at once
             dos.wait_for("Kernel test pop-up 1")

@@ -135,6 +135,31 @@ class SwapFaultTest(unittest.TestCase):
         dos.press("Escape")
         dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 5 changed 0")
 
+    def test_a_vector_table_chronex_did_not_write_is_refused_until_it_is_back(self):
+        # TABLEBAD changes one vector of the image's table on the medium, and run again puts
+        # it back. The kernel cannot tell what the image's vectors should be, so the copy stays
+        # refused, the program below untouched, until the table it wrote is there again.
+        for ems in (True, False):
+            with self.subTest(ems=ems):
+                dos = self.start(["CHRONEX.EXE", "cls", "FILLMEM.EXE", "TABLEBAD.EXE", "cls", "FILLMEM.EXE",
+                                  "TABLEBAD.EXE", "cls", "FILLMEM.EXE"], ems=ems,
+                                 before=lambda d: d.copy_in(d.build / "TABLEBAD.EXE"))
+                self.install(dos)
+                self.pops_up(dos, "a", 7777)   # the table the last swap-out wrote
+                dos.press("Escape")
+                dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+                dos.wait_for(lambda s: "FILLMEM owns" in s and "Memory intact" not in s)
+                self.refused(dos, "a", 7777)
+                self.refused(dos, "b", 12386)
+                self.assertFalse(dos.file("CHRONEX2.$$$").exists(), "the refused exchange leaves no swap file 2")
+                dos.press("Escape")
+                dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 3 changed 0")
+                dos.wait_for(lambda s: "FILLMEM owns" in s and "Memory intact" not in s)
+                self.pops_up(dos, "c", 11875)
+                dos.press("Escape")
+                dos.wait_file("FILLMEM.TXT", lambda d: d.strip() == b"intact 2 changed 0")
+                dos.stop()
+
     def test_a_failed_install_leaves_no_hooks(self):
         # Swap file 1 cannot be created: the install ends and takes its hooks with it.
         dos = self.start([*exit_code_lines("CHRONEX.EXE"), "FILLMEM.EXE"],

@@ -1,4 +1,5 @@
-"""Unloading when the resident copy cannot unload itself: a copy whose swap file is gone is
+"""Unloading when the resident copy cannot unload itself, or must not: while a pop-up of it
+runs, its remote entry refuses and /U says so. A copy whose swap file is gone is
 still removed by /U with every byte given back, and a program that ends inside its pop-up
 while a later program holds one of its vectors is switched off for good, stays registered,
 and passes its hot key on, while the interrupted program goes on untouched."""
@@ -24,13 +25,28 @@ def owned_bytes(dos):
 @contextlib.contextmanager
 def session(commands, ems):
     with DosSession(ems=ems) as dos:
-        for program in ("CHRONEX.EXE", "KERNTEST.EXE", "FILLMEM.EXE", "SAFETY.EXE"):
+        for program in ("CHRONEX.EXE", "KERNTEST.EXE", "FILLMEM.EXE", "SAFETY.EXE", "BUSYCALL.EXE"):
             dos.copy_in(dos.build / program)
         dos.start(commands)
         yield dos
 
 
 class UnloadFaultsTest(unittest.TestCase):
+
+    def test_the_remote_entry_refuses_while_a_pop_up_runs(self):
+        # BUSYCALL marks the copy's pop-up as running and calls the entry /U calls; the mark
+        # stays for the /U after it, and BUSYCALL CLEAR takes it away.
+        with session(["CHRONEX.EXE", "BUSYCALL.EXE", "CHRONEX.EXE /U", "BUSYCALL.EXE CLEAR",
+                      "CHRONEX.EXE /U"], ems=True) as dos:
+            dos.wait_for_message_box("Going resident, Hotkey <Alt><LtShift><T>")
+            dos.press("Return")
+            dos.wait_for("BUSYCALL result 0 registered 1")
+            dos.wait_for_message_box("Chronex is busy: try again")
+            dos.press("Return")
+            dos.wait_for("BUSYCALL cleared")
+            dos.wait_for_message_box("Chronex successfully unloaded")
+            dos.press("Return")
+            dos.wait_done()
 
     def test_u_removes_a_copy_whose_swap_file_is_gone(self):
         with session(["FILLMEM.EXE", "cls", "CHRONEX.EXE", "FILLMEM.EXE", "cls",

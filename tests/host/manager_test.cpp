@@ -12,6 +12,7 @@
 #include "platform/ems.h"
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
+#include "platform/sound.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -516,6 +517,44 @@ TEST_F(UnloadTest, UFollowsTheCopysAnswerToTheUninstallCall) {
         EXPECT_EQ(vectors[0x2D], c.removedFromOutside ? Original(0x2D) : Installed(0x2D)) << c.what;
         EXPECT_EQ(freed.size(), c.removedFromOutside ? 1u : 0u) << c.what;
     }
+}
+
+// While a pop-up of the copy runs its remote entry refuses (the host's remote call never runs
+// the command either): /U is told the copy is busy, and nothing of it is taken apart.
+TEST_F(UnloadTest, UIsToldTheCopyIsBusyWhileAPopupRuns) {
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
+    BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Busy);
+    EXPECT_EQ(vectors[0x09], Installed(0x09));
+    EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1);
+    EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1);
+    EXPECT_TRUE(freed.empty());
+    BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(0));
+    EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded) << "once the pop-up has ended";
+}
+
+// Taken apart in the middle of a lapse tone, the copy's timer handler would never end it: the
+// speaker bits go back as they were before the tone.
+TEST_F(UnloadTest, RemovalFromOutsideEndsALapseToneItCutsShort) {
+    for (uint8_t before : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        SetUp();
+        Hooks({0x09});
+        InForce(0x09, Installed(0x09));
+        PutSpeakerBits(3);   // the tone sounds
+        BlockWrite(offsetof(ManagerBlock, toneTicks), uint8_t(1));
+        BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), before);
+        ASSERT_TRUE(RemoveResidentCopy(Record()));
+        EXPECT_EQ(HostSpeakerBits(), before);
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, toneTicks)), 0);
+    }
+    SetUp();   // no tone: the speaker is left alone
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
+    PutSpeakerBits(3);
+    BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), uint8_t(0));
+    ASSERT_TRUE(RemoveResidentCopy(Record()));
+    EXPECT_EQ(HostSpeakerBits(), 3);
 }
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {

@@ -337,9 +337,15 @@ std::function<void(UserScript&)> Meeting(const char* path, uint8_t error, int nt
 }
 
 void FloppyReport(UserScript& s) { s.Key('r').Type("A:\\ACME.TXT").Key(keys::Enter).Key(keys::Escape); }
+void DiskReport(UserScript& s) { s.Key('r').Type(ReportPath).Key(keys::Enter).Key(keys::Escape); }
 
 const CriticalCase CriticalCases[] = {
     {"AReportOnAnEmptyFloppy", FloppyReport, -1, true, "Failed to init printer. Status : 162", true, nullptr},
+    // 150 + the error's number, whichever error it is.
+    {"AReportToAWriteProtectedDisk", Meeting(ReportPath, HostCritical::WriteProtect, 1, DiskReport), -1, true,
+     "Failed to init printer. Status : 150", true, nullptr},
+    {"AReportToADriveNotReady", Meeting(ReportPath, HostCritical::DriveNotReady, 1, DiskReport), -1, true,
+     "Failed to init printer. Status : 152", true, nullptr},
     {"PauseMeetsAWriteProtectedStatusFile", Meeting(StatusPath, HostCritical::WriteProtect, 1, PauseKeys), -1, true,
      "Error in Client.TBR", true, nullptr},
     {"StartMeetsALogDriveNotReady", Meeting(LogPath, HostCritical::DriveNotReady, 1, StartKeys), -1, true,

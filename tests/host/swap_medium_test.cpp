@@ -125,6 +125,46 @@ TEST_F(FirstImageTest, TheVectorTableLiesOnTheMediumBesideTheImage) {
     }
 }
 
+// The first image's table is the one the first pop-up runs with: it holds the kernel's
+// Ctrl-Break, Ctrl-C and critical-error handlers, while the shell's stay in force; the kernel
+// keeps its fingerprint, which no other table shares.
+TEST_F(FirstImageTest, TheFirstTableHoldsTheKernelsBreakHandlersAndItsFingerprintIsKept) {
+    for (bool ems : {true, false}) {
+        SetUp();
+        HostSetEms(ems);
+        auto shells = [](uint16_t v) { return MakeFar(uint16_t(0x1000 + v), uint16_t(v)); };
+        for (uint16_t v = 0; v < 256; ++v) WriteKernel(MakeFar(0, uint16_t(v * 4)), shells(v));
+        ASSERT_TRUE(ChooseSwapMedium(Top(), Swap1, Swap2)) << ems;
+        // The stored table, laid out in memory where the test can read it.
+        FarPtr stored = MakeFar(0x3000, 0);
+        if (ems) {
+            uint16_t handle = BlockRead<uint16_t>(offsetof(ManagerBlock, emsHandle));
+            ASSERT_EQ(EmsMapPage(0, uint16_t(BlockRead<uint16_t>(offsetof(ManagerBlock, swapPages)) - 1), handle), 0);
+            FarCopy(stored, MakeFar(BlockRead<uint16_t>(offsetof(ManagerBlock, emsPageFrame)), 0), SavedVectorTableBytes);
+        } else {
+            std::vector<uint8_t> file = HostReadFile(Swap1);
+            ASSERT_GE(file.size(), size_t(SavedVectorTableBytes));
+            FarCopyOut(stored, file.data(), SavedVectorTableBytes);
+        }
+        auto at = [](FarPtr table, uint8_t v) { return ReadKernel<FarPtr>(FarAdvance(table, uint16_t(v * 4))); };
+        EXPECT_EQ(at(stored, 0x1B), KernelAddress(KernelSymbol::IretStub)) << ems;
+        EXPECT_EQ(at(stored, 0x23), KernelAddress(KernelSymbol::IretStub)) << ems;
+        EXPECT_EQ(at(stored, 0x24), KernelAddress(KernelSymbol::CriticalError)) << ems;
+        for (uint16_t v = 0; v < 256; ++v) {
+            if (v != 0x1B && v != 0x23 && v != 0x24) EXPECT_EQ(at(stored, uint8_t(v)), shells(v)) << ems << " " << v;
+            EXPECT_EQ(at(MakeFar(0, 0), uint8_t(v)), shells(v)) << ems << ": the shell's handlers stay in force";
+        }
+        uint32_t kept = ReadKernel<uint32_t>(KernelAddress(KernelSymbol::TableFingerprint));
+        EXPECT_EQ(VectorTableFingerprint(stored), kept) << ems;
+        // A vector changed, or two vectors changing places, make another fingerprint.
+        WriteKernel(FarAdvance(stored, 0x21 * 4), MakeFar(0x1021, 0x22));
+        EXPECT_NE(VectorTableFingerprint(stored), kept) << ems;
+        WriteKernel(FarAdvance(stored, 0x21 * 4), shells(0x22));
+        WriteKernel(FarAdvance(stored, 0x22 * 4), shells(0x21));
+        EXPECT_NE(VectorTableFingerprint(stored), kept) << ems;
+    }
+}
+
 TEST(GoingResidentFailure, SaysWhatTheSwapDriveLacks) {
     struct Case { uint32_t freeBytes; bool saysWhy; } cases[] = {{0, true}, {0xFFFFu * 512, false}};
     for (const Case& c : cases) {

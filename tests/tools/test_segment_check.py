@@ -124,7 +124,7 @@ helper:
 {call}
     ret
 prev08: .long 0
-currentProcedure: .long 0
+popupProcedureTable: .long 0, 0
 unknownPointer: .long 0
 """
 
@@ -151,7 +151,9 @@ HANDLER_CASES = [
     ("the timer chains through a pointer with no header", ".kernel", "KernelInt08",
      "    ljmpw *%cs:prev08\n    iret", "ljmps through prev08, a pointer the check does not know"),
     ("the timer makes the pop-up entry's call", ".kernel", "KernelInt08",
-     "    lcallw *%cs:currentProcedure\n    iret", None),
+     "    lcallw *%cs:popupProcedureTable(%bx)\n    iret", None),
+    ("the timer calls through an index into a table the check does not know", ".kernel", "KernelInt08",
+     "    lcallw *%cs:unknownPointer(%bx)\n    iret", "a table of pointers the check does not know"),
     ("the timer calls through a pointer the check does not know", ".kernel", "KernelInt08",
      "    lcallw *%cs:unknownPointer\n    iret", "lcalls through unknownPointer, a pointer the check does not know"),
     ("the timer calls through a register", ".kernel", "KernelInt08",

@@ -1,12 +1,14 @@
 // Test fixture for a request that cannot be served: DOS reading the console for a program's
 // handle read, as a real kernel does it (InDOS at 1, a key wait in the BIOS, no idle call).
 //   LAPSE   raises InDOS, waits for one key, and reports what became of the resident test
-//           copy's request meanwhile and how many ticks the speaker sounded; then it clears
-//           InDOS and polls the keyboard for a while, where a pop-up may start.
+//           copy's request meanwhile, how many ticks the speaker sounded and port 61h's two
+//           speaker bits after it (timer 2's gate is set, the speaker off, before the wait);
+//           then it clears InDOS and polls the keyboard for a while, where a pop-up may start.
 #include "platform/dos_system.h"
 #include "platform/interrupt.h"
 #include "platform/keyboard.h"
 #include "platform/pstring.h"
+#include "platform/sound.h"
 #include "platform/runtime.h"
 #include "resident/manager_block.h"
 #include "resident/registry.h"
@@ -77,6 +79,8 @@ int ProgramMain() {
     FarWrite32(InKernel(LapseOldInt1C), uint32_t(oldTimer.segment) << 16 | oldTimer.offset);
     SetVector(0x1C, InKernel(LapseInt1C));
 
+    constexpr uint8_t GateOnly = 0x01;   // silent: the speaker is not connected
+    PutSpeakerBits(GateOnly);
     FarPtr inDos = InDosByte();
     FarWrite8(inDos, 1);
     String255 line;
@@ -96,7 +100,9 @@ int ProgramMain() {
     line.AppendDecimal(countdown);
     line.Append(" tone ticks ");
     line.AppendDecimal(FarRead16(InKernel(LapseToneTicks)));
-    line.Append(SpeakerBits() == 0 ? " speaker off" : " speaker on");
+    line.Append(" speaker bits ");
+    line.AppendDecimal(SpeakerBits());
+    PutSpeakerBits(0);
     Say(line);
 
     uint16_t start = FarRead16(BiosTicks);
