@@ -19,6 +19,14 @@
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
 namespace {
+// Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and Ctrl-C
+// are ignored, a critical error fails the call. The kernel's own, wherever it lies now.
+void SetBreakHandlers() {
+    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
+                                    KernelAddress(KernelSymbol::CriticalError)};
+    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
+}
+
 [[noreturn]] void CannotInstall() {
     WriteStandardOutput("Unable to install TSR manager\r\n");
     ExitProgram(1);
@@ -114,11 +122,7 @@ void KernelInit() {
     BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
-    // Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and
-    // Ctrl-C are ignored, a critical error fails the call.
-    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
-                                    KernelAddress(KernelSymbol::CriticalError)};
-    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
+    SetBreakHandlers();
 
     WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
     uint16_t flags = 0;
@@ -230,8 +234,8 @@ void SetCurrentPsp(uint16_t psp) {
 
 // The kernel runs from its new segment, PSP + 6, from now on: the hooked vectors name its
 // entries there (nothing was loaded after it, so each still names the old entry), and so do
-// the registry record's far pointers, the link from the record before it, and the PSP the
-// pop-ups make current. One CLI: no interrupt runs half in the old copy and half in the new.
+// the registry record's far pointers, the link from the record before it, the break and
+// critical-error handlers it sets for its pop-ups, and the PSP the pop-ups make current. One CLI: no interrupt runs half in the old copy and half in the new.
 void RelocateKernel(uint16_t psp) {
     uint16_t kernel = uint16_t(psp + KernelPspParas);
     HookEntry hooks[MaxHooks];
@@ -252,6 +256,7 @@ void RelocateKernel(uint16_t psp) {
     if (BlockRead<uint8_t>(BLOCK(registered)) && !IsNil(previous))
         WriteKernel(FarAdvance(previous, offsetof(ModuleRecord, next)), BlockField(record));
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
+    SetBreakHandlers();
 }
 
 // The resident part (the PSP's first 96 bytes and the kernel) moves into an upper block owned
