@@ -1,6 +1,7 @@
 """Chronex among other resident programs: its answers on the alternate multiplex interrupt as
 our own AMIS client reads them (signature, hooked interrupts checked against the vector table
-and the interrupt-sharing headers, hot keys, uninstall), a second install refused, and
+and the interrupt-sharing headers, hot keys, uninstall, a pop-up request), a second install
+refused, and
 unloading in either order beside a small neighbour with headers of its own, the memory chain
 as before afterwards. Bad neighbours: one whose header is damaged, one answering with a
 garbage signature, one taking all 256 multiplex numbers. Every case runs with the resident
@@ -97,6 +98,17 @@ class MultiplexTest(unittest.TestCase):
             # at DOS's next allocation; Chronex's own /U does that at once (test_upper_memory).
             self.assertEqual(as_dos_merges(text(dos, "M2.TXT")), as_dos_merges(text(dos, "M0.TXT")),
                              "the memory chain is as before")
+
+    def test_a_pop_up_requested_through_the_multiplex_call_comes_up(self):
+        with self.session(["CHRONEX.EXE", "AMISLIST /P CHRONEX > P.TXT", "pause"]) as dos:
+            self.install(dos)
+            # Filed as the hot key files it: it comes up at the next safe moment.
+            dos.wait_for(lambda s: s.text(1).rstrip() == MENU)
+            dos.type_text("q")
+            dos.wait_for(lambda s: MENU not in s)
+            self.assertEqual(text(dos, "P.TXT"), ["AMIS pop-up answer 02"])
+            dos.press("Return")
+            dos.wait_done()
 
     def test_a_neighbour_loaded_after_chronex_is_left_in_place_by_u(self):
         with self.session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE", "NEIGHBOR", "AMISLIST > L1.TXT",
