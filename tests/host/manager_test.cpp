@@ -8,6 +8,7 @@
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/manager_internal.h"
+#include "resident/registry.h"
 #include "resident/swap_medium.h"
 #include "platform/ems.h"
 #include "platform/interrupt.h"
@@ -650,5 +651,109 @@ TEST(PopupDosStateTest, ThePopupRunsInTheProgramsDosStateAndGivesTheInterruptedO
     for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) EXPECT_EQ(seenInPopup.vectors[v], MakeFar(0x3000, v)) << int(v);
     EXPECT_EQ(dos.dta, MakeFar(0x5000, 0x0080)) << "the interrupted program's DTA is back";
     EXPECT_EQ(dos.breakChecking, 1) << "and its Ctrl-Break checking";
+}
+}  // namespace
+
+namespace {
+// Going resident into an upper block, in a simulated DOS that hands out one at D001h: the
+// kernel moves there and everything that names its segment follows it; when going resident
+// fails afterwards, all of it comes back low and the block is given back.
+class UpperResidentTest : public ::testing::Test {
+protected:
+    static constexpr uint16_t Upper = 0xD001;
+    std::vector<uint16_t> freed, createdPsps;
+    uint16_t strategy = 0x0001, link = 0;
+    uint16_t endedWith = 0;
+
+    void SetUp() override {
+        HostReset();
+        HostSetEms(true);
+        HostSetInterruptHandler(0x21, [this](Registers& r) {
+            r.flags = 0;
+            switch (r.ah()) {
+            // The vector table in simulated memory, as DOS keeps it.
+            case 0x25: WriteKernel(Vector(r.al()), MakeFar(r.ds, r.dx())); break;
+            case 0x35: r.es = ReadKernel<FarPtr>(Vector(r.al())).segment; r.ebx = ReadKernel<FarPtr>(Vector(r.al())).offset; break;
+            case 0x31: case 0x4C: endedWith = r.ax(); throw HostProgramExit{r.al()};
+            case 0x48: r.eax = Upper; FarWrite8(MakeFar(Upper - 1, 0), 'M'); break;
+            case 0x49: freed.push_back(r.es); break;
+            case 0x55: createdPsps.push_back(r.dx()); FarWrite16(MakeFar(r.dx(), 0), 0x20CD); break;
+            case 0x58:
+                if (r.al() == 0) r.eax = strategy;
+                if (r.al() == 1) strategy = r.bx();
+                if (r.al() == 2) r.eax = link;
+                if (r.al() == 3) link = r.bx();
+                break;
+            }
+        });
+        StartManager();
+        uint16_t psp = ProgramSegmentPrefix();
+        FarWrite16(MakeFar(psp, 2), uint16_t(psp + 0x9000));
+        ASSERT_TRUE(DefinePopupOnStack(0x0A14, Procedure, Stack()));
+        EnablePopups();
+        ModuleName name;
+        name.Assign(ChronexModuleName);
+        RegisterModule(name);
+    }
+    bool GoResidentUp() {
+        try {
+            GoResident(MinKeepParas(), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$", ResidentHome::UpperIfOffered);
+        } catch (const HostProgramExit&) {
+            return true;
+        }
+        return false;
+    }
+    static FarPtr Record() { return BlockField(offsetof(ManagerBlock, moduleRecord)); }
+    static FarPtr Vector(uint8_t vector) { return MakeFar(0, uint16_t(vector * 4)); }
+    static FarPtr InForce(uint8_t vector) { return ReadKernel<FarPtr>(Vector(vector)); }
+};
+
+TEST_F(UpperResidentTest, EverythingThatNamesTheKernelFollowsItIntoTheUpperBlock) {
+    const uint16_t psp = ProgramSegmentPrefix(), kernel = Upper + KernelPspParas;
+    ASSERT_TRUE(GoResidentUp());
+    EXPECT_EQ(endedWith, 0x4C00) << "the program ends: nothing stays low";
+    EXPECT_EQ(KernelSegment(), kernel);
+    EXPECT_EQ(createdPsps, (std::vector<uint16_t>{Upper})) << "DOS makes the upper PSP";
+    EXPECT_EQ(FarRead16(MakeFar(Upper - 1, 1)), Upper) << "the block owns itself";
+    char name[9] = {};
+    FarCopyIn(name, MakeFar(Upper - 1, 8), 8);
+    EXPECT_STREQ(name, "CHRONEX");
+    EXPECT_EQ(strategy, 0x0001);
+    EXPECT_EQ(link, 0);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(kernel, hooks);
+    for (int i = 0; i < count - 1; ++i) EXPECT_EQ(InForce(hooks[i].vector), MakeFar(kernel, hooks[i].entry.offset));
+    ModuleRecord record = ReadKernel<ModuleRecord>(Record());
+    EXPECT_EQ(record.managerBlock.segment, kernel);
+    EXPECT_EQ(record.name.segment, kernel);
+    EXPECT_EQ(record.remoteEntry.segment, kernel);
+    EXPECT_EQ(ReadKernel<uint16_t>(KernelAddress(KernelSymbol::ProgramPsp)), Upper) << "the PSP the pop-ups make current";
+    FarPtr breakHandlers[3];
+    FarCopyIn(breakHandlers, KernelAddress(KernelSymbol::BreakVectors), sizeof breakHandlers);
+    for (FarPtr handler : breakHandlers) EXPECT_EQ(handler.segment, kernel);
+    // The region begins where the low memory left behind does, and a pop-up patches the
+    // header below it, as owned by the upper PSP.
+    EXPECT_LE(BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)), psp);
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionHeader)),
+              BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)) - 1);
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionOwnerWhileIn)), Upper);
+    ResidentCopyFacts facts = ReadResidentCopyFacts(Record());
+    EXPECT_EQ(facts.upperSegment, Upper);
+}
+
+TEST_F(UpperResidentTest, WhenGoingResidentFailsAfterTheMoveEverythingComesBackLow) {
+    const uint16_t psp = ProgramSegmentPrefix(), low = psp + KernelPspParas;
+    HostSetEms(false);
+    HostSetFreeBytes(1000);   // no room for the swap files either
+    EXPECT_FALSE(GoResidentUp());
+    EXPECT_EQ(KernelSegment(), low);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(low, hooks);
+    for (int i = 0; i < count - 1; ++i) EXPECT_EQ(InForce(hooks[i].vector), MakeFar(low, hooks[i].entry.offset));
+    EXPECT_EQ(ReadKernel<ModuleRecord>(Record()).managerBlock.segment, low);
+    EXPECT_EQ(ReadKernel<uint16_t>(KernelAddress(KernelSymbol::ProgramPsp)), psp);
+    EXPECT_EQ(freed, (std::vector<uint16_t>{Upper})) << "the upper block is given back";
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)), low + KernelParas());
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionHeader)), psp - 1);
 }
 }  // namespace
