@@ -62,9 +62,6 @@ KernelNetworkAtStart:    .byte 0
     .globl KernelSwapDrive
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
-# One return slot per guarded handler: the caller's return address while the previous runs,
-# in the order of the hook list.
-guardSlots:              .space 11 * 4
 # Where the shared guard keeps BX and its return address while interrupts are disabled.
 guardBx:                 .word 0
 guardReturn:             .word 0
@@ -209,13 +206,13 @@ hookEntriesEnd:
 # ------------------------------------------------------- guard wrappers ----
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
 # it is already in progress. Each entry is four bytes, so that the address a near call leaves
-# on the stack says which interrupt it is: index * 4 into the return slots and the busy bits,
-# index * 3 into the hook list, whose entry's header holds the previous handler. That handler
-# is entered by a far return, with the caller's flags and a far return into guardAfter as its
-# frame and the index under it. Its result flags are rebuilt into the caller's frame and the
-# busy bit is clear again when the interrupt goes on at its continuation: an IRET, or the
-# timer's, the keyboard services' and the idle call's own checks, which may continue into
-# TryPopup.
+# on the stack says which interrupt it is: index * 4 into the busy bits, index * 3 into the
+# hook list, whose entry's header holds the previous handler. That handler is entered by a far
+# return, with the caller's flags and a far return into guardAfter as its frame, and under it
+# the index and the caller's own frame (8 bytes more of the caller's stack than its frame).
+# The result flags go into the caller's frame, and the busy bit is clear again when the
+# interrupt goes on at its continuation: an IRET, or the timer's, the keyboard services' and
+# the idle call's own checks, which may continue into TryPopup.
 .macro GUARD_ENTRY name
 \name:
     cli
@@ -256,10 +253,12 @@ guardBody:
     jnz 1f
     orw %ax, %cs:KernelBusyFlags
     popw %ax
-    popw %cs:guardSlots(%bx)
-    popw %cs:guardSlots + 2(%bx)
-    popw %cs:guardReturn                # the caller's flags, into the previous handler's frame
-    pushw %bx                           # the index, under that frame
+    pushw %bx                           # the index, under the previous handler's frame
+    pushw %bp
+    movw %sp, %bp
+    movw 8(%bp), %bp                    # the caller's flags, for that frame
+    movw %bp, %cs:guardReturn
+    popw %bp
     pushw %cs:guardReturn
     pushw %cs
     pushw $guardAfter
@@ -273,17 +272,19 @@ guardBody:
     movw %cs:guardBx, %bx
     lretw
 
-# Reached by the previous handler's return, with the guard's index on the stack: the caller's
-# frame is rebuilt with the result flags.
+# Reached by the previous handler's return, with the guard's index on the stack and the
+# caller's own frame under it, which takes the result flags.
 guardAfter:
     pushfw
     cli
     movw %bx, %cs:guardBx
-    popw %cs:guardReturn                # the result flags
-    popw %bx
-    pushw %cs:guardReturn
-    pushw %cs:guardSlots + 2(%bx)
-    pushw %cs:guardSlots(%bx)
+    pushw %bp
+    movw %sp, %bp                       # bp, result flags, index, the caller's IP, CS, flags
+    movw 2(%bp), %bx
+    movw %bx, 10(%bp)
+    movw 4(%bp), %bx
+    popw %bp
+    addw $4, %sp
     pushw %ax
     movw %cs:guardBits(%bx), %ax
     notw %ax
