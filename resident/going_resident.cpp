@@ -225,6 +225,8 @@ uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix
 
 namespace {
 constexpr const char* UpperBlockName = "CHRONEX";
+// Fields of a PSP: the parent's PSP and the environment's segment.
+constexpr uint16_t PspParent = 0x16, PspEnvironment = 0x2C;
 
 void SetCurrentPsp(uint16_t psp) {
     Registers r = NewRegisters(0x5000);
@@ -235,7 +237,9 @@ void SetCurrentPsp(uint16_t psp) {
 // The kernel runs from its new segment, PSP + 6, from now on: the hooked vectors name its
 // entries there (nothing was loaded after it, so each still names the old entry), and so do
 // the registry record's far pointers, the link from the record before it, the break and
-// critical-error handlers it sets for its pop-ups, and the PSP the pop-ups make current. One CLI: no interrupt runs half in the old copy and half in the new.
+// critical-error handlers it sets for its pop-ups, and the PSP the pop-ups make current. The
+// copy and the vectors change under one CLI: no interrupt runs half in the old copy and half
+// in the new.
 void RelocateKernel(uint16_t psp) {
     uint16_t kernel = uint16_t(psp + KernelPspParas);
     HookEntry hooks[MaxHooks];
@@ -273,8 +277,8 @@ uint16_t MoveIntoUpperMemory(uint16_t psp) {
     r.esi = uint16_t(upper + KernelPspParas + KernelParas());
     CallInterrupt(0x21, r);
     SetCurrentPsp(psp);
-    FarWrite16(MakeFar(upper, 0x16), FarRead16(MakeFar(psp, 0x16)));   // the same parent
-    FarWrite16(MakeFar(upper, 0x2C), 0);                                // no environment
+    FarWrite16(MakeFar(upper, PspParent), FarRead16(MakeFar(psp, PspParent)));
+    FarWrite16(MakeFar(upper, PspEnvironment), 0);
     RelocateKernel(upper);
     Manager.upperPsp = upper;
     return upper;
