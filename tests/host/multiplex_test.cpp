@@ -7,6 +7,7 @@
 #include "platform/host/host_control.h"
 #include "platform/interrupt.h"
 #include "platform/runtime.h"
+#include "resident/copy_search.h"
 #include "resident/hook_chain.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
@@ -151,5 +152,28 @@ TEST_F(MultiplexTest, TheHotKeyListFollowsThePopupsHotKey) {
     EXPECT_EQ(published().disallowedShift, 0x0003);
     SwitchOff();
     EXPECT_EQ(published().count, 0) << "a copy switched off has no hot key";
+}
+}  // namespace
+
+namespace {
+// A copy the registry does not lead to (a later program's int 16h hook swallows its queries)
+// is still found by its answer on its multiplex number: its record lies in the kernel that
+// holds the signature.
+TEST_F(MultiplexTest, ACopyIsFoundThroughItsMultiplexNumberWhenTheRegistryIsSilent) {
+    constexpr uint16_t Kernel = 0x4000;
+    FarPtr signature = MakeFar(Kernel, 0x0F00);
+    FarCopyOut(signature, MultiplexSignature, sizeof MultiplexSignature);
+    owners[0x42] = {0xFF, signature};
+    FarPtr record = MakeFar(Kernel, uint16_t(KernelOffset(KernelSymbol::ManagerBlock) + offsetof(ManagerBlock, moduleRecord)));
+    FarPtr namePlace = MakeFar(Kernel, 0x0E00);
+    ModuleName stored;
+    stored.Assign(ChronexModuleName);
+    FarCopyOut(namePlace, &stored, sizeof stored);
+    WriteKernel(FarAdvance(record, offsetof(ModuleRecord, name)), namePlace);
+    ModuleName name;
+    name.Assign(ChronexModuleName);
+    EXPECT_EQ(FindResidentCopy(name), record);
+    name.Assign("KERNTEST");
+    EXPECT_TRUE(IsNil(FindResidentCopy(name))) << "a copy under another name is not this one";
 }
 }  // namespace
