@@ -80,7 +80,7 @@ class MultiplexTest(unittest.TestCase):
     def test_the_listing_a_second_install_and_the_uninstall_call(self):
         with self.session(["AMISLIST /M > M0.TXT", "CHRONEX.EXE",
                       *exit_code_lines("CHRONEX.EXE", "SECOND.TXT"),
-                      "AMISLIST > L1.TXT", "AMISLIST /U CHRONEX > U.TXT",
+                      "AMISLIST > L1.TXT", "AMISLIST /B CHRONEX > B.TXT", "AMISLIST /U CHRONEX > U.TXT",
                       "AMISLIST > L2.TXT", "AMISLIST /M > M2.TXT"]) as dos:
             self.install(dos)
             dos.wait_for_message_box("Chronex already installed")
@@ -92,6 +92,7 @@ class MultiplexTest(unittest.TestCase):
             self.assertRegex(chronex[0], r'^AMIS 00 CHRONEX CHRONEX  "Chronex 1\.0" version 1\.00 at [0-9A-F]{4}$')
             self.assertEqual(chronex[1], "  hooks " + HOOKS, "every hooked vector names its header")
             self.assertEqual(chronex[2], HOT_KEY_LIST)
+            self.assertEqual(text(dos, "B.TXT"), ["AMIS uninstall while DOS is busy answer 05"], "not safe now")
             self.assertEqual(text(dos, "U.TXT"), ["AMIS uninstall answer FF"])
             self.assertEqual(text(dos, "L2.TXT"), ["AMIS numbers in use 0"])
             # Freed by the copy itself, an upper block is merged with its free neighbours only

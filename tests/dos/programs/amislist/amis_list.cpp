@@ -5,6 +5,7 @@
 //                       interrupt-sharing headers, and its 05h hot key list
 //   AMISLIST /U PRODUCT asks the program with that product name to uninstall (02h)
 //   AMISLIST /P PRODUCT asks it to pop up (03h)
+//   AMISLIST /B PRODUCT asks it to uninstall with DOS's InDOS flag raised, as from inside DOS
 //   AMISLIST /V         the vectors the resident programs of the tests hook
 //   AMISLIST /M         the memory chain, upper blocks included
 //   AMISLIST /S         DOS's allocation strategy and upper-memory link state
@@ -184,6 +185,18 @@ int Call(uint8_t function, const char* name, const char* what) {
     return 0;
 }
 
+// The uninstall call as a program running inside DOS would make it: with InDOS at 1.
+int CallWithDosBusy(const char* name) {
+    Registers r = NewRegisters(0x3400);
+    CallInterrupt(0x21, r);
+    FarPtr inDos = MakeFar(r.es, r.bx());
+    uint8_t saved = FarRead8(inDos);
+    FarWrite8(inDos, 1);
+    int outcome = Call(0x02, name, "uninstall while DOS is busy");
+    FarWrite8(inDos, saved);
+    return outcome;
+}
+
 int Vectors() {
     constexpr uint8_t shown[] = {0x05, 0x08, 0x09, 0x13, 0x16, 0x25, 0x26, 0x28, 0x2D};
     String255 line;
@@ -305,6 +318,7 @@ int ProgramMain() {
     o.Assign(option);
     if (o.Equals("/U")) return Call(0x02, name, "uninstall");
     if (o.Equals("/P")) return Call(0x03, name, "pop-up");
+    if (o.Equals("/B")) return CallWithDosBusy(name);
     if (o.Equals("/V")) return Vectors();
     if (o.Equals("/M")) return MemoryChain();
     if (o.Equals("/S")) return States();
