@@ -163,6 +163,9 @@ void InstallHooks() {
     bool dos10 = BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10;
     for (int i = 0; i < count - 1; ++i) {
         if (!dos10 && HookedUnderDos10Only(hooks[i].vector)) {
+            // The list ends here: what follows, 2Dh aside, must be hooked only under DOS 10 too.
+            for (int later = i; later < count - 1; ++later)
+                if (!HookedUnderDos10Only(hooks[later].vector)) CannotInstall();
             EndHookListAt(i);
             break;
         }
