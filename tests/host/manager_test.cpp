@@ -667,6 +667,7 @@ protected:
 
     void SetUp() override {
         HostReset();
+        Manager = ManagerState{};   // hooks, as a fresh run of the program takes them
         HostSetEms(true);
         HostSetInterruptHandler(0x21, [this](Registers& r) {
             r.flags = 0;

@@ -11,6 +11,7 @@
 #include "resident/hook_chain.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
+#include "resident/manager_internal.h"
 #include "resident/multiplex.h"
 
 namespace {
@@ -53,9 +54,12 @@ protected:
     struct Owner { uint8_t al; FarPtr signature; };
     std::map<uint8_t, Owner> owners;
     int installChecks = 0;
+    uint8_t dosMajor = 5;
 
     void SetUp() override {
         HostReset();
+        Manager = ManagerState{};   // hooks, as a fresh run of the program takes them
+        HostSetDosVersion(dosMajor, 0);
         vectors.clear();
         owners.clear();
         HostSetInterruptHandler(0x21, [this](Registers& r) {
@@ -101,6 +105,16 @@ TEST_F(MultiplexTest, TheHookListEndsWith2DhAndEveryEntryIsAWellFormedHeader) {
         if (hooks[i].vector != MultiplexInterrupt) EXPECT_EQ(vectors[hooks[i].vector], hooks[i].entry);
         EXPECT_NE(hooks[i].vector, 0x10) << "10h, 14h and 17h only under DOS 10 and later";
     }
+}
+
+TEST_F(MultiplexTest, UnderDos10TheListKeeps10h14hAnd17hBefore2Dh) {
+    dosMajor = 10;
+    SetUp();
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    ASSERT_EQ(count, MaxHooks);
+    EXPECT_EQ(hooks[count - 1].vector, MultiplexInterrupt);
+    for (uint8_t vector : {0x10, 0x14, 0x17}) EXPECT_EQ(vectors[vector].segment, KernelSegment()) << int(vector);
 }
 
 TEST_F(MultiplexTest, TheFirstFreeNumberAfterOthersAndGarbage) {
