@@ -72,5 +72,7 @@ ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     uint8_t type = FarRead8(header);
     if ((type == 'M' || type == 'Z') && FarRead16(FarAdvance(header, 1)) == psp)
         facts.residentParas = FarRead16(FarAdvance(header, 3));
+    constexpr uint16_t UpperMemoryStart = 0xA000;
+    if (psp >= UpperMemoryStart) facts.upperSegment = psp;
     return facts;
 }

@@ -25,6 +25,8 @@ struct OptionRow {
 constexpr OptionRow Options[] = {
     {"/Q", OptionTask::None, OptionFlag::Quiet, TaskBit(OptionTask::Install) | TaskBit(OptionTask::Unload), 0,
      "/Q", "quiet: no boxes, each message a line (exit codes below)"},
+    {"/LOW", OptionTask::None, OptionFlag::Low, TaskBit(OptionTask::Install), 0, "/LOW",
+     "stay in conventional memory, even with upper memory free"},
     {"/IDLE:", OptionTask::None, OptionFlag::Idle, TaskBit(OptionTask::Install), 0, "/IDLE:n",
      "ask about running time with no key for n minutes (1-240)", true},
     {"/U", OptionTask::Unload, 0, 0, 0, "/U", "unload the resident copy and give back its memory"},

@@ -10,7 +10,8 @@ enum class OptionTask : uint8_t { None, Install, Unload, Status, Export, Help };
 // The options that change a task, one bit each.
 namespace OptionFlag {
 constexpr uint8_t Quiet = 0x01;
-constexpr uint8_t Idle = 0x02;   // /IDLE:n, its minutes in idleMinutes
+constexpr uint8_t Low = 0x02;   // the resident part stays in conventional memory
+constexpr uint8_t Idle = 0x04;   // /IDLE:n, its minutes in idleMinutes
 }
 
 enum class OptionRefusal : uint8_t { None, Unknown, Repeated, Conflicting, TooManyArguments, BadMinutes };
