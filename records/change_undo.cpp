@@ -12,9 +12,10 @@ ChangeFault UndoableChange(ChangeRecord& change) {
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
         return ChangeFault::NothingToUndo;
     FileFingerprint names, log;
-    if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.names))
+    FingerprintKind summed = FingerprintKindOf(change);
+    if (FingerprintOf(DataFile::ClientNames, summed, names) != DosError::None || !(names == change.names))
         return ChangeFault::FilesChanged;
-    if (FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.log))
+    if (FingerprintOf(DataFile::TimeLog, summed, log) != DosError::None || !(log == change.log))
         return ChangeFault::FilesChanged;
     return ChangeFault::None;
 }
