@@ -16,8 +16,24 @@ constexpr const char* CsvHeader =
 // as YYYY-MM-DD, times as hh:mm:ss; an interval's length in hours with two decimals and as
 // h:mm:ss; a period that bills nothing leaves the side it lacks and both lengths empty and
 // says in its note what it is.
-using CsvLine = PString<128>;
+// The longest line: a name of quotes (52), two moments (40), both lengths of the longest
+// interval (23), the longest note (25), the commas and CR LF (6).
+constexpr uint16_t CsvLineCapacity = 160;
+using CsvLine = PString<CsvLineCapacity>;
 CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period);
+
+// The same lines for one client after another, built whole in a buffer: the pieces that stay
+// from line to line, the name in quotes and the last date put into text, made once.
+struct CsvClientText {
+    char quoted[2 * ClientNameCapacity + 2];
+    uint8_t quotedLength;
+    bool hasDate;
+    DayNumber date;
+    char dateText[10];   // YYYY-MM-DD
+};
+void BeginCsvClient(CsvClientText& client, const ClientName& name);
+// The line's length in text.
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, char (&text)[CsvLineCapacity]);
 
 enum class ExportFailure : uint8_t {
     None,
