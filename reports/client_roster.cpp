@@ -68,6 +68,7 @@ bool OpenRoster(ClientRoster& roster) {
 }
 
 void CloseRoster(ClientRoster& roster) {
+    CloseClientTable(roster.table);
     FreeClientNameList(roster.keys);
     FreeClientNameList(roster.names);
 }
@@ -171,6 +172,12 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     BeginPhase(ReadingLogWork, records);
     const DayNumber lastDay = DateToDayNumber(31, 12, 3999);
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
+    // The table is taken once the store has its heap, and serves while the batch is read in
+    // one go and the table holds its clients.
+    if (!roster.tableTried) OpenClientTable(roster.table);
+    roster.tableTried = true;
+    ClearClientTable(roster.table);
+    bool numbered = !IsNil(roster.table.block);
     LogRecord single;
     LogBlock block = TakeLogBlock(single);
     RosterStep step = RosterStep::Client;
@@ -187,7 +194,10 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
             if (damaged || !inRange) continue;
             record.clientName = KeyOfLogName(record.clientName);
             if (!AfterLow(roster, record.clientName) || !BeforeBound(roster, record.clientName)) continue;
-            if (roster.entryCount == capacity && !roster.cut) MakeRoom(roster, entries);
+            if (roster.entryCount == capacity && !roster.cut) {
+                numbered = false;
+                MakeRoom(roster, entries);
+            }
             if (!BeforeBound(roster, record.clientName)) continue;
             if (roster.entryCount == capacity) {
                 // The store holds the cut client alone: its later entries are left out, and a
@@ -197,7 +207,9 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
                 roster.entryCount = 0;
             }
             ++roster.entryCount;
-            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, roster.entryCount})) {
+            uint16_t client = 0;
+            numbered = numbered && CountClientEntry(roster.table, record.clientName, client);
+            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, numbered ? client : roster.entryCount})) {
                 step = RosterStep::StoreFailed;
                 break;
             }
@@ -216,7 +228,8 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     }
     GiveBackLogBlock(block);
     if (step != RosterStep::Client) return step;
-    SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
+    if (!numbered || !SortByClientTable(roster.table, entries, roster.entryCount))
+        SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
     if (entries.error != 0) return RosterStep::StoreFailed;
     return WorkCancelled() ? RosterStep::Cancelled : RosterStep::Client;
 }
