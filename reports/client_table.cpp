@@ -19,17 +19,19 @@ static_assert(sizeof(TableRow) == 32, "a client's row is its key and three numbe
 // Each client has its row and its place in the order of the keys.
 constexpr uint32_t ClientBytes = sizeof(TableRow) + sizeof(uint16_t);
 
-FarPtr SlotAt(const ClientTable& table, uint16_t slot) {
-    return FarAdvance(table.block, uint32_t(slot) * sizeof(uint16_t));
+// The block is normalised and within one segment: its parts are reached by offsets alone.
+[[gnu::always_inline]] inline FarPtr At(const ClientTable& table, uint32_t offset) {
+    return FarPtr{uint16_t(table.block.offset + offset), table.block.segment};
 }
 
+FarPtr SlotAt(const ClientTable& table, uint16_t slot) { return At(table, uint32_t(slot) * sizeof(uint16_t)); }
+
 FarPtr RowAt(const ClientTable& table, uint16_t number) {
-    return FarAdvance(table.block, SlotBytes + uint32_t(number - 1) * sizeof(TableRow));
+    return At(table, SlotBytes + uint32_t(number - 1) * sizeof(TableRow));
 }
 
 FarPtr OrderAt(const ClientTable& table, uint16_t position) {
-    return FarAdvance(table.block,
-                      SlotBytes + uint32_t(table.capacity) * sizeof(TableRow) + uint32_t(position) * sizeof(uint16_t));
+    return At(table, SlotBytes + uint32_t(table.capacity) * sizeof(TableRow) + uint32_t(position) * sizeof(uint16_t));
 }
 
 ClientName KeyAt(const ClientTable& table, uint16_t number) {
@@ -48,11 +50,11 @@ constexpr uint16_t CountOffset = offsetof(TableRow, count);
 constexpr uint16_t PlaceOffset = offsetof(TableRow, place);
 
 uint16_t RowField(const ClientTable& table, uint16_t number, uint16_t offset) {
-    return FarRead16(FarAdvance(RowAt(table, number), offset));
+    return FarRead16(At(table, SlotBytes + uint32_t(number - 1) * sizeof(TableRow) + offset));
 }
 
 void SetRowField(const ClientTable& table, uint16_t number, uint16_t offset, uint16_t value) {
-    FarWrite16(FarAdvance(RowAt(table, number), offset), value);
+    FarWrite16(At(table, SlotBytes + uint32_t(number - 1) * sizeof(TableRow) + offset), value);
 }
 }  // namespace
 
@@ -61,8 +63,9 @@ bool OpenClientTable(ClientTable& table) {
     uint32_t bytes = HeapLargestFree() / 2;
     if (bytes > 0xFFF0u) bytes = 0xFFF0u;
     if (bytes < SlotBytes + 16 * ClientBytes) return false;
-    table.block = HeapAlloc(bytes);
-    if (IsNil(table.block)) return false;
+    table.taken = HeapAlloc(bytes);
+    if (IsNil(table.taken)) return false;
+    table.block = Normalized(table.taken);
     table.bytes = bytes;
     table.capacity = uint16_t((bytes - SlotBytes) / ClientBytes);
     ClearClientTable(table);
@@ -70,7 +73,7 @@ bool OpenClientTable(ClientTable& table) {
 }
 
 void CloseClientTable(ClientTable& table) {
-    if (!IsNil(table.block)) HeapFree(table.block, table.bytes);
+    if (!IsNil(table.taken)) HeapFree(table.taken, table.bytes);
     table = ClientTable{};
 }
 

@@ -12,7 +12,8 @@
 // sort: a sort by key compares names wherever clients interleave in the log, which is
 // everywhere in a log of many clients.
 struct ClientTable {
-    FarPtr block;           // the hash slots, then the clients' rows, then their order
+    FarPtr taken;           // the heap block
+    FarPtr block;           // normalised: the hash slots, then the clients' rows, then their order
     uint32_t bytes;
     uint16_t capacity, count;
     bool full;              // a client more than the table holds was met
