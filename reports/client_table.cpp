@@ -42,19 +42,31 @@ ClientName KeyAt(const ClientTable& table, uint16_t number) {
 
 uint16_t SlotOf(const ClientName& key) {
     uint16_t hash = 0;
-    for (int i = 0; i < key.Length(); ++i) hash = uint16_t(hash * 31 + uint8_t(key.text[i]));
-    return uint16_t(hash % HashSlots);
+    for (int i = 0; i < key.Length(); ++i) hash = uint16_t((hash << 5) - hash + uint8_t(key.text[i]));
+    return uint16_t(hash & (HashSlots - 1));
 }
 
+constexpr uint16_t NextOffset = offsetof(TableRow, next);
 constexpr uint16_t CountOffset = offsetof(TableRow, count);
 constexpr uint16_t PlaceOffset = offsetof(TableRow, place);
 
+// Rows lie within the block's segment: 16-bit offsets reach them.
+[[gnu::always_inline]] inline FarPtr FieldAt(const ClientTable& table, uint16_t number, uint16_t offset) {
+    return FarPtr{uint16_t(table.block.offset + SlotBytes + uint16_t(number - 1) * uint16_t(sizeof(TableRow)) + offset),
+                  table.block.segment};
+}
+
 uint16_t RowField(const ClientTable& table, uint16_t number, uint16_t offset) {
-    return FarRead16(At(table, SlotBytes + uint32_t(number - 1) * sizeof(TableRow) + offset));
+    return FarRead16(FieldAt(table, number, offset));
 }
 
 void SetRowField(const ClientTable& table, uint16_t number, uint16_t offset, uint16_t value) {
-    FarWrite16(At(table, SlotBytes + uint32_t(number - 1) * sizeof(TableRow) + offset), value);
+    FarWrite16(FieldAt(table, number, offset), value);
+}
+
+// The row's key is the key: its length byte and its text.
+bool RowHolds(const ClientTable& table, uint16_t number, const ClientName& key) {
+    return FarEqual(FieldAt(table, number, 0), &key, uint16_t(1 + key.Length()));
 }
 }  // namespace
 
@@ -86,25 +98,26 @@ void ClearClientTable(ClientTable& table) {
 
 bool CountClientEntry(ClientTable& table, const ClientName& key, uint16_t& number) {
     // A client's records often follow each other.
-    if (table.lastNumber == 0 || !(key == table.lastKey)) {
+    if (table.lastNumber == 0 || !RowHolds(table, table.lastNumber, key)) {
         uint16_t slot = SlotOf(key);
-        number = FarRead16(SlotAt(table, slot));
-        while (number != 0 && !(KeyAt(table, number) == key)) number = RowField(table, number, offsetof(TableRow, next));
+        uint16_t first = FarRead16(SlotAt(table, slot));
+        number = first;
+        while (number != 0 && !RowHolds(table, number, key)) number = RowField(table, number, NextOffset);
         if (number == 0) {
             if (table.count == table.capacity) {
                 table.full = true;
                 return false;
             }
             number = ++table.count;
-            TableRow row{key, FarRead16(SlotAt(table, slot)), 0, 0};
+            TableRow row{key, first, 0, 0};
             FarCopyOut(RowAt(table, number), &row, sizeof row);
             FarWrite16(SlotAt(table, slot), number);
         }
-        table.lastKey = key;
         table.lastNumber = number;
     }
     number = table.lastNumber;
-    SetRowField(table, number, CountOffset, uint16_t(RowField(table, number, CountOffset) + 1));
+    FarPtr count = FieldAt(table, number, CountOffset);
+    FarWrite16(count, uint16_t(FarRead16(count) + 1));
     return true;
 }
 

@@ -17,8 +17,7 @@ struct ClientTable {
     uint32_t bytes;
     uint16_t capacity, count;
     bool full;              // a client more than the table holds was met
-    ClientName lastKey;     // the client looked up last, and its number
-    uint16_t lastNumber;
+    uint16_t lastNumber;    // the client looked up last
 };
 
 // Takes a heap block for the table (no more than half the heap's largest free block); false

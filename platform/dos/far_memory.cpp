@@ -106,6 +106,17 @@ uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count) {
     return sum;
 }
 
+// REPE CMPSB from DS:SI (the near object) against ES:DI.
+bool FarEqual(FarPtr far, const void* nearObject, uint16_t count) {
+    uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(nearObject)), di = far.offset, cx = count;
+    uint8_t equal;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\tcld\n\trepe cmpsb %%es:(%%di), (%%si)\n\tsete %b3\n\tpopw %%es"
+                 : "+S"(si), "+D"(di), "+c"(cx), "=q"(equal)
+                 : "r"(far.segment)
+                 : "cc", "memory");
+    return count == 0 || equal != 0;
+}
+
 // Eight words a turn, each added from memory: two instructions a word.
 void FarWordSums(uint32_t& sum, uint32_t& sumOfSums, FarPtr words, uint16_t count) {
     uint32_t a = sum, b = sumOfSums, si = words.offset, groups = count >> 3, rest = count & 7u;
