@@ -166,6 +166,7 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     roster.entryCount = 0;
     roster.nextEntry = 1;
     roster.batchRead = true;
+    ++roster.passes;
     uint32_t position = 0;
     error = FileSeek(log, SeekFrom::Start, 0, position);
     if (error != DosError::None) return RosterStep::ReadFailed;
@@ -228,8 +229,9 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     }
     GiveBackLogBlock(block);
     if (step != RosterStep::Client) return step;
-    if (!numbered || !SortByClientTable(roster.table, entries, roster.entryCount))
-        SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
+    roster.laidOut = numbered && SortByClientTable(roster.table, entries, roster.entryCount);
+    roster.nextClient = 0;
+    if (!roster.laidOut) SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
     if (entries.error != 0) return RosterStep::StoreFailed;
     return WorkCancelled() ? RosterStep::Cancelled : RosterStep::Client;
 }
@@ -271,7 +273,9 @@ RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHa
         client.last = uint16_t(roster.nextEntry - 1);
         client.cut = false;
         if (order >= 0) {
-            uint16_t end = EndOfKey(entries, roster.nextEntry, roster.entryCount, stored);
+            // A search of a store on disk reads a block for every step.
+            uint16_t end = roster.laidOut ? uint16_t(LastEntryOfClient(roster.table, roster.nextClient++) + 1)
+                                          : EndOfKey(entries, roster.nextEntry, roster.entryCount, stored);
             client.last = uint16_t(end - 1);
             client.cut = roster.cut && Compare(stored, roster.bound) == 0;
             roster.nextEntry = end;

@@ -33,8 +33,11 @@ struct ClientRoster {
     uint16_t entryCount;            // the batch's entries, 1 to entryCount
     uint16_t nextEntry;             // the first entry of the next client in the store
     uint32_t damagedRecords;        // every client's, counted in the first pass
+    uint16_t passes;                // the passes over the log so far
     ClientTable table;              // the batch's clients, taken at the first pass
     bool tableTried;
+    bool laidOut;                   // the batch was laid out by the table: its clients' ends are known
+    uint16_t nextClient;            // then the next client's place in the order of the keys
 };
 
 // Loads the names of "Client.tbp" (a missing file holds none). False when the heap has no

@@ -154,6 +154,8 @@ bool PutPiece(ReportEntries& entries, FarPtr buffer, Piece& piece) {
 }
 }  // namespace
 
+uint16_t LastEntryOfClient(const ClientTable& table, uint16_t index) { return FarRead16(OrderAt(table, index)); }
+
 bool SortByClientTable(ClientTable& table, ReportEntries& entries, uint16_t entryCount) {
     if (table.full || table.count == 0 || !HasSpareArea(entries) || entryCount > entries.rows - 1u) return false;
     constexpr uint16_t BufferEntries = 128;
@@ -176,15 +178,17 @@ bool SortByClientTable(ClientTable& table, ReportEntries& entries, uint16_t entr
         moved = GetEntries(entries, StoreArea::Entries, uint16_t(first), count, buffer);
         Piece piece{0, 0, 0};
         for (uint16_t i = 0; i < count && moved; ++i) {
-            FarPtr order = FarAdvance(buffer, uint32_t(i) * EntryBytes + offsetof(ReportEntry, fileOrder));
+            // The buffer is normalised and within one segment.
+            FarPtr order = FarPtr{uint16_t(buffer.offset + i * EntryBytes + offsetof(ReportEntry, fileOrder)), buffer.segment};
             uint16_t number = FarRead16(order);
             if (number == 0 || number > table.count) {
                 entries.error = StoreStatus::NoSuchEntry;
                 moved = false;
                 break;
             }
-            uint16_t to = RowField(table, number, PlaceOffset);
-            SetRowField(table, number, PlaceOffset, uint16_t(to + 1));
+            FarPtr place = FieldAt(table, number, PlaceOffset);
+            uint16_t to = FarRead16(place);
+            FarWrite16(place, uint16_t(to + 1));
             FarWrite16(order, uint16_t(first + i));
             if (piece.count != 0 && to == piece.to + piece.count) {
                 ++piece.count;

@@ -38,3 +38,6 @@ bool CountClientEntry(ClientTable& table, const ClientName& key, uint16_t& numbe
 // has no spare area to lay them out in (a heap block) or the heap no room for the buffer; a
 // medium that fails sets the store's error.
 bool SortByClientTable(ClientTable& table, ReportEntries& entries, uint16_t entryCount);
+// After SortByClientTable: the last entry of the client that comes index-th (0 on) in the
+// order of the keys.
+uint16_t LastEntryOfClient(const ClientTable& table, uint16_t index);

@@ -162,6 +162,8 @@ struct ExportRun {
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
+    bool writing;             // the phase of writing the batch's lines has begun
+    uint16_t writtenPass;     // for the batch of that pass over the log
 };
 
 bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
@@ -174,7 +176,12 @@ bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
 bool ExportClient(ExportRun& run, const RosterClient& client) {
     if (client.cut) return Failed(run, ExportFailure::StoreFull, 0);
     PeriodWalk walk = BeginPeriodsWithin(run.entries, client.first, client.last, client.name, false, run.running);
-    BeginPhase(WritingWork, uint32_t(client.last + 1u - client.first));
+    // One phase for the clients of a batch: the line is drawn once as it begins.
+    if (run.writtenPass != run.roster.passes || !run.writing) {
+        BeginPhase(WritingWork, run.roster.entryCount);
+        run.writtenPass = run.roster.passes;
+        run.writing = true;
+    }
     PairedPeriod period;
     ClientName name = Trimmed(client.name);
     CsvClientText pieces;
