@@ -76,25 +76,19 @@ void CloseRoster(ClientRoster& roster) {
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
 
-// A log record's key. Records carry their names as keys: a name with no blank at either end
-// and no letter a case map folds is its own key, told apart without building one.
-ClientName KeyOfLogName(const ClientName& name) {
+// Whether a log record's name is its own key. Records carry their names as keys: a name with
+// no blank at either end and no letter a case map folds is its own key, told apart without
+// building one.
+bool IsOwnKey(const ClientName& name) {
     int length = name.length;
-    if (length > 0 && length <= ClientNameCapacity && uint8_t(name.text[0]) > 32 &&
-        uint8_t(name.text[length - 1]) > 32) {
-        bool own = true;
-        for (int i = 0; i < length && own; ++i) {
-            uint8_t c = uint8_t(name.text[i]);
-            own = !(c >= 'a' && c <= 'z') && !(c >= 0x80 && c <= 0xA5);
-        }
-        if (own) {
-            ClientName key = {};
-            key.length = uint8_t(length);
-            for (int i = 0; i < length; ++i) key.text[i] = name.text[i];
-            return key;
-        }
+    if (length == 0 || length > ClientNameCapacity || uint8_t(name.text[0]) <= 32 ||
+        uint8_t(name.text[length - 1]) <= 32)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        uint8_t c = uint8_t(name.text[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xA5)) return false;
     }
-    return ClientKey(name);
+    return true;
 }
 
 bool AfterLow(const ClientRoster& roster, const ClientName& key) {
@@ -193,7 +187,7 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
             damaged = damaged || (inRange && (record.eventTime < 0 || record.eventTime >= SecondsPerDay));
             if (damaged && firstPass) ++roster.damagedRecords;
             if (damaged || !inRange) continue;
-            record.clientName = KeyOfLogName(record.clientName);
+            if (!IsOwnKey(record.clientName)) record.clientName = ClientKey(record.clientName);
             if (!AfterLow(roster, record.clientName) || !BeforeBound(roster, record.clientName)) continue;
             if (roster.entryCount == capacity && !roster.cut) {
                 numbered = false;
