@@ -138,16 +138,38 @@ uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FingerprintKind 
 }
 
 // The check of a record: the sum of its bytes up to the check itself.
-uint32_t CheckOf(const ChangeRecord& record) {
-    return FingerprintOfBytes(FingerprintKind::Fnv1a, &record, uint16_t(offsetof(ChangeRecord, check))).sum;
+uint32_t CheckOfBytes(const void* bytes, uint16_t count) {
+    return FingerprintOfBytes(FingerprintKind::Fnv1a, bytes, count).sum;
 }
 
 bool KnownLayout(uint8_t layout) { return layout == ChangeLayout || layout == Fnv1aChangeLayout; }
+uint32_t CheckOf(const ChangeRecord& record) { return CheckOfBytes(&record, uint16_t(offsetof(ChangeRecord, check))); }
 
 bool Signed(const ChangeRecord& record) {
     for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
         if (record.signature[i] != ChangeSignature[i]) return false;
     return KnownLayout(record.layout) && record.check == CheckOf(record);
+}
+
+bool KnownKind(uint8_t kind) { return kind >= uint8_t(ChangeKind::Deletion) && kind <= uint8_t(ChangeKind::Note); }
+
+// A record of layout 2: this layout's fields up to the notes, its check right after them.
+bool ReadNotesUnknown(const uint8_t* bytes, ChangeRecord& record) {
+    constexpr uint16_t checkAt = NotesUnknownRecordSize - 4;
+    uint32_t check = 0;
+    for (int i = 3; i >= 0; --i) check = (check << 8) | bytes[checkAt + i];
+    ChangeRecord read = {};
+    for (unsigned i = 0; i < checkAt; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+    for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
+        if (read.signature[i] != ChangeSignature[i]) return false;
+    if (read.layout != NotesUnknownLayout || check != CheckOfBytes(bytes, checkAt) || !KnownKind(read.kind))
+        return false;
+    // Its fingerprints are FNV-1a sums, as in the layout that added the notes.
+    read.layout = Fnv1aChangeLayout;
+    read.notesCovered = 0;
+    read.notes = EmptyFingerprint(FingerprintKind::Fnv1a);
+    record = read;
+    return true;
 }
 
 ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
@@ -167,7 +189,7 @@ ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
 }  // namespace
 
 uint16_t FingerprintOf(DataFile file, FingerprintKind kind, FileFingerprint& fingerprint) {
-    fingerprint = FinishFingerprint(BeginFingerprint(kind));
+    fingerprint = EmptyFingerprint(kind);
     FileHandle handle;
     uint16_t error = FileOpen(DataFileName(file), OpenMode::Read, handle);
     if (error != DosError::None) return error;
@@ -228,11 +250,11 @@ RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, 
         earlier = true;
         return RecordRead::Whole;
     }
+    if (total == NotesUnknownRecordSize) return ReadNotesUnknown(bytes, record) ? RecordRead::Whole : RecordRead::Damaged;
     if (total != sizeof(ChangeRecord)) return RecordRead::Damaged;
     ChangeRecord read;
     for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
-    if (!Signed(read) || read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo))
-        return RecordRead::Damaged;
+    if (!Signed(read) || !KnownKind(read.kind)) return RecordRead::Damaged;
     record = read;
     return RecordRead::Whole;
 }
@@ -265,7 +287,7 @@ uint16_t RemoveBackups(DataFile& failed) {
 }
 
 uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool& sourceMissing) {
-    copied = FinishFingerprint(BeginFingerprint(PresentFingerprint));
+    copied = EmptyFingerprint(PresentFingerprint);
     FileHandle source, copy;
     uint16_t error = FileOpen(DataFileName(from), OpenMode::Read, source);
     sourceMissing = error != DosError::None;

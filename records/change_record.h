@@ -13,6 +13,7 @@ enum class ChangeKind : uint8_t {
     Deletion,       // a client's records left both data files
     Modification,   // a client's periods in the log were changed
     Undo,           // the backups are going back
+    Note,           // a period's note was written: "Oldclnt.tbn" alone is its backup
 };
 
 // A file's length and a checksum of its bytes.
@@ -25,7 +26,7 @@ inline bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
 }
 
 // How a fingerprint's checksum is summed, which a change record's layout names:
-// - Fnv1a: the FNV-1a sum of the bytes, one at a time (records of layout 2 and earlier).
+// - Fnv1a: the FNV-1a sum of the bytes, one at a time (records of layout 3 and earlier).
 // - WordSums: the bytes as 32-bit words (little-endian, the last one filled up with zero
 //   bytes), summed, and the running sums summed in turn; the checksum is the sum of sums
 //   XORed with the sum rotated by 16 bits. Two additions a word, and the sums of a block can
@@ -48,8 +49,9 @@ void AddToFingerprint(FingerprintSum& fingerprint, const void* bytes, uint16_t c
 // The same for bytes in far memory (a heap block).
 void AddFarToFingerprint(FingerprintSum& fingerprint, FarPtr bytes, uint16_t count);
 FileFingerprint FinishFingerprint(const FingerprintSum& fingerprint);
-// The fingerprint of bytes in memory.
+// The fingerprint of bytes in memory, and of no bytes.
 FileFingerprint FingerprintOfBytes(FingerprintKind kind, const void* bytes, uint16_t count);
+inline FileFingerprint EmptyFingerprint(FingerprintKind kind) { return FingerprintOfBytes(kind, nullptr, 0); }
 
 // The word sums of a block of whole words, summed from nothing: added to any number of
 // fingerprints that stand at a word's end (AddWordSums returns false, changing nothing, for
@@ -75,11 +77,14 @@ uint16_t FingerprintOf(DataFile file, FingerprintKind kind, FileFingerprint& fin
 
 // The record opens with these bytes; an earlier version's record (EarlierChangeRecord) has none.
 constexpr uint8_t ChangeSignature[8] = {'C', 'H', 'R', 'O', 'N', 'E', 'X', 0x1A};
-// The layout names the fields and how the record's fingerprints are summed: 3 with word sums,
-// the layout records are written in; 2 with FNV-1a, as earlier versions wrote them, still read
-// and still undone.
-constexpr uint8_t ChangeLayout = 3;
-constexpr uint8_t Fnv1aChangeLayout = 2;
+// The layout names the fields and how the record's fingerprints are summed: 4 with word sums,
+// the layout records are written in; 3 the same fields with FNV-1a sums, as the version before
+// wrote them, still read and still undone.
+constexpr uint8_t ChangeLayout = 4;
+constexpr uint8_t Fnv1aChangeLayout = 3;
+// Layout 2 ends after the status records with its check: it has no notes (FNV-1a too).
+constexpr uint8_t NotesUnknownLayout = 2;
+constexpr uint16_t NotesUnknownRecordSize = 160;
 
 #pragma pack(push, 1)
 struct ChangeRecord {
@@ -97,7 +102,9 @@ struct ChangeRecord {
     FileFingerprint logBefore;
     StatusRecord statusBefore;
     StatusRecord statusAfter;
-    uint32_t check;                  // FNV-1a of every byte before it, in either layout: a record cut short fails it
+    uint8_t notesCovered;            // "Oldclnt.tbn" holds "Client.tbn" as the change found it
+    FileFingerprint notes;           // "Client.tbn" as the change leaves it
+    uint32_t check;                  // FNV-1a of every byte before it, in every layout: a record cut short fails it
 };
 // "Oldclnt.tbc" as earlier versions wrote it: no signature, no fingerprints of the backups.
 struct EarlierChangeRecord {
@@ -112,12 +119,14 @@ struct EarlierChangeRecord {
     StatusRecord statusAfter;
 };
 #pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 160, "change record size");
+static_assert(sizeof(ChangeRecord) == 169, "change record size");
+static_assert(offsetof(ChangeRecord, notesCovered) == NotesUnknownRecordSize - 4, "change record notes offset");
 static_assert(offsetof(ChangeRecord, clientName) == 12, "change record name offset");
 static_assert(offsetof(ChangeRecord, statusBefore) == 78, "change record status offset");
 static_assert(sizeof(EarlierChangeRecord) == 130, "earlier change record size");
 
-// How the record's fingerprints are summed; an earlier version's record is read as layout 2.
+// How the record's fingerprints are summed; a record of layout 2 or an earlier version's is
+// read as one of Fnv1aChangeLayout.
 FingerprintKind FingerprintKindOf(const ChangeRecord& record);
 
 // A record for a change of this kind, made now, in this version's layout, with the status as
@@ -146,7 +155,8 @@ enum class RecordRead : uint8_t {
     Damaged,   // too short, too long, or not a record: a write cut short, or no record at all
     Failed,    // the file cannot be opened or read: error says why
 };
-// Reads a change record, an earlier version's too; earlier tells which it was.
+// Reads a change record, an earlier version's too (130 bytes, or layout 2 of 160 bytes: the
+// notes not covered); earlier tells which it was.
 RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, uint16_t& error);
 // True when "Oldclnt.tbc" holds a whole record: a change is on record.
 bool ReadChangeRecord(ChangeRecord& record);

@@ -121,7 +121,8 @@ void BeginCsvClient(CsvClientText& client, const ClientName& name) {
     client.quotedLength = uint8_t(quoted.length);
 }
 
-uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, char (&text)[CsvLineCapacity]) {
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
+                      char (&text)[CsvLineCapacity]) {
     LineText line{text, 0};
     Add(line, client.quoted, client.quotedLength);
     bool hasStart = period.kind != PairedKind::StopWithoutStart;
@@ -133,19 +134,25 @@ uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, char (&
     else Add(line, ',');
     Add(line, ',');
     AddZeroTerminated(line, NoteOf(period.kind));
+    Add(line, ',');
+    if (description != nullptr) {
+        Add(line, '"');
+        for (int i = 0; i < description->Length(); ++i) {
+            if (description->text[i] == '"') Add(line, '"');
+            Add(line, description->text[i]);
+        }
+        Add(line, '"');
+    }
     Add(line, '\r');
     Add(line, '\n');
     return line.length;
 }
 
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
     CsvClientText pieces;
     BeginCsvClient(pieces, client);
-    char text[CsvLineCapacity];
-    uint16_t length = BuildCsvLine(pieces, period, text);
     CsvLine line;
-    line.Clear();
-    for (uint16_t i = 0; i < length; ++i) line.Append(text[i]);
+    line.length = BuildCsvLine(pieces, period, description, line.text);
     return line;
 }
 
@@ -186,22 +193,29 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     ClientName name = Trimmed(client.name);
     CsvClientText pieces;
     BeginCsvClient(pieces, name);
-    char text[CsvLineCapacity];
+    CsvLine line;
+    // Notes that cannot be read leave the Description fields empty.
+    ClientNotes notes;
+    LoadClientNotes(name, notes);
+    uint64_t notesUsed = 0;
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
+        NoteText note = {};
+        bool noted = FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
         if (run.calendar) {
             // A calendar holds what was worked: the periods that bill nothing stay out.
-            PeriodNote none{};
-            WriteCalendarEvent(run.output, name, period, none, run.stamp);
+            WriteCalendarEvent(run.output, name, period, note, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            WriteText(run.output, text, BuildCsvLine(pieces, period, text));
+            line.length = BuildCsvLine(pieces, period, noted ? &note : nullptr, line.text);
+            WriteText(run.output, line.text, uint16_t(line.length));
             ++run.outcome.periods;
         }
         StepWork(uint16_t(walk.next - 1 - entriesRead));
         entriesRead = walk.next - 1;
     }
+    FreeClientNotes(notes);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "records/period_notes.h"
 #include "reports/period_pairing.h"
 #include "reports/report_output.h"
 
@@ -10,17 +11,39 @@ constexpr char WritingWork[] = "Writing the export";
 
 // The first line of the file.
 constexpr const char* CsvHeader =
-    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\",\"Description\"\r\n";
 
 // One line of a period, CR LF at its end: the client in quotes (a quote inside doubled), dates
 // as YYYY-MM-DD, times as hh:mm:ss; an interval's length in hours with two decimals and as
 // h:mm:ss; a period that bills nothing leaves the side it lacks and both lengths empty and
-// says in its note what it is.
-// The longest line: a name of quotes (52), two moments (40), both lengths of the longest
-// interval (23), the longest note (25), the commas and CR LF (6).
-constexpr uint16_t CsvLineCapacity = 160;
-using CsvLine = PString<CsvLineCapacity>;
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period);
+// says in its note what it is; the last field is the period's note from "Client.tbn", quoted
+// as the name is, empty where it has none.
+//
+// A name and a note of nothing but quotes, with the longest lengths, take 268 characters.
+constexpr uint16_t CsvLineCapacity = 272;
+struct CsvLine {
+    char text[CsvLineCapacity];
+    int length;
+    int Length() const { return length; }
+    void Clear() { length = 0; }
+    void Append(char c) {
+        if (length < int(sizeof text)) text[length++] = c;
+    }
+    void Append(const char* zeroTerminated) {
+        while (*zeroTerminated) Append(*zeroTerminated++);
+    }
+    template <int Capacity>
+    void Append(const PString<Capacity>& other) {
+        for (int i = 0; i < other.Length(); ++i) Append(other.text[i]);
+    }
+    void AppendDecimal(int32_t value) {
+        PString<11> digits;
+        digits.Clear();
+        digits.AppendDecimal(value);
+        Append(digits);
+    }
+};
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description = nullptr);
 
 // The same lines for one client after another, built whole in a buffer: the pieces that stay
 // from line to line, the name in quotes and the last date put into text, made once.
@@ -32,8 +55,9 @@ struct CsvClientText {
     char dateText[10];   // YYYY-MM-DD
 };
 void BeginCsvClient(CsvClientText& client, const ClientName& name);
-// The line's length in text.
-uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, char (&text)[CsvLineCapacity]);
+// The line's length in text; description is the period's note, or null for none.
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
+                      char (&text)[CsvLineCapacity]);
 
 enum class ExportFailure : uint8_t {
     None,
