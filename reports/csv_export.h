@@ -82,8 +82,9 @@ struct ExportOutcome {
 // sorted and paired as the report does it; the period "Client.tbr" says is running is marked
 // "Running", every other start without its stop "Start time with no stop". An existing file is
 // replaced; after a failure the file is deleted, so that no half is left looking whole. A
-// missing time log holds no periods. Over a long log the progress line shows each client's
-// reading, sorting and writing, and Esc there cancels the export. A name ending in .ICS gets
+// missing time log holds no periods. Over a long log the progress line shows the reading and
+// sorting of each batch of clients and the writing of their lines, and Esc there cancels the
+// export. A name ending in .ICS gets
 // an iCalendar file instead (calendar_export.h): the same walk, one event for each closed
 // period, and periods counts the events.
 ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber toDate);
