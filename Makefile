@@ -45,7 +45,7 @@ SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shel
   $(filter-out records/log_change.cpp records/period_notes.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
-  reports/client_roster.cpp reports/export_line.cpp
+  reports/client_roster.cpp reports/client_table.cpp reports/export_line.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)

@@ -98,7 +98,7 @@ bool Matches(const ChangeRecord& journal, Expect expect, DataFile file) {
     }
     if ((expect == Expect::NamesBefore || expect == Expect::LogBefore) && !journal.backupsKnown) return true;
     FileFingerprint found;
-    return FingerprintOf(file, found) == DosError::None && found == wanted;
+    return FingerprintOf(file, FingerprintKindOf(journal), found) == DosError::None && found == wanted;
 }
 
 uint16_t PutStatus(const StatusRecord& wanted) {

@@ -33,7 +33,7 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
     }
     CopyFault fault = CopyFault::None;
     kept = 0;
-    read = copied = EmptyFingerprint;
+    FingerprintSum readSum = BeginFingerprint(PresentFingerprint), copiedSum = readSum;
     for (;;) {
         AnyRecord record;
         uint16_t bytesRead = 0;
@@ -41,21 +41,24 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
             fault = CopyFault::Source;
             break;
         }
-        AddToFingerprint(read, &record, bytesRead);
+        AddToFingerprint(readSum, &record, bytesRead);
         if (bytesRead < recordSize) break;
         if (ClientKey(record.log.clientName) == deleteKey) continue;
         if (WriteRecord(copy, &record, recordSize) != DosError::None) {
             fault = CopyFault::Copy;
             break;
         }
-        AddToFingerprint(copied, &record, recordSize);
+        AddToFingerprint(copiedSum, &record, recordSize);
         ++kept;
     }
+    read = FinishFingerprint(readSum);
+    copied = FinishFingerprint(copiedSum);
     if (FileClose(copy) != DosError::None && fault == CopyFault::None) fault = CopyFault::Copy;
     if (FileClose(source) != DosError::None && fault == CopyFault::None) fault = CopyFault::Source;
     // A disk that takes more than it keeps is found out here.
     FileFingerprint written;
-    if (fault == CopyFault::None && (FingerprintOf(to, written) != DosError::None || !(written == copied)))
+    if (fault == CopyFault::None &&
+        (FingerprintOf(to, PresentFingerprint, written) != DosError::None || !(written == copied)))
         fault = CopyFault::Copy;
     return fault;
 }
