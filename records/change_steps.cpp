@@ -293,3 +293,27 @@ ChangeOutcome ChangeGivenUp(ChangeFault fault, DataFile file, uint16_t error) {
     RemoveWorkFiles(outcome.stray);
     return outcome;
 }
+
+ChangeFault ChangeMayBegin(uint32_t logGrowth, bool withoutUndo, bool& backupsGone, DataFile& file, uint16_t& error) {
+    backupsGone = false;
+    file = DataFile::TimeLog;
+    error = DosError::None;
+    DataFile inTheWay = DataFile::NewTimeLog;
+    if (WorkFileInTheWay(inTheWay)) {
+        file = inTheWay;
+        return ChangeFault::InTheWay;
+    }
+    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeFault::ReadLog;
+    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + logGrowth, SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
+    ChangeRoom room = RoomForChange(newFiles, 3);
+    if (room == ChangeRoom::Short) return ChangeFault::NoRoom;
+    if (room == ChangeRoom::WithoutUndo) {
+        if (!withoutUndo) return ChangeFault::NoRoomForUndo;
+        file = DataFile::LastChange;
+        error = RemoveBackups(file);
+        if (error != DosError::None) return ChangeFault::ReplaceBackup;
+        file = DataFile::TimeLog;
+        backupsGone = true;
+    }
+    return ChangeFault::None;
+}

@@ -125,24 +125,12 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& readPrint, File
 
 ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
                               const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo) {
-    DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
-    // A log that is missing may be so because a change was cut short and its recovery failed:
-    // nothing may be written or removed then.
-    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeRefused(ChangeFault::ReadLog);
-
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + uint32_t(MaxRecordChanges * sizeof(LogRecord)),
-                                 SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
-    ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
-    if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
-        backupsGone = true;
-    }
+    DataFile refusedFile = DataFile::TimeLog;
+    uint16_t refusedError = DosError::None;
+    ChangeFault refused =
+        ChangeMayBegin(uint32_t(MaxRecordChanges * sizeof(LogRecord)), withoutUndo, backupsGone, refusedFile, refusedError);
+    if (refused != ChangeFault::None) return ChangeRefused(refused, refusedFile, refusedError);
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Modification, client);
     change.backupsKnown = 1;
