@@ -70,7 +70,7 @@ void AskAboutIdleTime() {
     if (minutes == 0 || CurrentStatus.running == 0) return;
     DayNumber today = Today();
     ClockTime now = CurrentTime();
-    KeyMoment last = LastKeyMoment(LastKeyTicks(), today, now);
+    KeyMoment last = LastKeyMoment(TicksSinceLastKey(), today, now);
     // Only time after the running period's start can have gone unworked.
     if (SecondsBetween(CurrentStatus.eventDate, CurrentStatus.eventTime, last.date, last.time) == 0) return;
     uint32_t idle = SecondsBetween(last.date, last.time, today, now);
