@@ -35,7 +35,7 @@ void CheckNotesAtEntry() {
 }
 
 void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const char* heading, const NoteText& note,
-                      const PeriodKey* stale, int staleCount) {
+                      const ClientNotes* checked, bool mends) {
     NoteText text = {};
     text.Assign(note);
     int result = BuildProgramDialog(box.dialog, box.heading, heading, box.ok, box.cancel);
@@ -48,12 +48,12 @@ void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const c
     if (RunProgramDialog(box.dialog) != Command::Ok) return;
     // Characters are kept as typed; only a note of nothing but blanks counts as none.
     if (Trimmed(text).Length() == 0) text.Clear();
-    if (text == note && staleCount == 0) return;
+    if (text == note && !mends) return;
     NotesEdit edit = {};
     edit.kind = NotesEditKind::SetNote;
     edit.period = period;
     edit.text = text;
-    for (int i = 0; i < staleCount && i < MaxStaleKeys; ++i) edit.stale[edit.staleCount++] = stale[i];
+    edit.checked = checked;
     DataFile failed = DataFile::Notes;
     uint16_t error = WriteNote(client, edit, failed);
     if (error != DosError::None) ShowNotesError("Note not written: can't ", failed, error);

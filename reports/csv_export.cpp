@@ -196,7 +196,8 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     CsvLine line;
     // Notes that cannot be read leave the Description fields empty.
     ClientNotes notes;
-    LoadClientNotes(name, notes);
+    const RunningPeriod& running = run.running;
+    LoadClientNotes(name, RunningKey(running.running, running.key, running.startTime, running.startDate), notes);
     uint64_t notesUsed = 0;
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;

@@ -182,7 +182,9 @@ TEST_F(PeriodNotesTest, EndGivesTheRunningPeriodsNoteItsStop) {
 }
 
 // A note of the start alone, left by a stop whose note could not be rewritten, still finds
-// the closed period; the first of two notes with the same key is the one shown.
+// the closed period, unless the running period has that start (a period of no length, and
+// the client started again in the same second); the first of two notes with the same key is
+// the one shown.
 TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     HostReset();
     BuildFileNames();
@@ -193,7 +195,7 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     ClientName acme = {};
     acme.Assign(" acme ");
     ClientNotes notes;
-    ASSERT_EQ(LoadClientNotes(acme, notes), NotesRead::Whole);
+    ASSERT_EQ(LoadClientNotes(acme, RunningKey(false, acme, 0, 0), notes), NotesRead::Whole);
     EXPECT_EQ(notes.count, 4);
     LogRecord at9 = {}, at10 = {}, at11 = {}, at12 = {}, at8 = {};
     at9.eventTime = 9 * Hour;
@@ -219,9 +221,15 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
         EXPECT_EQ(found, c.note != nullptr) << c.what;
         if (found && c.note) EXPECT_TRUE(text.Equals(c.note)) << c.what;
     }
+    ClientNotes whileRunning;
+    ASSERT_EQ(LoadClientNotes(acme, RunningKey(true, acme, 11 * Hour, Today), whileRunning), NotesRead::Whole);
+    NoteText text;
+    EXPECT_TRUE(FindNote(whileRunning, KeyOfPeriod(acme, &at11, nullptr), text));
+    EXPECT_FALSE(FindNote(whileRunning, KeyOfPeriod(acme, &at11, &at11), text));
+    EXPECT_TRUE(FindNote(whileRunning, KeyOfPeriod(acme, &at9, &at10), text));
+    FreeClientNotes(whileRunning);
     // Two periods with the same key: the first gets the note, the second none.
     uint64_t used = 0;
-    NoteText text;
     EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
     EXPECT_TRUE(text.Equals("First"));
     EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));

@@ -226,7 +226,7 @@ TEST_F(NotesFileTest, ADamagedFileIsReadUpToItsLastWholeRecordAndMendedOnce) {
         Reboot();
         WriteAcme(false, c.file);
         ClientNotes notes;
-        EXPECT_EQ(LoadClientNotes(Acme(), notes), NotesRead::Damaged);
+        EXPECT_EQ(LoadClientNotes(Acme(), RunningKeyOf(CurrentStatus), notes), NotesRead::Damaged);
         EXPECT_EQ(notes.count, 2);
         FreeClientNotes(notes);
         uint16_t kept = 0;
@@ -301,7 +301,7 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAStopKeepsTheNoteOnItsPeriod) {
             ASSERT_TRUE(nowLog == log || nowLog == stoppedLog);
             ExpectNotes({running, NoteBytes(11 * 3600, 12 * 3600, "Call")});
             ClientNotes notes;
-            ASSERT_EQ(LoadClientNotes(Acme(), notes), NotesRead::Whole);
+            ASSERT_EQ(LoadClientNotes(Acme(), RunningKeyOf(CurrentStatus), notes), NotesRead::Whole);
             NoteText text;
             EXPECT_TRUE(FindNote(notes, nowLog == log ? Key(11 * 3600, -1) : Key(11 * 3600, 12 * 3600), text));
             FreeClientNotes(notes);
