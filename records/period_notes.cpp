@@ -94,8 +94,8 @@ bool EditedNote(const NotesEdit& edit, NoteRecord& note, NotesPass& pass) {
         if (!SameKey(note.period, edit.period)) return true;
         applied = true;
         if (edit.text.Length() == 0) return false;
-        note.text.Clear();
-        note.text.Assign(edit.text);
+        // Written afresh: no byte of the earlier text stays past the new one's length.
+        note = NoteFor(note.period, edit.text);
         return true;
     case NotesEditKind::MovePeriod:
         if (!NoteFits(note.period, edit.period, RunningKeyOf(CurrentStatus))) return true;
