@@ -17,6 +17,9 @@ struct NoteBox {
 };
 // Built afresh by every note; out of the small stack.
 NoteBox box;
+// Damage that stays (a note file that cannot be written) is told once, at the first pop-up
+// that finds it: the image's data lasts from one pop-up to the next.
+bool toldUnmendedDamage = false;
 
 void ShowNotesError(const char* opening, DataFile file, uint16_t error) {
     ShowFileError(opening, "write ", DataFileBaseName(file), error);
@@ -26,7 +29,9 @@ void ShowNotesError(const char* opening, DataFile file, uint16_t error) {
 void CheckNotesAtEntry() {
     RecoverNotes();
     uint16_t kept = 0;
-    if (!MendNotesFile(kept)) return;
+    NotesMend mend = MendNotesFile(kept);
+    if (mend == NotesMend::Whole || (mend == NotesMend::Unmended && toldUnmendedDamage)) return;
+    if (mend == NotesMend::Unmended) toldUnmendedDamage = true;
     String255 message;
     message.Assign("Client.tbn was damaged: ");
     message.AppendDecimal(kept);

@@ -328,16 +328,16 @@ void RecoverNotes() {
     }
 }
 
-bool MendNotesFile(uint16_t& kept) {
+NotesMend MendNotesFile(uint16_t& kept) {
     kept = 0;
     FileHandle file;
-    if (FileOpen(Name(DataFile::Notes), OpenMode::Read, file) != DosError::None) return false;
+    if (FileOpen(Name(DataFile::Notes), OpenMode::Read, file) != DosError::None) return NotesMend::Whole;
     bool damaged = false;
     uint16_t error = DosError::None;
     NoteRecord note;
     while (ReadNote(file, note, damaged, error)) ++kept;
     FileClose(file);
-    if (!damaged || error != DosError::None) return false;
+    if (!damaged || error != DosError::None) return NotesMend::Whole;
     // An edit of nothing rewrites the whole records: a note of no client key matches none.
     NotesEdit edit = {};
     edit.kind = NotesEditKind::MovePeriod;
@@ -346,7 +346,8 @@ bool MendNotesFile(uint16_t& kept) {
     edit.period.startDate = edit.period.stopDate = NoDate;
     NotesPrepared prepared = PrepareNotes(edit);
     DataFile failed;
-    return prepared.error == DosError::None && prepared.changed && CommitNotes(false, failed) == DosError::None;
+    bool mended = prepared.error == DosError::None && prepared.changed && CommitNotes(false, failed) == DosError::None;
+    return mended ? NotesMend::Mended : NotesMend::Unmended;
 }
 
 uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed) {

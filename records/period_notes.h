@@ -121,8 +121,13 @@ void DiscardNotes();
 void RecoverNotes();
 
 // When "Client.tbn" holds damage: rewrites it with its whole records and gives their count,
-// so that the user is told once. False when there was nothing to mend (or it could not be).
-bool MendNotesFile(uint16_t& kept);
+// so that the user is told once.
+enum class NotesMend : uint8_t {
+    Whole,      // no damage (or no file, or one that cannot be read)
+    Mended,     // the damage is gone: kept whole records are left
+    Unmended,   // kept whole records lie before damage that could not be written away
+};
+NotesMend MendNotesFile(uint16_t& kept);
 
 // Writes a period's note as a change on record, so that Undo can take it back: the backups of
 // the last change go, "Client.tbn" is copied to "Oldclnt.tbn", the new notes are put in place

@@ -284,6 +284,17 @@ TEST_F(PeriodNotesTest, ThePopUpTellsOfDamagedNotesOnceAndFinishesACutRewrite) {
     EXPECT_EQ(HostReadFile(NotesPath), whole);
     EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
     ExpectDataFiles(log);
+
+    // Damage that cannot be written away (a note file that cannot be replaced) is told once too.
+    HostWriteFile(NotesPath, whole + Bytes(7, 'x'));
+    HostMakeUndeletable(NotesPath);
+    for (const std::vector<std::string>& expected :
+         {std::vector<std::string>{"Client.tbn was damaged: 2 notes kept"}, std::vector<std::string>{}}) {
+        UserScript again;
+        EXPECT_EQ(Run(again, CheckNotesAtEntry), expected);
+        EXPECT_EQ(HostReadFile(NotesPath), whole + Bytes(7, 'x'));
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    }
 }
 }  // namespace
 

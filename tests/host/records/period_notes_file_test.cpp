@@ -230,10 +230,10 @@ TEST_F(NotesFileTest, ADamagedFileIsReadUpToItsLastWholeRecordAndMendedOnce) {
         EXPECT_EQ(notes.count, 2);
         FreeClientNotes(notes);
         uint16_t kept = 0;
-        EXPECT_TRUE(MendNotesFile(kept));
+        EXPECT_EQ(MendNotesFile(kept), NotesMend::Mended);
         EXPECT_EQ(kept, 2);
         EXPECT_EQ(HostReadFile(NotesPath), whole);
-        EXPECT_FALSE(MendNotesFile(kept)) << "told once";
+        EXPECT_EQ(MendNotesFile(kept), NotesMend::Whole) << "told once";
         EXPECT_EQ(HostReadFile(LogPath), log);
         EXPECT_EQ(HostReadFile(NamesPath), names);
     }
