@@ -223,7 +223,7 @@ TEST_F(IdleQuestionTest, ATimerLeftOverAWeekendStopsOnTheDayOfItsLastKey) {
         SetTicksSinceKey(ticksSinceKey);
     };
     enter(3 * BiosTicksPerDay + TicksOf(17 * Hour + 59 * Minute));
-    EXPECT_NE(Ask({keys::AltT}).find("No key pressed since 17:30 (5399 minutes)."), std::string::npos);
+    EXPECT_NE(Ask({keys::AltT}).find("No key pressed since 12/18/26 17:30 (5399 minutes)."), std::string::npos);
     EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"ACME", StartLabel, 9 * Hour, friday},
                                                {"ACME LTD", StopLabel, 17 * Hour + 30 * Minute, friday}}));
     EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme Ltd", 17 * Hour + 30 * Minute, friday, 0));
