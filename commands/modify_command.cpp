@@ -408,7 +408,8 @@ bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const Paired
     // A changed period takes its note with it.
     NotesEdit notesEdit = {};
     notesEdit.kind = NotesEditKind::MovePeriod;
-    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : PeriodKey{};
+    // An added period has no note yet: its key of no moments is no note's.
+    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : KeyOfPeriod(periods.client, nullptr, nullptr);
     notesEdit.moved = KeyOfPeriod(periods.client, &start, running ? nullptr : &stop);
     notesEdit.hasMoved = true;
     ChangeWithNotes(periods, edit, running, after, notesEdit);

@@ -29,7 +29,7 @@
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t AltS = 0x1F00, AltU = 0x1600;
+constexpr uint16_t AltA = 0x1E00, AltS = 0x1F00, AltU = 0x1600;
 constexpr int32_t Hour = 3600;
 constexpr int32_t Today = Dec22nd2026;
 const char* const NotesPath = "C:\\CLIENT.TBN";
@@ -334,7 +334,7 @@ TEST_F(PeriodNotesTest, NotesThatCannotBeWrittenChangeNothingAndSaySo) {
 namespace {
 // Acme's periods 09:00 to 10:00 and 11:00 to 12:00; the notes hold one of the second period's
 // start alone (left so by a cut before its stop reached them), one of a client deleted where
-// notes are unknown and eleven of periods that are gone. A note written or a period moved
+// notes are unknown and eleven of periods that are gone. A note written, a period moved or added
 // drops all the stale ones and gives the note of the start alone its stop; the three data
 // files are what the same steps give without notes.
 TEST_F(PeriodNotesTest, AChangeDropsTheNotesOfGoneClientsAndPeriodsAndGivesALeftStartItsStop) {
@@ -353,6 +353,11 @@ TEST_F(PeriodNotesTest, AChangeDropsTheNotesOfGoneClientsAndPeriodsAndGivesALeft
          LogBytes({{"ACME", StartLabel, 8 * Hour + 1800, Today}, {"ACME", StopLabel, 10 * Hour, Today},
                    {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, Noon, Today}}),
          NoteBytes("ACME", 11 * Hour, Noon, "Call") + NoteBytes("ACME", 8 * Hour + 1800, 10 * Hour, "Workshop")},
+        {"a period added", [](UserScript& s) { s.Key(AltA).Key(keys::Enter); },
+         LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                   {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, Noon, Today},
+                   {"ACME", StartLabel, Noon, Today}, {"ACME", StopLabel, 13 * Hour, Today}}),
+         NoteBytes("ACME", 11 * Hour, Noon, "Call") + NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
