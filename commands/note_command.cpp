@@ -6,6 +6,8 @@
 #include "platform/kit/entry_field.h"
 #include "platform/kit/kit_status.h"
 #include "platform/kit/label.h"
+#include "records/status_change.h"
+#include "records/status_file.h"
 
 namespace {
 struct NoteBox {
@@ -26,8 +28,8 @@ void ShowNotesError(const char* opening, DataFile file, uint16_t error) {
 }
 }  // namespace
 
-void CheckNotesAtEntry() {
-    RecoverNotes();
+namespace {
+void TellOfDamage() {
     uint16_t kept = 0;
     NotesMend mend = MendNotesFile(kept);
     if (mend == NotesMend::Whole || (mend == NotesMend::Unmended && toldUnmendedDamage)) return;
@@ -37,6 +39,14 @@ void CheckNotesAtEntry() {
     message.AppendDecimal(kept);
     message.Append(kept == 1 ? " note kept" : " notes kept");
     ShowMessage(message);
+}
+}  // namespace
+
+void CheckNotesAtEntry() {
+    RecoverNotes();
+    // The damage is told before any rewrite could leave it out unsaid.
+    TellOfDamage();
+    FinishStopOfNote(CurrentStatus);
 }
 
 void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const char* heading, const NoteText& note,

@@ -5,8 +5,9 @@
 #include "records/data_records.h"
 #include "records/period_notes.h"
 
-// At the pop-up's entry, after the data files' recovery: the notes' work file put right, and
-// a damaged note file mended, with "Client.tbn was damaged: 3 notes kept".
+// At the pop-up's entry, after the data files' recovery and CurrentStatus's loading: the
+// notes' work file put right, a damaged note file mended, with "Client.tbn was damaged: 3
+// notes kept", and a stop cut before the running period's note took it finished.
 void CheckNotesAtEntry();
 
 // "Note for the period 12/23/26 09:00:00 - 12:00:00" with the period's note in a 60-character
