@@ -37,14 +37,15 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 # check refuses. Objects without state that never read CS are compiled into both segments, so
 # each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp \
+SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp shell/import_option.cpp \
   shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
-  reports/client_roster.cpp reports/calendar_text.cpp reports/calendar_export.cpp reports/export_line.cpp
+  reports/client_roster.cpp reports/calendar_text.cpp reports/calendar_export.cpp reports/export_line.cpp \
+  reports/period_import.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)

@@ -17,7 +17,10 @@ void UndoWithMessages() {
         return;
     }
     String255 question;
-    question.Assign(ChangeKind(change.kind) == ChangeKind::Deletion ? "Undo the deletion of " : "Undo the change of ");
+    const ChangeKind kind = ChangeKind(change.kind);
+    question.Assign(kind == ChangeKind::Deletion ? "Undo the deletion of "
+                    : kind == ChangeKind::Import ? "Undo the import of "
+                                                 : "Undo the change of ");
     question.Append(Trimmed(change.clientName));
     question.Append(" made at ");
     DateText time = TimeToText(TimePicture, change.time);

@@ -110,6 +110,7 @@ RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, 
     if (total == sizeof(EarlierChangeRecord)) {
         EarlierChangeRecord read;
         for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+        // Earlier versions knew no import.
         if (read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo)) return RecordRead::Damaged;
         record = FromEarlier(read);
         earlier = true;
@@ -118,7 +119,7 @@ RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, 
     if (total != sizeof(ChangeRecord)) return RecordRead::Damaged;
     ChangeRecord read;
     for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
-    if (!Signed(read) || read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo))
+    if (!Signed(read) || read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(LastChangeKind))
         return RecordRead::Damaged;
     record = read;
     return RecordRead::Whole;

@@ -1,4 +1,4 @@
-// The renames of Delete, Modify and Undo, carried forward from a journal, and the checks
+// The renames of Delete, Modify, Import and Undo, carried forward from a journal, and the checks
 // before a change begins.
 //
 // A change writes its work files whole, reads them back, removes the backups of the last
@@ -28,7 +28,7 @@ struct Plan {
     int count;
     int statusStep;   // the status is rewritten just before this rename
 };
-// Both data files leave before either new one arrives.
+// Both data files leave before either new one arrives (a deletion, an import).
 constexpr Plan DeletionPlan = {{{DataFile::ClientNames, DataFile::OldClientNames, Expect::NamesBefore},
                                 {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
                                 {DataFile::NewClientNames, DataFile::ClientNames, Expect::NamesAfter},
@@ -47,12 +47,13 @@ constexpr Plan UndoPlan = {{{DataFile::ClientNames, DataFile::NewClientNames, Ex
                            4, 3};
 
 const Plan& PlanOf(const ChangeRecord& journal) {
-    if (ChangeKind(journal.kind) == ChangeKind::Deletion) return DeletionPlan;
+    if (ChangeKind(journal.kind) == ChangeKind::Deletion || ChangeKind(journal.kind) == ChangeKind::Import)
+        return DeletionPlan;
     if (ChangeKind(journal.kind) == ChangeKind::Undo) return UndoPlan;
     return ModificationPlan;
 }
 
-// The status a change's step puts in place: after a deletion or modification the one it
+// The status a change's step puts in place: after a deletion, modification or import the one it
 // leaves, after an Undo the one from before the change.
 const StatusRecord& StatusWanted(const ChangeRecord& journal) {
     return ChangeKind(journal.kind) == ChangeKind::Undo ? journal.statusBefore : journal.statusAfter;

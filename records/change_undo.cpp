@@ -8,7 +8,8 @@
 ChangeFault UndoableChange(ChangeRecord& change) {
     if (!ReadChangeRecord(change)) return ChangeFault::NothingToUndo;
     ChangeKind kind = ChangeKind(change.kind);
-    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification) return ChangeFault::NothingToUndo;
+    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification && kind != ChangeKind::Import)
+        return ChangeFault::NothingToUndo;
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
         return ChangeFault::NothingToUndo;
     FileFingerprint names, log;

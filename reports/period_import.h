@@ -1,0 +1,87 @@
+// Reading another PC's export for the import: its lines read and refused or kept, and each
+// kept period checked against the periods this PC holds (already here, or overlapping one).
+#pragma once
+#include <cstdint>
+#include "platform/dos_file.h"
+#include "records/data_records.h"
+#include "records/log_import.h"
+#include "reports/export_line.h"
+
+enum class ImportFailure : uint8_t {
+    None,
+    OpenFile,      // the file cannot be opened (error)
+    ReadFile,      // the file could not be read through (error, at line)
+    NotAnExport,   // line 1 is not the export's header
+    TooBig,        // the file's periods do not fit the memory
+    ReadLog,       // the time log cannot be opened or read (error)
+    ReadNames,     // "Client.tbp" cannot be read through (error)
+    StoreFailed,   // the entry store could not be created or its medium failed (error)
+    StoreFull,     // one client here has more entries than the store holds
+};
+
+// What a refused line or an overlap says.
+struct ImportRefusal {
+    uint32_t line;
+    ExportLineFault fault;     // None for an overlap or a line too long
+    bool tooLong;              // longer than any line of the export
+    // The period the line overlaps: one of this PC's, the running one (its stop now), or an
+    // earlier line's.
+    bool running;
+    DayNumber startDate, stopDate;
+    ClockTime startTime, stopTime;
+};
+
+// The counts the summary gives.
+struct ImportCounts {
+    uint32_t added;         // periods the log takes
+    uint32_t alreadyHere;   // periods the log holds already (or an earlier line of the file)
+    uint32_t unpaired;      // the export's unpaired and running lines
+    uint32_t refused;       // lines refused, for what they hold or for an overlap
+    uint16_t newClients;    // clients "Client.tbp" takes
+};
+
+// One import while it runs: the file, its periods and clients in heap blocks.
+struct PeriodImport {
+    FileHandle file;
+    bool fileOpen;
+    char buffer[512];
+    uint16_t bufferUsed, bufferAt;
+    bool atEnd;
+    uint32_t line;              // the number of the last line read
+    char text[ExportLineCapacity];
+    int textLength;
+    bool textTooLong;
+    // Candidates: the file's closed periods, with what the checks found of each.
+    LogImport import;           // periods and clients; periodCount counts the candidates
+    FarPtr checks;
+    uint32_t capacity;          // candidates and clients the blocks hold
+    uint32_t nextOverlap;       // where NextOverlap goes on
+    ImportCounts counts;
+    ImportFailure failure;
+    uint16_t error;
+};
+
+// Opens the file, reads it through once to see that line 1 is the export's header and to count
+// its lines, and takes the heap blocks for them. False with the failure (and nothing held).
+bool OpenImport(PeriodImport& run, const char* fileName);
+
+// Reads the next lines, keeping each closed period as a candidate and counting the unpaired
+// lines, up to the next line refused for what it holds (true, with refusal). False at the end of
+// the file, or when it could not be read (failure ReadFile).
+bool NextRefusedLine(PeriodImport& run, ImportRefusal& refusal);
+
+// Checks every candidate against the log (running is what the status file says runs, up to
+// now) and against the earlier lines: the same client, start and stop as one there is already
+// here; one overlapping a period there, or a period an earlier line brought, is refused. Learns
+// which clients "Client.tbp" lacks. False with the failure.
+bool CheckImport(PeriodImport& run);
+
+// The candidates refused for an overlap, in the order of their lines.
+bool NextOverlap(PeriodImport& run, ImportRefusal& refusal);
+
+// The candidates left, for the log: the periods to add, moved to the front of their block.
+// Fills in the counts.
+const LogImport& PeriodsToAdd(PeriodImport& run, const char* fileName);
+
+// Closes the file and gives back the blocks; a second call does nothing.
+void CloseImport(PeriodImport& run);
