@@ -1,0 +1,79 @@
+"""CHRONEX.EXE /I in DOSBox: the export of one set of files imported by a copy of Chronex in
+another folder, its lines and exit codes, a second import that adds nothing, refused lines, and
+a file that is no export."""
+
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import harness  # noqa: E402
+from harness import DosSession, exit_code_lines  # noqa: E402
+from test_export_option import HEADER, client_record, expected_csv, log_record, small_fixture  # noqa: E402
+
+
+def closed_lines(csv):
+    """The lines of closed periods: those whose Note field is empty."""
+    return [line for line in csv.split(b"\r\n")[1:] if line and line.endswith(b",")]
+
+
+class ImportOption(unittest.TestCase):
+
+    def test_an_export_imported_in_another_folder_gives_its_closed_periods(self):
+        listed, events = small_fixture()
+        exported = expected_csv(listed, events)
+        closed = closed_lines(exported)
+        unpaired = len(exported.split(b"\r\n")) - 2 - len(closed)
+        self.assertTrue(closed and unpaired)
+        with DosSession() as dos:
+            dos.copy_in(harness.build_dir() / "CHRONEX.EXE")
+            dos.copy_in(harness.build_dir() / "CHRONEX.EXE", "B/CHRONEX.EXE")
+            dos.write_file("CLIENT.TBP", b"".join(client_record(n) for n in listed))
+            dos.write_file("CLIENT.TBD", b"".join(log_record(*e) for e in events))
+            # In B: a period of Bravo's that the first closed Bravo line overlaps.
+            dos.write_file("OVER.CSV", (HEADER +
+                                        '"bravo",2026-03-01,23:30:00,2026-03-02,00:30:00,1.00,1:00:00,\r\n'
+                                        '"A name of twenty-six chars",2026-03-01,09:00:00,2026-03-01,10:00:00,,,\r\n'
+                                        ).encode("cp437"))
+            dos.write_file("REPORT.CSV", b"Client: Acme\r\n" + HEADER.encode("cp437"))
+            dos.run([
+                *exit_code_lines("CHRONEX.EXE /E A.CSV > EXPORT.TXT", "EXPORT.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /I A.CSV > FIRST.TXT", "FIRST.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /q /i a.csv > SECOND.TXT", "SECOND.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /E B.CSV > BACK.TXT", "BACK.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /I OVER.CSV > OVER.TXT", "OVER.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /I REPORT.CSV > REPORT.TXT", "REPORT.EXT"),
+                *exit_code_lines("B\\CHRONEX.EXE /I > NONAME.TXT", "NONAME.EXT"),
+            ], timeout=60)
+            self.assertEqual(dos.read_exit_code("EXPORT.EXT"), 0)
+            self.assertEqual(dos.read_file("A.CSV"), exported)
+            self.assertEqual(dos.read_exit_code("FIRST.EXT"), 0)
+            clients = len({line.split(b",")[0].upper() for line in closed})
+            self.assertEqual(dos.read_file("FIRST.TXT"),
+                             b"%d periods added, 0 already here, %d new clients, %d unpaired lines skipped\r\n"
+                             % (len(closed), clients, unpaired))
+            self.assertEqual(dos.read_exit_code("SECOND.EXT"), 0)
+            self.assertEqual(dos.read_file("SECOND.TXT"),
+                             b"0 periods added, %d already here, %d unpaired lines skipped\r\n"
+                             % (len(closed), unpaired))
+            self.assertEqual(dos.read_exit_code("BACK.EXT"), 0)
+            self.assertEqual(dos.read_file("B.CSV"), HEADER.encode("cp437") + b"".join(l + b"\r\n" for l in closed))
+            self.assertEqual(dos.read_exit_code("OVER.EXT"), 1)
+            self.assertEqual(dos.read_file("OVER.TXT"),
+                             b"line 3: client name longer than 25 characters\r\n"
+                             b"line 2: overlaps 03/01/26 23:00:00 - 03/02/26 01:00:00\r\n"
+                             b"0 periods added, 0 already here, 2 lines refused\r\n")
+            self.assertEqual(dos.read_exit_code("REPORT.EXT"), 2)
+            self.assertEqual(dos.read_file("REPORT.TXT"),
+                             b"REPORT.CSV is not an export of Chronex: line 1 is not its header\r\n")
+            self.assertEqual(dos.read_exit_code("NONAME.EXT"), 2)
+            self.assertEqual(dos.read_file("NONAME.TXT"), b"No file name given. Use CHRONEX /I file, a file that "
+                                                          b"CHRONEX /E wrote\r\n")
+            # The first import is the change on record; the rest wrote nothing.
+            self.assertTrue(dos.file("B/OLDCLNT.TBC").exists())
+            for work in ("B/CLIENTC.DEL", "B/CLIENTD.DEL", "B/NEWCLNT.TBC", "B/TEMP.ARR", "TEMP.ARR"):
+                self.assertFalse(dos.file(work).exists(), work)
+
+
+if __name__ == "__main__":
+    harness.run_tests()
