@@ -173,6 +173,11 @@ ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
     fault = WriteNames(import, change.namesBefore, change.names);
     if (fault != ChangeFault::None) return GiveUp(fault);
 
+    // A Start or End made meanwhile by a resident copy's pop-up would be lost with the old log.
+    FileFingerprint names, log;
+    if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.namesBefore) ||
+        FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.logBefore))
+        return GiveUp(ChangeFault::FilesChanged);
     // The backups of the last change give way now that the new files are whole.
     if (!backupsGone) {
         DataFile backup = DataFile::LastChange;

@@ -54,10 +54,14 @@ bool Fail(PeriodImport& run, ImportFailure failure, uint16_t error) {
     return false;
 }
 
-void RewindReader(PeriodImport& run) {
+// Back to the file's first line.
+bool Rewind(PeriodImport& run) {
     run.bufferUsed = run.bufferAt = 0;
     run.atEnd = false;
     run.line = 0;
+    uint32_t position = 0;
+    uint16_t error = FileSeek(run.file, SeekFrom::Start, 0, position);
+    return error == DosError::None || Fail(run, ImportFailure::ReadFile, error);
 }
 
 // The next line into text, without its CR LF; false at the end of the file or after a failed
@@ -155,6 +159,26 @@ void CheckAgainst(PeriodImport& run, uint16_t client, const ImportedPeriod& here
     }
 }
 
+// From the earliest start to the latest stop of the client's candidates.
+ImportedPeriod SpanOf(const PeriodImport& run, uint16_t client) {
+    ImportedPeriod span = {client, 0, 0, 0, 0};
+    bool any = false;
+    for (uint32_t k = 0; k < run.import.periodCount; ++k) {
+        ImportedPeriod candidate = ImportedPeriodAt(run.import, k);
+        if (candidate.client != client) continue;
+        if (!any || Earlier(candidate.startDate, candidate.startTime, span.startDate, span.startTime)) {
+            span.startDate = candidate.startDate;
+            span.startTime = candidate.startTime;
+        }
+        if (!any || Earlier(span.stopDate, span.stopTime, candidate.stopDate, candidate.stopTime)) {
+            span.stopDate = candidate.stopDate;
+            span.stopTime = candidate.stopTime;
+        }
+        any = true;
+    }
+    return span;
+}
+
 // One client's periods in the log, walked as the report walks them.
 bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t records, ReportEntries& entries,
                  const RunningPeriod& running) {
@@ -172,6 +196,7 @@ bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t re
     if (collected != CollectResult::Complete) return Fail(run, ImportFailure::StoreFailed, entries.error);
     SortEntries(entries, selection.entryCount);
     PeriodWalk walk = BeginPeriods(entries, selection, request, running);
+    const ImportedPeriod span = SpanOf(run, client);
     const DayNumber today = Today();
     const ClockTime now = CurrentTime();
     PairedPeriod period;
@@ -180,6 +205,10 @@ bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t re
         bool isRunning = period.kind == PairedKind::Running;
         ImportedPeriod here = {client, period.start.eventDate, period.start.eventTime,
                                isRunning ? today : period.stop.eventDate, isRunning ? now : period.stop.eventTime};
+        // A period wholly before or after the file's periods of the client meets none of them.
+        if (Earlier(here.stopDate, here.stopTime, span.startDate, span.startTime) ||
+            Earlier(span.stopDate, span.stopTime, here.startDate, here.startTime))
+            continue;
         CheckAgainst(run, client, here, isRunning);
     }
     return entries.error == 0 || Fail(run, ImportFailure::StoreFailed, entries.error);
@@ -236,7 +265,6 @@ bool OpenImport(PeriodImport& run, const char* fileName) {
     uint16_t error = FileOpen(fileName, OpenMode::Read, run.file);
     if (error != DosError::None) return Fail(run, ImportFailure::OpenFile, error);
     run.fileOpen = true;
-    RewindReader(run);
     bool header = ReadLine(run) && !run.textTooLong &&
                   ReadExportLine(run.text, run.textLength, true).kind == ExportLineKind::Header;
     if (!header) {
@@ -246,17 +274,11 @@ bool OpenImport(PeriodImport& run, const char* fileName) {
     }
     uint32_t lines = 0;
     while (ReadLine(run)) ++lines;
-    uint32_t position = 0;
-    if (run.failure == ImportFailure::None) {
-        error = FileSeek(run.file, SeekFrom::Start, 0, position);
-        if (error != DosError::None) Fail(run, ImportFailure::ReadFile, error);
-    }
-    if (run.failure != ImportFailure::None) {
+    if (run.failure != ImportFailure::None || !Rewind(run) || !ReadLine(run)) {   // to the header again
+        if (run.failure == ImportFailure::None) Fail(run, ImportFailure::ReadFile, 0);
         CloseImport(run);
         return false;
     }
-    RewindReader(run);
-    ReadLine(run);   // the header again
     // Every line after the header may be a period of a client of its own.
     run.capacity = lines;
     if (lines != 0) {
@@ -279,30 +301,17 @@ bool OpenImport(PeriodImport& run, const char* fileName) {
     return true;
 }
 
-bool NextRefusedLine(PeriodImport& run, ImportRefusal& refusal) {
-    refusal = ImportRefusal{};
+bool ReadCandidates(PeriodImport& run) {
     while (ReadLine(run)) {
-        refusal.line = run.line;
-        if (run.textTooLong) {
-            refusal.tooLong = true;
-            ++run.counts.refused;
-            return true;
-        }
+        if (run.textTooLong) continue;
         ExportLine line = ReadExportLine(run.text, run.textLength, false);
-        if (line.fault != ExportLineFault::None) {
-            refusal.fault = line.fault;
-            ++run.counts.refused;
-            return true;
-        }
+        if (line.fault != ExportLineFault::None) continue;
         if (line.kind == ExportLineKind::Unpaired) ++run.counts.unpaired;
         if (line.kind != ExportLineKind::Period) continue;
-        // The Description (line.note) stays behind: the data files have no place for a note.
+        // A period's Description (line.note) stays behind: the data files have no place for it.
         uint16_t client = 0;
-        if (run.import.periodCount >= run.capacity || !ClientIndex(run, line.client, client)) {
-            // The blocks hold a candidate for every line: this cannot be.
-            Fail(run, ImportFailure::TooBig, 0);
-            return false;
-        }
+        if (run.import.periodCount >= run.capacity || !ClientIndex(run, line.client, client))
+            return Fail(run, ImportFailure::TooBig, 0);   // the file grew since it was counted
         ImportedPeriod period = {client, line.startDate, line.startTime, line.stopDate, line.stopTime};
         SetPeriod(run, run.import.periodCount, period);
         CandidateCheck check = {};
@@ -311,7 +320,7 @@ bool NextRefusedLine(PeriodImport& run, ImportRefusal& refusal) {
         SetCheck(run, run.import.periodCount, check);
         ++run.import.periodCount;
     }
-    return false;
+    return run.failure == ImportFailure::None;
 }
 
 bool CheckImport(PeriodImport& run) {
@@ -325,17 +334,33 @@ bool CheckImport(PeriodImport& run) {
     }
     if (!CheckAgainstLog(run)) return false;
     CheckAgainstEarlierLines(run);
-    run.nextOverlap = 0;
     return true;
 }
 
-bool NextOverlap(PeriodImport& run, ImportRefusal& refusal) {
+bool NextRefusal(PeriodImport& run, ImportRefusal& refusal) {
     refusal = ImportRefusal{};
-    while (run.nextOverlap < run.import.periodCount) {
-        CandidateCheck check = CheckAt(run, run.nextOverlap++);
+    if (!run.refusalsBegun) {
+        run.refusalsBegun = true;
+        run.nextCandidate = 0;
+        if (!Rewind(run) || !ReadLine(run)) return false;   // the header
+    }
+    while (ReadLine(run)) {
+        refusal.line = run.line;
+        if (run.textTooLong) {
+            refusal.tooLong = true;
+            ++run.counts.refused;
+            return true;
+        }
+        ExportLine line = ReadExportLine(run.text, run.textLength, false);
+        if (line.fault != ExportLineFault::None) {
+            refusal.fault = line.fault;
+            ++run.counts.refused;
+            return true;
+        }
+        if (line.kind != ExportLineKind::Period || run.nextCandidate >= run.import.periodCount) continue;
+        CandidateCheck check = CheckAt(run, run.nextCandidate++);
         if (check.verdict != uint8_t(Verdict::Overlaps)) continue;
         ++run.counts.refused;
-        refusal.line = check.line;
         refusal.running = check.running != 0;
         refusal.startDate = check.startDate;
         refusal.startTime = check.startTime;

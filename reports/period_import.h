@@ -55,7 +55,8 @@ struct PeriodImport {
     LogImport import;           // periods and clients; periodCount counts the candidates
     FarPtr checks;
     uint32_t capacity;          // candidates and clients the blocks hold
-    uint32_t nextOverlap;       // where NextOverlap goes on
+    bool refusalsBegun;         // NextRefusal has begun its reading of the file
+    uint32_t nextCandidate;     // the candidate of the next closed period it reads
     ImportCounts counts;
     ImportFailure failure;
     uint16_t error;
@@ -65,10 +66,9 @@ struct PeriodImport {
 // its lines, and takes the heap blocks for them. False with the failure (and nothing held).
 bool OpenImport(PeriodImport& run, const char* fileName);
 
-// Reads the next lines, keeping each closed period as a candidate and counting the unpaired
-// lines, up to the next line refused for what it holds (true, with refusal). False at the end of
-// the file, or when it could not be read (failure ReadFile).
-bool NextRefusedLine(PeriodImport& run, ImportRefusal& refusal);
+// Reads the lines after the header, keeping each closed period as a candidate and counting the
+// unpaired lines. False when the file could not be read through (failure ReadFile).
+bool ReadCandidates(PeriodImport& run);
 
 // Checks every candidate against the log (running is what the status file says runs, up to
 // now) and against the earlier lines: the same client, start and stop as one there is already
@@ -76,8 +76,10 @@ bool NextRefusedLine(PeriodImport& run, ImportRefusal& refusal);
 // which clients "Client.tbp" lacks. False with the failure.
 bool CheckImport(PeriodImport& run);
 
-// The candidates refused for an overlap, in the order of their lines.
-bool NextOverlap(PeriodImport& run, ImportRefusal& refusal);
+// The lines refused, in the order of the file, from a last reading of it: for what they hold,
+// or for an overlap. False after the last, or when the file could not be read (failure
+// ReadFile).
+bool NextRefusal(PeriodImport& run, ImportRefusal& refusal);
 
 // The candidates left, for the log: the periods to add, moved to the front of their block.
 // Fills in the counts.

@@ -139,6 +139,9 @@ int SayChangeFailure(const ChangeOutcome& outcome) {
         line.Append("No room to keep the Undo of the last change: nothing imported");
         break;
     case ChangeFault::NoRoom: line.Append("Not enough room on the disk: nothing imported"); break;
+    case ChangeFault::FilesChanged:
+        line.Append("Client.tbp or Client.tbd changed while the import was written: nothing imported");
+        break;
     default: line.Append("Nothing imported"); break;
     }
     if (action != nullptr) {
@@ -211,14 +214,18 @@ int ImportFromCommandLine(bool quiet) {
 
     PeriodImport& run = importRun;
     if (!OpenImport(run, name)) return SayFailure(run, name);
-    ImportRefusal refusal;
-    while (NextRefusedLine(run, refusal)) SayRefusal(refusal);
-    if (run.failure != ImportFailure::None || !CheckImport(run)) {
+    if (!ReadCandidates(run) || !CheckImport(run)) {
         int exitCode = SayFailure(run, name);
         CloseImport(run);
         return exitCode;
     }
-    while (NextOverlap(run, refusal)) SayRefusal(refusal);
+    ImportRefusal refusal;
+    while (NextRefusal(run, refusal)) SayRefusal(refusal);
+    if (run.failure != ImportFailure::None) {
+        int exitCode = SayFailure(run, name);
+        CloseImport(run);
+        return exitCode;
+    }
     const LogImport& import = PeriodsToAdd(run, name);
     if (import.periodCount != 0) {
         ChangeOutcome outcome = ImportIntoLog(import);

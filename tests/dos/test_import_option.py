@@ -60,8 +60,8 @@ class ImportOption(unittest.TestCase):
             self.assertEqual(dos.read_file("B.CSV"), HEADER.encode("cp437") + b"".join(l + b"\r\n" for l in closed))
             self.assertEqual(dos.read_exit_code("OVER.EXT"), 1)
             self.assertEqual(dos.read_file("OVER.TXT"),
-                             b"line 3: client name longer than 25 characters\r\n"
                              b"line 2: overlaps 03/01/26 23:00:00 - 03/02/26 01:00:00\r\n"
+                             b"line 3: client name longer than 25 characters\r\n"
                              b"0 periods added, 0 already here, 2 lines refused\r\n")
             self.assertEqual(dos.read_exit_code("REPORT.EXT"), 2)
             self.assertEqual(dos.read_file("REPORT.TXT"),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_test_support.h"
+#include "commands/change_messages.h"
 #include "commands/undo_command.h"
 #include "platform/kit/kit_start.h"
 #include "records/change_recovery.h"
@@ -212,6 +213,9 @@ TEST_F(ImportTest, OverlapsAndBadLinesAreRefusedByTheirLinesAndTheRestIsAdded) {
               "\"Beta\",2026-03-02,09:30:00,2026-03-02,10:30:00,1.00,1:00:00,\r\n");     // 17: as line 7
     EXPECT_EQ(Import("IN.CSV"), 1);
     EXPECT_EQ(output,
+              "line 2: overlaps 03/02/26 09:00:00 - 10:00:00\r\n"
+              "line 4: overlaps 03/02/26 10:00:00 - 11:00:00\r\n"
+              "line 5: overlaps the running period since 12/22/26 11:00:00\r\n"
               "line 9: client name longer than 25 characters\r\n"
               "line 10: not a date (YYYY-MM-DD)\r\n"
               "line 11: stop before start\r\n"
@@ -220,9 +224,6 @@ TEST_F(ImportTest, OverlapsAndBadLinesAreRefusedByTheirLinesAndTheRestIsAdded) {
               "line 14: not a line of the export\r\n"
               "line 15: description longer than 60 characters\r\n"
               "line 16: longer than any line of the export\r\n"
-              "line 2: overlaps 03/02/26 09:00:00 - 10:00:00\r\n"
-              "line 4: overlaps 03/02/26 10:00:00 - 11:00:00\r\n"
-              "line 5: overlaps the running period since 12/22/26 11:00:00\r\n"
               "3 periods added, 2 already here, 1 new client, 11 lines refused\r\n");
     // After the log's records, lines 3, 6 and 7 as a start and a stop each, named by the key.
     EXPECT_EQ(HostReadFile(LogPath),
@@ -384,12 +385,16 @@ TEST_F(ImportTest, APowerCutAtAnyStepLeavesTheOldFilesOrTheWholeImport) {
         HostSetKernel(HostKernel::Real);
         BuildFileNames();
         Restore(cut);
-        WriteText("C:\\IN.CSV", "");
-        RecoveryOutcome outcome = RecoverInterruptedChange();
-        EXPECT_NE(outcome.result, RecoveryResult::Failed);
-        if (outcome.result == RecoveryResult::Finished) {
-            EXPECT_EQ(outcome.change, ChangeKind::Import);
-            sawJournal = true;
+        KitStartUp();
+        {
+            MessageWatcher watcher;
+            RecoveryResult result = RecoverChangeWithMessages();
+            EXPECT_NE(result, RecoveryResult::Failed);
+            if (result == RecoveryResult::Finished) {
+                EXPECT_EQ(watcher.Messages(),
+                          std::vector<std::string>{"Interrupted import completed: the periods were imported"});
+                sawJournal = true;
+            }
         }
         const Bytes names = HostReadFile(NamesPath), log = HostReadFile(LogPath);
         const bool old = names == oldNames && log == oldLog, whole = names == newNames && log == newLog;
