@@ -110,13 +110,6 @@ ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerp
     return EndCopy(DataFile::NewTimeLog, work) ? ChangeFault::None : ChangeFault::WorkFile;
 }
 
-// Whether some period to add is the client's.
-bool HasPeriod(const LogImport& import, uint16_t client) {
-    for (uint32_t i = 0; i < import.periodCount; ++i)
-        if (ImportedPeriodAt(import, i).client == client) return true;
-    return false;
-}
-
 ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFingerprint& written) {
     WorkCopy work;
     CopyFault fault = BeginCopy(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), work, read);
@@ -124,7 +117,7 @@ ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFinge
     if (fault == CopyFault::Copy) return ChangeFault::WorkFile;
     for (uint16_t i = 0; i < import.clientCount && !work.failed; ++i) {
         ImportClient client = ImportClientAt(import, i);
-        if (!client.isNew || !HasPeriod(import, i)) continue;
+        if (!client.isNew) continue;
         ClientRecord record = {};
         record.clientName = client.name;
         record.entryFlag = 1;

@@ -16,7 +16,8 @@ struct ImportedPeriod {
     DayNumber stopDate;
     ClockTime stopTime;
 };
-// A client the import names, spelled as the file spells it; isNew when "Client.tbp" lacks it.
+// A client the import names, spelled as the file spells it; isNew when "Client.tbp" lacks it
+// and a period to add is its: it joins the names.
 struct ImportClient {
     ClientName name;
     uint8_t isNew;
@@ -39,7 +40,7 @@ ImportClient ImportClientAt(const LogImport& import, uint16_t index);
 
 // Writes "Clientd.del" (the log's whole records, then a start and a stop for every period, in
 // order, named with the client's key) and "Clientc.del" (the names' whole records, then one
-// for every new client that has a period to add), reads both back, removes the last change's
+// for every new client), reads both back, removes the last change's
 // backups and commits the change: "Client.tbp" and "Client.tbd" become the backups, the work
 // files take their places (change_steps.cpp), and the journal the record of the change. A
 // missing data file is created empty first, so that Undo can put it back. Until the journal,

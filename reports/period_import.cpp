@@ -15,7 +15,8 @@ namespace {
 enum class Verdict : uint8_t { Add, AlreadyHere, Overlaps };
 
 #pragma pack(push, 1)
-struct CandidateCheck {
+struct Candidate {
+    ImportedPeriod period;
     uint32_t line;
     uint8_t verdict;
     uint8_t running;
@@ -26,23 +27,23 @@ struct CandidateCheck {
     ClockTime stopTime;
 };
 #pragma pack(pop)
-static_assert(sizeof(CandidateCheck) == 22, "a candidate's check is its line, its verdict and a period");
+static_assert(sizeof(Candidate) == 40, "a candidate is its period, its line, its verdict and a period it meets");
 
 // The heap the collection keeps beside the blocks: its store's smallest cache and more.
 constexpr uint32_t CollectionReserve = 8192;
+// Each line may bring a period, but few name a client of their own: a file with more
+// clients than this does not fit.
+constexpr uint32_t MostClients = 2048;
 // A line ends at LF; DOS editors may end the file with Ctrl-Z.
 constexpr char EndOfFileMark = 0x1A;
 
-CandidateCheck CheckAt(const PeriodImport& run, uint32_t index) {
-    CandidateCheck check;
-    FarCopyIn(&check, FarAdvance(run.checks, index * sizeof check), sizeof check);
-    return check;
+Candidate CandidateAt(const PeriodImport& run, uint32_t index) {
+    Candidate candidate;
+    FarCopyIn(&candidate, FarAdvance(run.candidates, index * sizeof candidate), sizeof candidate);
+    return candidate;
 }
-void SetCheck(PeriodImport& run, uint32_t index, const CandidateCheck& check) {
-    FarCopyOut(FarAdvance(run.checks, index * sizeof check), &check, sizeof check);
-}
-void SetPeriod(PeriodImport& run, uint32_t index, const ImportedPeriod& period) {
-    FarCopyOut(FarAdvance(run.import.periods, index * sizeof period), &period, sizeof period);
+void SetCandidate(PeriodImport& run, uint32_t index, const Candidate& candidate) {
+    FarCopyOut(FarAdvance(run.candidates, index * sizeof candidate), &candidate, sizeof candidate);
 }
 void SetClient(PeriodImport& run, uint16_t index, const ImportClient& client) {
     FarCopyOut(FarAdvance(run.import.clients, uint32_t(index) * sizeof client), &client, sizeof client);
@@ -100,10 +101,9 @@ bool ReadLine(PeriodImport& run) {
 }
 
 void FreeBlocks(PeriodImport& run) {
-    if (!IsNil(run.import.periods)) HeapFree(run.import.periods, run.capacity * sizeof(ImportedPeriod));
-    if (!IsNil(run.checks)) HeapFree(run.checks, run.capacity * sizeof(CandidateCheck));
-    if (!IsNil(run.import.clients)) HeapFree(run.import.clients, run.capacity * sizeof(ImportClient));
-    run.import.periods = run.checks = run.import.clients = NilFar();
+    if (!IsNil(run.candidates)) HeapFree(run.candidates, run.capacity * sizeof(Candidate));
+    if (!IsNil(run.import.clients)) HeapFree(run.import.clients, run.clientCapacity * uint32_t(sizeof(ImportClient)));
+    run.candidates = run.import.periods = run.import.clients = NilFar();
 }
 
 // The client's index among the file's clients, added when the file names it first; false when
@@ -112,7 +112,7 @@ bool ClientIndex(PeriodImport& run, const ClientName& name, uint16_t& index) {
     const ClientName key = ClientKey(name);
     for (index = 0; index < run.import.clientCount; ++index)
         if (ClientKey(ImportClientAt(run.import, index).name) == key) return true;
-    if (run.import.clientCount >= run.capacity || run.import.clientCount == 0xFFFF) return false;
+    if (run.import.clientCount >= run.clientCapacity) return false;
     ImportClient client = {};
     client.name = name;
     SetClient(run, index, client);
@@ -125,9 +125,9 @@ bool Earlier(DayNumber date, ClockTime time, DayNumber thanDate, ClockTime thanT
 }
 
 // Two periods overlap when each begins before the other ends.
-bool Overlap(const ImportedPeriod& a, DayNumber startDate, ClockTime startTime, DayNumber stopDate,
-             ClockTime stopTime) {
-    return Earlier(a.startDate, a.startTime, stopDate, stopTime) && Earlier(startDate, startTime, a.stopDate, a.stopTime);
+bool Overlap(const ImportedPeriod& a, const ImportedPeriod& b) {
+    return Earlier(a.startDate, a.startTime, b.stopDate, b.stopTime) &&
+           Earlier(b.startDate, b.startTime, a.stopDate, a.stopTime);
 }
 
 bool Same(const ImportedPeriod& a, const ImportedPeriod& b) {
@@ -135,53 +135,50 @@ bool Same(const ImportedPeriod& a, const ImportedPeriod& b) {
            a.stopTime == b.stopTime;
 }
 
-// The candidates of one client against one of its periods here: the same start and stop is
-// already here; an overlap is kept unless the candidate is already here.
-void CheckAgainst(PeriodImport& run, uint16_t client, const ImportedPeriod& here, bool running) {
-    for (uint32_t k = 0; k < run.import.periodCount; ++k) {
-        ImportedPeriod candidate = ImportedPeriodAt(run.import, k);
-        if (candidate.client != client) continue;
-        CandidateCheck check = CheckAt(run, k);
-        if (!running && Same(candidate, here)) {
-            check.verdict = uint8_t(Verdict::AlreadyHere);
-        } else if (check.verdict == uint8_t(Verdict::Add) &&
-                   Overlap(candidate, here.startDate, here.startTime, here.stopDate, here.stopTime)) {
-            check.verdict = uint8_t(Verdict::Overlaps);
-            check.running = running;
-            check.startDate = here.startDate;
-            check.startTime = here.startTime;
-            check.stopDate = here.stopDate;
-            check.stopTime = here.stopTime;
-        } else {
-            continue;
+void MarkOverlap(Candidate& candidate, const ImportedPeriod& other, bool running) {
+    candidate.verdict = uint8_t(Verdict::Overlaps);
+    candidate.running = running;
+    candidate.startDate = other.startDate;
+    candidate.startTime = other.startTime;
+    candidate.stopDate = other.stopDate;
+    candidate.stopTime = other.stopTime;
+}
+
+// Whether a comes before b: by client, start, stop and line, or (byLine) by line alone.
+bool Before(const Candidate& a, const Candidate& b, bool byLine) {
+    if (byLine) return a.line < b.line;
+    const ImportedPeriod &p = a.period, &q = b.period;
+    if (p.client != q.client) return p.client < q.client;
+    if (p.startDate != q.startDate || p.startTime != q.startTime)
+        return Earlier(p.startDate, p.startTime, q.startDate, q.startTime);
+    if (p.stopDate != q.stopDate || p.stopTime != q.stopTime)
+        return Earlier(p.stopDate, p.stopTime, q.stopDate, q.stopTime);
+    return a.line < b.line;
+}
+
+// Shell sort with halving gaps over the candidates.
+void SortCandidates(PeriodImport& run, bool byLine) {
+    const uint32_t count = run.candidateCount;
+    for (uint32_t gap = count / 2; gap > 0; gap /= 2) {
+        for (uint32_t i = gap; i < count; ++i) {
+            Candidate moving = CandidateAt(run, i);
+            uint32_t j = i;
+            for (; j >= gap; j -= gap) {
+                Candidate before = CandidateAt(run, j - gap);
+                if (!Before(moving, before, byLine)) break;
+                SetCandidate(run, j, before);
+            }
+            if (j != i) SetCandidate(run, j, moving);
         }
-        SetCheck(run, k, check);
     }
 }
 
-// From the earliest start to the latest stop of the client's candidates.
-ImportedPeriod SpanOf(const PeriodImport& run, uint16_t client) {
-    ImportedPeriod span = {client, 0, 0, 0, 0};
-    bool any = false;
-    for (uint32_t k = 0; k < run.import.periodCount; ++k) {
-        ImportedPeriod candidate = ImportedPeriodAt(run.import, k);
-        if (candidate.client != client) continue;
-        if (!any || Earlier(candidate.startDate, candidate.startTime, span.startDate, span.startTime)) {
-            span.startDate = candidate.startDate;
-            span.startTime = candidate.startTime;
-        }
-        if (!any || Earlier(span.stopDate, span.stopTime, candidate.stopDate, candidate.stopTime)) {
-            span.stopDate = candidate.stopDate;
-            span.stopTime = candidate.stopTime;
-        }
-        any = true;
-    }
-    return span;
-}
-
-// One client's periods in the log, walked as the report walks them.
-bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t records, ReportEntries& entries,
-                 const RunningPeriod& running) {
+// One client's periods in the log, walked as the report walks them, against its candidates
+// (from first to end, sorted by start): the same start and stop is already here; an overlap is
+// kept unless the candidate is already here. Both come in the order of their starts, so the
+// candidates that end before a period here begins are passed for good.
+bool CheckClient(PeriodImport& run, uint16_t client, uint32_t first, uint32_t end, FileHandle log, uint32_t records,
+                 ReportEntries& entries, const RunningPeriod& running) {
     uint32_t position = 0;
     uint16_t error = FileSeek(log, SeekFrom::Start, 0, position);
     if (error != DosError::None) return Fail(run, ImportFailure::ReadLog, error);
@@ -196,7 +193,6 @@ bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t re
     if (collected != CollectResult::Complete) return Fail(run, ImportFailure::StoreFailed, entries.error);
     SortEntries(entries, selection.entryCount);
     PeriodWalk walk = BeginPeriods(entries, selection, request, running);
-    const ImportedPeriod span = SpanOf(run, client);
     const DayNumber today = Today();
     const ClockTime now = CurrentTime();
     PairedPeriod period;
@@ -205,11 +201,20 @@ bool CheckClient(PeriodImport& run, uint16_t client, FileHandle log, uint32_t re
         bool isRunning = period.kind == PairedKind::Running;
         ImportedPeriod here = {client, period.start.eventDate, period.start.eventTime,
                                isRunning ? today : period.stop.eventDate, isRunning ? now : period.stop.eventTime};
-        // A period wholly before or after the file's periods of the client meets none of them.
-        if (Earlier(here.stopDate, here.stopTime, span.startDate, span.startTime) ||
-            Earlier(span.stopDate, span.stopTime, here.startDate, here.startTime))
-            continue;
-        CheckAgainst(run, client, here, isRunning);
+        while (first < end) {
+            ImportedPeriod candidate = CandidateAt(run, first).period;
+            if (!Earlier(candidate.stopDate, candidate.stopTime, here.startDate, here.startTime)) break;
+            ++first;
+        }
+        for (uint32_t k = first; k < end; ++k) {
+            Candidate candidate = CandidateAt(run, k);
+            if (Earlier(here.stopDate, here.stopTime, candidate.period.startDate, candidate.period.startTime)) break;
+            if (!isRunning && Same(candidate.period, here)) candidate.verdict = uint8_t(Verdict::AlreadyHere);
+            else if (candidate.verdict == uint8_t(Verdict::Add) && Overlap(candidate.period, here))
+                MarkOverlap(candidate, here, isRunning);
+            else continue;
+            SetCandidate(run, k, candidate);
+        }
     }
     return entries.error == 0 || Fail(run, ImportFailure::StoreFailed, entries.error);
 }
@@ -224,38 +229,42 @@ bool CheckAgainstLog(PeriodImport& run) {
     error = CreateReportEntries(entries, StoreRowsFor(records), HeapLargestFree());
     bool checked = error == 0 || Fail(run, ImportFailure::StoreFailed, error);
     const RunningPeriod running = RunningFromStatusFile();
-    for (uint16_t client = 0; checked && client < run.import.clientCount; ++client)
-        checked = CheckClient(run, client, log, records, entries, running);
+    // The candidates are sorted by client: each client's are one run of them.
+    for (uint32_t first = 0; checked && first < run.candidateCount;) {
+        const uint16_t client = CandidateAt(run, first).period.client;
+        uint32_t end = first + 1;
+        while (end < run.candidateCount && CandidateAt(run, end).period.client == client) ++end;
+        checked = CheckClient(run, client, first, end, log, records, entries, running);
+        first = end;
+    }
     if (error == 0) ReleaseReportEntries(entries);
     FileClose(log);
     return checked;
 }
 
-// Each candidate still to add against the earlier lines' periods still to add.
-void CheckAgainstEarlierLines(PeriodImport& run) {
-    for (uint32_t k = 1; k < run.import.periodCount; ++k) {
-        CandidateCheck check = CheckAt(run, k);
-        if (check.verdict != uint8_t(Verdict::Add)) continue;
-        ImportedPeriod candidate = ImportedPeriodAt(run.import, k);
-        for (uint32_t j = 0; j < k; ++j) {
-            if (CheckAt(run, j).verdict != uint8_t(Verdict::Add)) continue;
-            ImportedPeriod earlier = ImportedPeriodAt(run.import, j);
-            if (earlier.client != candidate.client) continue;
-            if (Same(candidate, earlier)) {
-                check.verdict = uint8_t(Verdict::AlreadyHere);
-            } else if (Overlap(candidate, earlier.startDate, earlier.startTime, earlier.stopDate, earlier.stopTime)) {
-                check.verdict = uint8_t(Verdict::Overlaps);
-                check.running = 0;
-                check.startDate = earlier.startDate;
-                check.startTime = earlier.startTime;
-                check.stopDate = earlier.stopDate;
-                check.stopTime = earlier.stopTime;
-            } else {
-                continue;
-            }
-            SetCheck(run, k, check);
-            break;
+// The candidates still to add against each other, client by client in the order of their
+// starts: one that begins before the latest stop of those added so far overlaps that one; one
+// the same as the last added is a line given twice, already here once it is added.
+void CheckAgainstEachOther(PeriodImport& run) {
+    bool any = false;
+    Candidate last = {}, latest = {};
+    for (uint32_t k = 0; k < run.candidateCount; ++k) {
+        Candidate candidate = CandidateAt(run, k);
+        if (any && candidate.period.client != last.period.client) any = false;
+        if (candidate.verdict != uint8_t(Verdict::Add)) continue;
+        if (any && Same(candidate.period, last.period)) {
+            candidate.verdict = uint8_t(Verdict::AlreadyHere);
+        } else if (any && Overlap(candidate.period, latest.period)) {
+            MarkOverlap(candidate, latest.period, false);
+        } else {
+            if (!any || Earlier(latest.period.stopDate, latest.period.stopTime, candidate.period.stopDate,
+                                candidate.period.stopTime))
+                latest = candidate;
+            last = candidate;
+            any = true;
+            continue;
         }
+        SetCandidate(run, k, candidate);
     }
 }
 }  // namespace
@@ -279,20 +288,21 @@ bool OpenImport(PeriodImport& run, const char* fileName) {
         CloseImport(run);
         return false;
     }
-    // Every line after the header may be a period of a client of its own.
+    // Every line after the header may be a period.
     run.capacity = lines;
+    run.clientCapacity = lines < MostClients ? uint16_t(lines) : uint16_t(MostClients);
     if (lines != 0) {
-        constexpr uint32_t PerLine = sizeof(ImportedPeriod) + sizeof(CandidateCheck) + sizeof(ImportClient);
-        if (HeapLargestFree() < CollectionReserve || lines > (HeapLargestFree() - CollectionReserve) / PerLine) {
+        constexpr uint32_t PerLine = sizeof(Candidate);
+        const uint32_t clientBytes = run.clientCapacity * uint32_t(sizeof(ImportClient));
+        if (HeapLargestFree() < CollectionReserve + clientBytes ||
+            lines > (HeapLargestFree() - CollectionReserve - clientBytes) / PerLine) {
             Fail(run, ImportFailure::TooBig, 0);
             CloseImport(run);
             return false;
         }
-        run.import.periods = HeapAlloc(lines * sizeof(ImportedPeriod));
-        run.checks = HeapAlloc(lines * sizeof(CandidateCheck));
-        run.import.clients = HeapAlloc(lines * sizeof(ImportClient));
-        if (IsNil(run.import.periods) || IsNil(run.checks) || IsNil(run.import.clients) ||
-            HeapLargestFree() < CollectionReserve) {
+        run.candidates = HeapAlloc(lines * PerLine);
+        run.import.clients = HeapAlloc(clientBytes);
+        if (IsNil(run.candidates) || IsNil(run.import.clients) || HeapLargestFree() < CollectionReserve) {
             Fail(run, ImportFailure::TooBig, 0);
             CloseImport(run);
             return false;
@@ -309,16 +319,16 @@ bool ReadCandidates(PeriodImport& run) {
         if (line.kind == ExportLineKind::Unpaired) ++run.counts.unpaired;
         if (line.kind != ExportLineKind::Period) continue;
         // A period's Description (line.note) stays behind: the data files have no place for it.
-        uint16_t client = 0;
-        if (run.import.periodCount >= run.capacity || !ClientIndex(run, line.client, client))
-            return Fail(run, ImportFailure::TooBig, 0);   // the file grew since it was counted
-        ImportedPeriod period = {client, line.startDate, line.startTime, line.stopDate, line.stopTime};
-        SetPeriod(run, run.import.periodCount, period);
-        CandidateCheck check = {};
-        check.line = run.line;
-        check.verdict = uint8_t(Verdict::Add);
-        SetCheck(run, run.import.periodCount, check);
-        ++run.import.periodCount;
+        Candidate candidate = {};
+        if (run.candidateCount >= run.capacity || !ClientIndex(run, line.client, candidate.period.client))
+            return Fail(run, ImportFailure::TooBig, 0);   // too many clients, or a file grown since
+        candidate.period.startDate = line.startDate;
+        candidate.period.startTime = line.startTime;
+        candidate.period.stopDate = line.stopDate;
+        candidate.period.stopTime = line.stopTime;
+        candidate.line = run.line;
+        candidate.verdict = uint8_t(Verdict::Add);
+        SetCandidate(run, run.candidateCount++, candidate);
     }
     return run.failure == ImportFailure::None;
 }
@@ -332,8 +342,11 @@ bool CheckImport(PeriodImport& run) {
         client.isNew = !known;
         SetClient(run, i, client);
     }
+    SortCandidates(run, false);
     if (!CheckAgainstLog(run)) return false;
-    CheckAgainstEarlierLines(run);
+    CheckAgainstEachOther(run);
+    // Back in the order of the lines, for the refusals and for the log.
+    SortCandidates(run, true);
     return true;
 }
 
@@ -357,8 +370,8 @@ bool NextRefusal(PeriodImport& run, ImportRefusal& refusal) {
             ++run.counts.refused;
             return true;
         }
-        if (line.kind != ExportLineKind::Period || run.nextCandidate >= run.import.periodCount) continue;
-        CandidateCheck check = CheckAt(run, run.nextCandidate++);
+        if (line.kind != ExportLineKind::Period || run.nextCandidate >= run.candidateCount) continue;
+        Candidate check = CandidateAt(run, run.nextCandidate++);
         if (check.verdict != uint8_t(Verdict::Overlaps)) continue;
         ++run.counts.refused;
         refusal.running = check.running != 0;
@@ -372,21 +385,33 @@ bool NextRefusal(PeriodImport& run, ImportRefusal& refusal) {
 }
 
 const LogImport& PeriodsToAdd(PeriodImport& run, const char* fileName) {
+    // Each kept period is written at or before its candidate's place: the block is read ahead
+    // of the writing.
     uint32_t kept = 0;
-    for (uint32_t k = 0; k < run.import.periodCount; ++k) {
-        Verdict verdict = Verdict(CheckAt(run, k).verdict);
-        if (verdict == Verdict::AlreadyHere) ++run.counts.alreadyHere;
-        if (verdict != Verdict::Add) continue;
-        SetPeriod(run, kept++, ImportedPeriodAt(run.import, k));
+    for (uint32_t k = 0; k < run.candidateCount; ++k) {
+        Candidate candidate = CandidateAt(run, k);
+        if (Verdict(candidate.verdict) == Verdict::AlreadyHere) ++run.counts.alreadyHere;
+        if (Verdict(candidate.verdict) != Verdict::Add) continue;
+        FarCopyOut(FarAdvance(run.candidates, kept++ * sizeof(ImportedPeriod)), &candidate.period, sizeof(ImportedPeriod));
     }
+    run.import.periods = run.candidates;
     run.import.periodCount = kept;
     run.counts.added = kept;
+    // A new client stays new only with a period to add: it is marked by its periods first.
+    constexpr uint8_t NewWithPeriod = 2;
+    for (uint32_t k = 0; k < kept; ++k) {
+        const uint16_t index = ImportedPeriodAt(run.import, k).client;
+        ImportClient client = ImportClientAt(run.import, index);
+        if (client.isNew == 0 || client.isNew == NewWithPeriod) continue;
+        client.isNew = NewWithPeriod;
+        SetClient(run, index, client);
+    }
     run.counts.newClients = 0;
     for (uint16_t i = 0; i < run.import.clientCount; ++i) {
-        if (!ImportClientAt(run.import, i).isNew) continue;
-        bool used = false;
-        for (uint32_t k = 0; k < kept && !used; ++k) used = ImportedPeriodAt(run.import, k).client == i;
-        if (used) ++run.counts.newClients;
+        ImportClient client = ImportClientAt(run.import, i);
+        client.isNew = client.isNew == NewWithPeriod;
+        run.counts.newClients = uint16_t(run.counts.newClients + client.isNew);
+        SetClient(run, i, client);
     }
     // Undo names the file by its base name.
     const char* base = fileName;

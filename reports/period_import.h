@@ -12,7 +12,7 @@ enum class ImportFailure : uint8_t {
     OpenFile,      // the file cannot be opened (error)
     ReadFile,      // the file could not be read through (error, at line)
     NotAnExport,   // line 1 is not the export's header
-    TooBig,        // the file's periods do not fit the memory
+    TooBig,        // the file's periods (or its clients, more than 2,048) do not fit the memory
     ReadLog,       // the time log cannot be opened or read (error)
     ReadNames,     // "Client.tbp" cannot be read through (error)
     StoreFailed,   // the entry store could not be created or its medium failed (error)
@@ -51,10 +51,14 @@ struct PeriodImport {
     char text[ExportLineCapacity];
     int textLength;
     bool textTooLong;
-    // Candidates: the file's closed periods, with what the checks found of each.
-    LogImport import;           // periods and clients; periodCount counts the candidates
-    FarPtr checks;
-    uint32_t capacity;          // candidates and clients the blocks hold
+    // Candidates: the file's closed periods, each with its line and what the checks found of
+    // it, in one heap block; PeriodsToAdd leaves the periods to add at its front, as
+    // ImportedPeriods for the log's writer.
+    FarPtr candidates;
+    uint32_t candidateCount;
+    uint32_t capacity;          // candidates the block holds
+    LogImport import;           // the clients; the periods once PeriodsToAdd has them
+    uint16_t clientCapacity;    // clients
     bool refusalsBegun;         // NextRefusal has begun its reading of the file
     uint32_t nextCandidate;     // the candidate of the next closed period it reads
     ImportCounts counts;
@@ -71,9 +75,10 @@ bool OpenImport(PeriodImport& run, const char* fileName);
 bool ReadCandidates(PeriodImport& run);
 
 // Checks every candidate against the log (running is what the status file says runs, up to
-// now) and against the earlier lines: the same client, start and stop as one there is already
-// here; one overlapping a period there, or a period an earlier line brought, is refused. Learns
-// which clients "Client.tbp" lacks. False with the failure.
+// now) and against the other candidates: the same client, start and stop as one there is
+// already here; one overlapping a period there, or a candidate of its client that begins
+// before it and is added (in an export, one of an earlier line), is refused. Learns which
+// clients "Client.tbp" lacks. False with the failure.
 bool CheckImport(PeriodImport& run);
 
 // The lines refused, in the order of the file, from a last reading of it: for what they hold,

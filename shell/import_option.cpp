@@ -96,7 +96,7 @@ int SayFailure(const PeriodImport& run, const char* name) {
         break;
     case ImportFailure::TooBig:
         line.Append(name);
-        line.Append(" holds more periods than the memory does: nothing imported");
+        line.Append(" holds more periods or clients than the memory does: nothing imported");
         break;
     case ImportFailure::ReadLog:
         line.Append("Error reading Client.TBD file");

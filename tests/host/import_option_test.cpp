@@ -265,7 +265,7 @@ TEST_F(ImportTest, AFileThatIsNoExportOrCannotBeReadChangesNothing) {
         {"a header cut short", "\"Client\",\"Start date\"\r\n", "IN.CSV is not an export of Chronex: line 1 is not its header", nullptr},
         // Well into the reading of the file: the line number says how far it came.
         {"a read that fails", many, "Error reading IN.CSV at line ", [] { HostFailFileOperation(100, 5); }},
-        {"more periods than the memory holds", many, "IN.CSV holds more periods than the memory does: nothing imported",
+        {"more periods than the memory holds", many, "IN.CSV holds more periods or clients than the memory does: nothing imported",
          nullptr},
         {"a disk with no room", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n",
          "Not enough room on the disk: nothing imported",
