@@ -110,9 +110,16 @@ void FreeBlocks(PeriodImport& run) {
 // the block holds no more.
 bool ClientIndex(PeriodImport& run, const ClientName& name, uint16_t& index) {
     const ClientName key = ClientKey(name);
+    // An export gives each client's lines together: the last client found comes first.
+    index = run.lastClient;
+    if (index < run.import.clientCount && ClientKey(ImportClientAt(run.import, index).name) == key) return true;
     for (index = 0; index < run.import.clientCount; ++index)
-        if (ClientKey(ImportClientAt(run.import, index).name) == key) return true;
+        if (ClientKey(ImportClientAt(run.import, index).name) == key) {
+            run.lastClient = index;
+            return true;
+        }
     if (run.import.clientCount >= run.clientCapacity) return false;
+    run.lastClient = index;
     ImportClient client = {};
     client.name = name;
     SetClient(run, index, client);

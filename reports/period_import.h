@@ -59,6 +59,7 @@ struct PeriodImport {
     uint32_t capacity;          // candidates the block holds
     LogImport import;           // the clients; the periods once PeriodsToAdd has them
     uint16_t clientCapacity;    // clients
+    uint16_t lastClient;        // the client of the last candidate
     bool refusalsBegun;         // NextRefusal has begun its reading of the file
     uint32_t nextCandidate;     // the candidate of the next closed period it reads
     ImportCounts counts;
