@@ -355,14 +355,15 @@ TEST_F(ImportTest, OneUndoTakesTheImportBackWhole) {
 // leaves either the files from before or the whole import, and a journal it finds is an
 // import's, carried to its end.
 TEST_F(ImportTest, APowerCutAtAnyStepLeavesTheOldFilesOrTheWholeImport) {
-    auto prepare = [this] {
+    const std::string csv = Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n"
+                                     "\"Acme\",2026-03-04,09:00:00,2026-03-04,10:00:00,1.00,1:00:00,\r\n";
+    auto prepare = [this, &csv] {
         SetUp();
         HostSetKernel(HostKernel::Real);
         WriteAcmeHere();
         HostWriteFile("C:\\OLDCLNT.TBP", ClientBytes({"Zed"}));
         HostWriteFile("C:\\OLDCLNT.TBD", Bytes(45, 'z'));
-        WriteText("C:\\IN.CSV", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n"
-                                         "\"Acme\",2026-03-04,09:00:00,2026-03-04,10:00:00,1.00,1:00:00,\r\n");
+        WriteText("C:\\IN.CSV", csv);
     };
     prepare();
     const Bytes oldNames = HostReadFile(NamesPath), oldLog = HostReadFile(LogPath), status = HostReadFile(StatusPath);
@@ -386,9 +387,11 @@ TEST_F(ImportTest, APowerCutAtAnyStepLeavesTheOldFilesOrTheWholeImport) {
         BuildFileNames();
         Restore(cut);
         KitStartUp();
+        bool finished = false;
         {
             MessageWatcher watcher;
             RecoveryResult result = RecoverChangeWithMessages();
+            finished = result == RecoveryResult::Finished;
             EXPECT_NE(result, RecoveryResult::Failed);
             if (result == RecoveryResult::Finished) {
                 EXPECT_EQ(watcher.Messages(),
@@ -411,6 +414,20 @@ TEST_F(ImportTest, APowerCutAtAnyStepLeavesTheOldFilesOrTheWholeImport) {
             EXPECT_EQ(UndoableChange(change), ChangeFault::None);
             EXPECT_EQ(change.kind, uint8_t(ChangeKind::Import));
         }
+
+        // The same cut, and then /I once more in place of a pop-up: it finishes the change cut
+        // short first, and the import is whole either way.
+        SCOPED_TRACE("imported again");
+        HostReset();
+        HostSetKernel(HostKernel::Real);
+        BuildFileNames();
+        Restore(cut);
+        KitStartUp();
+        WriteText("C:\\IN.CSV", csv);
+        EXPECT_EQ(Import("IN.CSV"), 0);
+        EXPECT_EQ(output.rfind("An interrupted change was completed first\r\n", 0) == 0, finished) << output;
+        EXPECT_EQ(HostReadFile(NamesPath), newNames);
+        EXPECT_EQ(HostReadFile(LogPath), newLog);
     }
     EXPECT_TRUE(sawOld && sawNew && sawJournal);
 }
