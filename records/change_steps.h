@@ -1,4 +1,4 @@
-// The steps every change of the data files takes, Delete, Modify and Undo alike, and that the
+// The steps every change of the data files takes, Delete, Modify, Import and Undo alike, and that the
 // recovery takes again for a change cut short: one home for the order of the renames.
 #pragma once
 #include "records/change_outcome.h"
