@@ -30,7 +30,7 @@ class ImportOption(unittest.TestCase):
             dos.copy_in(harness.build_dir() / "CHRONEX.EXE", "B/CHRONEX.EXE")
             dos.write_file("CLIENT.TBP", b"".join(client_record(n) for n in listed))
             dos.write_file("CLIENT.TBD", b"".join(log_record(*e) for e in events))
-            # In B: a period of Bravo's that the first closed Bravo line overlaps.
+            # A period of bravo's that overlaps one B holds once A.CSV is in, and a name too long.
             dos.write_file("OVER.CSV", (HEADER +
                                         '"bravo",2026-03-01,23:30:00,2026-03-02,00:30:00,1.00,1:00:00,\r\n'
                                         '"A name of twenty-six chars",2026-03-01,09:00:00,2026-03-01,10:00:00,,,\r\n'
@@ -73,6 +73,19 @@ class ImportOption(unittest.TestCase):
             self.assertTrue(dos.file("B/OLDCLNT.TBC").exists())
             for work in ("B/CLIENTC.DEL", "B/CLIENTD.DEL", "B/NEWCLNT.TBC", "B/TEMP.ARR", "TEMP.ARR"):
                 self.assertFalse(dos.file(work).exists(), work)
+
+    def test_with_a_resident_copy_from_the_prompt(self):
+        listed, events = small_fixture()
+        exported = expected_csv(listed, events)
+        closed = closed_lines(exported)
+        with DosSession() as dos:
+            dos.copy_in(harness.build_dir() / "CHRONEX.EXE")
+            dos.write_file("A.CSV", exported)
+            dos.start(["CHRONEX.EXE /Q", *exit_code_lines("CHRONEX.EXE /I A.CSV > FIRST.TXT"), "CHRONEX.EXE /U /Q"])
+            self.assertEqual(dos.read_exit_code(timeout=30), 0)
+            self.assertTrue(dos.read_file("FIRST.TXT").startswith(b"%d periods added, 0 already here" % len(closed)))
+            dos.wait_for("Chronex successfully unloaded")
+            self.assertTrue(dos.file("OLDCLNT.TBC").exists())
 
 
 if __name__ == "__main__":
