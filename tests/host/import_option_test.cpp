@@ -270,6 +270,10 @@ TEST_F(ImportTest, AFileThatIsNoExportOrCannotBeReadChangesNothing) {
         {"a disk with no room", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n",
          "Not enough room on the disk: nothing imported",
          [] { HostSetKernel(HostKernel::Real); HostSetFreeBytes(0); }},
+        {"a work file that cannot be written", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n",
+         "Error writing Clientd.del or Clientc.del: nothing imported",
+         // The recovery and the check for work files name it three times before its creation.
+         [] { HostFailFileNamed("C:\\CLIENTC.DEL", 5, 4); }},
         {"a work file in the way", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n",
          "Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)",
          [] {
