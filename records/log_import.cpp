@@ -161,6 +161,9 @@ ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Import, import.fileName);
     change.backupsKnown = 1;
+    // From the DOS prompt nothing has read the status: the record keeps it as the file has it.
+    ReadStatusFields(change.statusBefore);
+    change.statusAfter = change.statusBefore;
     ChangeFault fault = WriteLog(import, change.logBefore, change.log);
     if (fault != ChangeFault::None) return GiveUp(fault);
     fault = WriteNames(import, change.namesBefore, change.names);
