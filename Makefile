@@ -42,7 +42,7 @@ SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shel
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
-  reports/report_collect.cpp reports/report_store.cpp reports/report_print.cpp \
+  reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
   reports/client_roster.cpp reports/calendar_text.cpp reports/calendar_export.cpp reports/export_line.cpp \
   reports/period_import.cpp
@@ -181,8 +181,8 @@ dist: deps
 
 bench: dos
 	@tests/bench/sizes.sh $(DOS)
-	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/exchange_timing.py
+	@python3 tests/bench/popup_timing.py $(DOS)
 	@python3 tests/bench/private_stack.py $(DOS)
 	@python3 tests/bench/report_timing.py $(DOS)
 

@@ -33,6 +33,8 @@ void FarCopyIn(void* nearDestination, FarPtr source, uint16_t bytes);
 void FarCopyOut(FarPtr destination, const void* nearSource, uint16_t bytes);
 void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes);
 void FarFill(FarPtr destination, uint8_t value, uint16_t bytes);
+// The FNV-1a sum carried on over count bytes in far memory, a byte at a time.
+uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count);
 
 // The segment that near data lives in: DOS calls that take DS:DX need it.
 uint16_t NearDataSegment();

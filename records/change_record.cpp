@@ -2,28 +2,69 @@
 // data files it holds.
 #include "records/change_record.h"
 #include "platform/dos_file.h"
+#include "platform/runtime.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
 
 void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count) {
+    constexpr uint32_t Prime = 16777619u;
     const uint8_t* byte = static_cast<const uint8_t*>(bytes);
-    for (uint16_t i = 0; i < count; ++i) fingerprint.sum = (fingerprint.sum ^ byte[i]) * 16777619u;
+    uint32_t sum = fingerprint.sum;
+    // Four bytes a turn, the sum kept in a register: the log's rewrite sums its bytes three
+    // times (as read, as written, and as the disk gives them back).
+    uint16_t i = 0;
+    for (; uint16_t(count - i) >= 4; i = uint16_t(i + 4)) {
+        sum = (sum ^ byte[i]) * Prime;
+        sum = (sum ^ byte[i + 1]) * Prime;
+        sum = (sum ^ byte[i + 2]) * Prime;
+        sum = (sum ^ byte[i + 3]) * Prime;
+    }
+    for (; i < count; ++i) sum = (sum ^ byte[i]) * Prime;
+    fingerprint.sum = sum;
     fingerprint.size += count;
 }
 
+void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count) {
+    fingerprint.sum = FarFnv1a(fingerprint.sum, bytes, count);
+    fingerprint.size += count;
+}
+
+FileBlock TakeFileBlock() {
+    constexpr uint16_t Largest = 728 * sizeof(LogRecord), Smallest = 4096;
+    uint32_t room = HeapLargestFree();
+    uint16_t bytes = room >= Largest ? Largest : uint16_t(room / sizeof(LogRecord) * sizeof(LogRecord));
+    FarPtr buffer = bytes >= Smallest ? HeapAlloc(bytes) : NilFar();
+    if (IsNil(buffer)) return FileBlock{NilFar(), 0};
+    return FileBlock{buffer, bytes};
+}
+
+void GiveBackFileBlock(const FileBlock& block) {
+    if (block.capacity != 0) HeapFree(block.buffer, block.capacity);
+}
+
 namespace {
-// Reads an open file to its end into the fingerprint, writing each block to copy as well when
-// it is not null. The DOS error of the first read or write that failed.
+// Reads an open file to its end into the fingerprint, writing each piece to copy as well when
+// it is not null: through a heap block, or a small buffer when the heap has no room for one.
+// The DOS error of the first read or write that failed.
 uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint& fingerprint) {
     fingerprint = EmptyFingerprint;
-    uint8_t buffer[256];
+    uint8_t small[256];
+    FileBlock block = TakeFileBlock();
+    FarPtr buffer = block.capacity != 0 ? block.buffer : FarAddressOf(small);
+    uint16_t capacity = block.capacity != 0 ? block.capacity : uint16_t(sizeof small);
+    uint16_t error = DosError::None;
     for (;;) {
-        uint16_t bytesRead = 0;
-        uint16_t error = FileRead(source, buffer, sizeof buffer, bytesRead);
-        if (error == DosError::None && bytesRead != 0 && copy != nullptr) error = WriteRecord(*copy, buffer, bytesRead);
-        if (error != DosError::None || bytesRead == 0) return error;
-        AddToFingerprint(fingerprint, buffer, bytesRead);
+        uint16_t bytesRead = 0, written = 0;
+        error = FileReadFar(source, buffer, capacity, bytesRead);
+        if (error == DosError::None && bytesRead != 0 && copy != nullptr) {
+            error = FileWriteFar(*copy, buffer, bytesRead, written);
+            if (error == DosError::None && written != bytesRead) error = DosError::WriteFault;
+        }
+        if (error != DosError::None || bytesRead == 0) break;
+        AddFarToFingerprint(fingerprint, buffer, bytesRead);
     }
+    GiveBackFileBlock(block);
+    return error;
 }
 
 // The check of a record: the sum of its bytes up to the check itself.

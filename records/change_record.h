@@ -6,6 +6,7 @@
 #include <cstdint>
 #include "records/data_files.h"
 #include "records/data_records.h"
+#include "platform/far_pointer.h"
 
 enum class ChangeKind : uint8_t {
     None,
@@ -24,6 +25,18 @@ struct FileFingerprint {
 };
 constexpr FileFingerprint EmptyFingerprint = {0, 2166136261u};
 void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count);
+// The same for bytes in far memory (a heap block).
+void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count);
+
+// A heap block for moving files in large pieces (a DOS call costs a few hundred instructions
+// and a little for every byte): 32,760 bytes, 728 log records, or the most of that the heap
+// has, but not less than 4 KB; a capacity of 0 when the heap has no room for one.
+struct FileBlock {
+    FarPtr buffer;
+    uint16_t capacity;   // in bytes
+};
+FileBlock TakeFileBlock();
+void GiveBackFileBlock(const FileBlock& block);
 inline bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
     return a.size == b.size && a.sum == b.sum;
 }

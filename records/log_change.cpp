@@ -7,7 +7,9 @@
 #include "records/status_file.h"
 
 namespace {
+// The moments first: they tell almost every other record apart at once.
 bool SameBytes(const LogRecord& a, const LogRecord& b) {
+    if (a.eventTime != b.eventTime || a.eventDate != b.eventDate) return false;
     const uint8_t* x = reinterpret_cast<const uint8_t*>(&a);
     const uint8_t* y = reinterpret_cast<const uint8_t*>(&b);
     for (unsigned i = 0; i < sizeof a; ++i)
@@ -49,34 +51,63 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
     }
     uint32_t done = 0;
     bool found[MaxRecordChanges] = {};
+    int toFind = 0;
+    for (int i = 0; i < edit.count; ++i)
+        if (edit.changes[i].hasOld) ++toFind;
     auto put = [&](const LogRecord& record) {
         if (fault != ChangeFault::None) return;
         if (WriteRecord(copy, &record, sizeof record) != DosError::None) fault = ChangeFault::WorkFile;
         else AddToFingerprint(written, &record, sizeof record);
     };
+    // The log moves through a heap block (a record on the stack when the heap has no room):
+    // the changed records are changed where they lie, and a record that leaves splits the
+    // block's writing in two.
+    LogRecord single;
+    FileBlock block = TakeFileBlock();
+    FarPtr buffer = block.capacity != 0 ? block.buffer : FarAddressOf(&single);
+    uint16_t blockBytes = block.capacity != 0 ? block.capacity : uint16_t(sizeof single);
+    auto putPiece = [&](uint16_t first, uint16_t end) {
+        if (fault != ChangeFault::None || end <= first) return;
+        FarPtr at = FarAdvance(buffer, uint32_t(first) * sizeof(LogRecord));
+        uint16_t bytes = uint16_t((end - first) * sizeof(LogRecord)), moved = 0;
+        if (FileWriteFar(copy, at, bytes, moved) != DosError::None || moved != bytes) fault = ChangeFault::WorkFile;
+        else AddFarToFingerprint(written, at, bytes);
+    };
     while (fault == ChangeFault::None) {
-        LogRecord record;
         uint16_t bytesRead = 0;
-        if (FileRead(source, &record, sizeof record, bytesRead) != DosError::None) {
+        if (FileReadFar(source, buffer, blockBytes, bytesRead) != DosError::None) {
             fault = ChangeFault::ReadLog;
             break;
         }
-        AddToFingerprint(read, &record, bytesRead);
-        if (bytesRead < sizeof record) break;
-        if (progress != nullptr && ++done % ProgressEveryRecords == 0 && !progress(done, total)) {
-            fault = ChangeFault::Cancelled;
-            break;
+        AddFarToFingerprint(read, buffer, bytesRead);
+        uint16_t whole = uint16_t(bytesRead / sizeof(LogRecord)), pieceStart = 0;
+        for (uint16_t i = 0; i < whole && fault == ChangeFault::None; ++i) {
+            if (progress != nullptr && ++done % ProgressEveryRecords == 0 && !progress(done, total)) {
+                fault = ChangeFault::Cancelled;
+                break;
+            }
+            if (toFind == 0) continue;
+            LogRecord record;
+            FarPtr at = FarAdvance(buffer, uint32_t(i) * sizeof(LogRecord));
+            FarCopyIn(&record, at, sizeof record);
+            int changed = -1;
+            for (int c = 0; c < edit.count && changed < 0; ++c)
+                if (edit.changes[c].hasOld && !found[c] && SameBytes(record, edit.changes[c].old)) changed = c;
+            if (changed < 0) continue;
+            found[changed] = true;
+            --toFind;
+            if (edit.changes[changed].hasNew) {
+                FarCopyOut(at, &edit.changes[changed].replacement, sizeof(LogRecord));
+            } else {
+                putPiece(pieceStart, i);
+                pieceStart = uint16_t(i + 1);
+            }
         }
-        int changed = -1;
-        for (int i = 0; i < edit.count && changed < 0; ++i)
-            if (edit.changes[i].hasOld && !found[i] && SameBytes(record, edit.changes[i].old)) changed = i;
-        if (changed < 0) {
-            put(record);
-            continue;
-        }
-        found[changed] = true;
-        if (edit.changes[changed].hasNew) put(edit.changes[changed].replacement);
+        putPiece(pieceStart, whole);
+        // A short read is the end of the log.
+        if (bytesRead < blockBytes) break;
     }
+    GiveBackFileBlock(block);
     for (int i = 0; i < edit.count; ++i) {
         const LogRecordChange& change = edit.changes[i];
         if (!change.hasOld && change.hasNew) put(change.replacement);

@@ -43,7 +43,20 @@ LogRecord LogRecordFor(const StatusRecord& status, const char* label) {
     return record;
 }
 
-bool IsStopRecord(const LogRecord& record) { return record.eventLabel.Equals(StopLabel); }
+bool IsStopRecord(const LogRecord& record) {
+    // The label's length and its nine letters, compared in three pieces: every report line
+    // asks this of two entries.
+    static constexpr char Stop[10] = {9, 'S', 't', 'o', 'p', ' ', 't', 'i', 'm', 'e'};
+    static_assert(sizeof record.eventLabel.length + 9 <= sizeof record.eventLabel, "the label holds the stop label");
+    uint32_t label[2], stop[2];
+    uint16_t labelEnd, stopEnd;
+    const char* bytes = reinterpret_cast<const char*>(&record.eventLabel);
+    __builtin_memcpy(label, bytes, 8);
+    __builtin_memcpy(&labelEnd, bytes + 8, 2);
+    __builtin_memcpy(stop, Stop, 8);
+    __builtin_memcpy(&stopEnd, Stop + 8, 2);
+    return label[0] == stop[0] && label[1] == stop[1] && labelEnd == stopEnd;
+}
 
 bool SameEvent(const LogRecord& a, const LogRecord& b) {
     return a.clientName == b.clientName && a.eventLabel == b.eventLabel && a.eventTime == b.eventTime &&

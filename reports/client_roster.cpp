@@ -1,8 +1,10 @@
 // Every client once, in the order of the keys: Client.tbp's first spellings, and the clients
-// only the log holds found by passes over the log.
+// only the log holds, with their entries collected in batches of keys by passes over the log.
 #include "reports/client_roster.h"
 #include "platform/runtime.h"
 #include "records/client_key.h"
+#include "records/date_time.h"
+#include "reports/entry_sort.h"
 #include "reports/report_collect.h"
 #include "reports/work_progress.h"
 
@@ -22,12 +24,6 @@ int KeyPlace(const ClientNameList& keys, int count, const ClientName& key, bool&
         else high = middle - 1;
     }
     return low;
-}
-
-bool Listed(const ClientRoster& roster, const ClientName& key) {
-    bool found = false;
-    KeyPlace(roster.keys, roster.names.count, key, found);
-    return found;
 }
 
 // The names in the order of the file become the first spelling of each key, in key order:
@@ -52,42 +48,6 @@ void OrderByKey(ClientRoster& roster) {
     roster.names.count = roster.keys.count = kept;
 }
 
-// One pass over the log for the smallest key after the last one given that Client.tbp lacks.
-RosterStep FindNextLogClient(ClientRoster& roster, FileHandle log, uint32_t records, uint16_t& error) {
-    roster.logClientKnown = true;
-    roster.logClientLeft = false;
-    uint32_t position = 0;
-    error = FileSeek(log, SeekFrom::Start, 0, position);
-    if (error != DosError::None) return RosterStep::ReadFailed;
-    BeginPhase(ReadingLogWork, records);
-    LogRecord single;
-    LogBlock block = TakeLogBlock(single);
-    RosterStep step = RosterStep::Client;
-    for (uint32_t n = 0; n < records;) {
-        uint16_t whole = ReadLogBlock(log, block, records - n);
-        for (uint16_t i = 0; i < whole; ++i) {
-            ClientName key = ClientKey(LogBlockRecord(block, i).clientName);
-            if (roster.gaveLogClient && Compare(key, roster.lastLogClient) <= 0) continue;
-            if (roster.logClientLeft && Compare(key, roster.nextLogClient) >= 0) continue;
-            if (Listed(roster, key)) continue;
-            roster.nextLogClient = key;
-            roster.logClientLeft = true;
-        }
-        uint32_t wanted = records - n < block.capacity ? records - n : block.capacity;
-        if (whole != wanted) {
-            error = DosError::ReadFault;
-            step = RosterStep::ReadFailed;
-            break;
-        }
-        n += whole;
-        if (!StepWork(whole)) {
-            step = RosterStep::Cancelled;
-            break;
-        }
-    }
-    GiveBackLogBlock(block);
-    return step;
-}
 }  // namespace
 
 bool OpenRoster(ClientRoster& roster) {
@@ -103,6 +63,7 @@ bool OpenRoster(ClientRoster& roster) {
     LoadClientNamesInFileOrder(roster.names);
     OrderByKey(roster);
     roster.nextListed = 1;
+    roster.nextEntry = 1;
     return true;
 }
 
@@ -111,26 +72,197 @@ void CloseRoster(ClientRoster& roster) {
     FreeClientNameList(roster.names);
 }
 
-RosterStep NextRosterClient(ClientRoster& roster, FileHandle log, bool logOpen, uint32_t records, ClientName& name,
-                            ClientName& key, uint16_t& error) {
-    error = DosError::None;
-    if (logOpen && !roster.logClientKnown) {
-        RosterStep found = FindNextLogClient(roster, log, records, error);
-        if (found != RosterStep::Client) return found;
+namespace {
+constexpr ClockTime SecondsPerDay = 86400;
+
+// A log record's key. Records carry their names as keys: a name with no blank at either end
+// and no letter a case map folds is its own key, told apart without building one.
+ClientName KeyOfLogName(const ClientName& name) {
+    int length = name.length;
+    if (length > 0 && length <= ClientNameCapacity && uint8_t(name.text[0]) > 32 &&
+        uint8_t(name.text[length - 1]) > 32) {
+        bool own = true;
+        for (int i = 0; i < length && own; ++i) {
+            uint8_t c = uint8_t(name.text[i]);
+            own = !(c >= 'a' && c <= 'z') && !(c >= 0x80 && c <= 0xA5);
+        }
+        if (own) {
+            ClientName key = {};
+            key.length = uint8_t(length);
+            for (int i = 0; i < length; ++i) key.text[i] = name.text[i];
+            return key;
+        }
     }
-    bool listedLeft = roster.nextListed <= roster.names.count;
-    bool logLeft = logOpen && roster.logClientLeft;
-    if (!listedLeft && !logLeft) return RosterStep::End;
-    if (listedLeft &&
-        (!logLeft || Compare(ClientNameAt(roster.keys, roster.nextListed), roster.nextLogClient) < 0)) {
-        name = ClientNameAt(roster.names, roster.nextListed);
-        key = ClientNameAt(roster.keys, roster.nextListed);
-        ++roster.nextListed;
+    return ClientKey(name);
+}
+
+bool AfterLow(const ClientRoster& roster, const ClientName& key) {
+    if (!roster.hasLow) return true;
+    int order = Compare(key, roster.low);
+    return order > 0 || (order == 0 && roster.lowIncluded);
+}
+
+bool BeforeBound(const ClientRoster& roster, const ClientName& key) {
+    if (!roster.hasBound) return true;
+    int order = Compare(key, roster.bound);
+    return order < 0 || (order == 0 && roster.boundIncluded);
+}
+
+ClientName KeyOfEntry(ReportEntries& entries, uint16_t index) {
+    LogRecord record;
+    GetEntry(entries, index, record);
+    return record.clientName;
+}
+
+// The first of entries from to entryCount whose key is not key (entryCount + 1 when all are):
+// the store is sorted by key.
+uint16_t EndOfKey(ReportEntries& entries, uint16_t from, uint16_t entryCount, const ClientName& key) {
+    uint32_t low = from, high = uint32_t(entryCount) + 1;
+    while (low < high) {
+        uint32_t middle = (low + high) / 2;
+        if (Compare(KeyOfEntry(entries, uint16_t(middle)), key) <= 0) low = middle + 1;
+        else high = middle;
+    }
+    return uint16_t(low);
+}
+
+// The store is full: sorted, it keeps the clients before the key of its middle entry, the
+// bound coming down to that key. When the first client reaches past the middle, the next
+// client is the bound; when the first client fills the store alone, it is cut there.
+void MakeRoom(ClientRoster& roster, ReportEntries& entries) {
+    SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
+    ClientName first = KeyOfEntry(entries, 1);
+    uint16_t firstEnd = EndOfKey(entries, 1, roster.entryCount, first);
+    if (firstEnd > roster.entryCount) {
+        roster.hasBound = roster.boundIncluded = roster.cut = true;
+        roster.bound = first;
+        return;
+    }
+    uint16_t keep = firstEnd;
+    if (firstEnd <= roster.entryCount / 2) {
+        ClientName middle = KeyOfEntry(entries, uint16_t(roster.entryCount / 2 + 1));
+        // The first entry of the middle client: the end of the client before it.
+        uint32_t low = firstEnd, high = roster.entryCount / 2 + 1u;
+        while (low < high) {
+            uint32_t at = (low + high) / 2;
+            if (Compare(KeyOfEntry(entries, uint16_t(at)), middle) < 0) low = at + 1;
+            else high = at;
+        }
+        keep = uint16_t(low);
+    }
+    roster.hasBound = true;
+    roster.boundIncluded = false;
+    roster.bound = KeyOfEntry(entries, keep);
+    roster.entryCount = uint16_t(keep - 1);
+}
+
+// One pass over the log for the batch from low on: every client's entries of the date range
+// under their keys, sorted by key and moment.
+RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle log, uint32_t records, DayNumber fromDate,
+                     DayNumber toDate, uint16_t& error) {
+    bool firstPass = !roster.hasLow;
+    roster.hasBound = roster.boundIncluded = roster.cut = false;
+    roster.entryCount = 0;
+    roster.nextEntry = 1;
+    roster.batchRead = true;
+    uint32_t position = 0;
+    error = FileSeek(log, SeekFrom::Start, 0, position);
+    if (error != DosError::None) return RosterStep::ReadFailed;
+    BeginPhase(ReadingLogWork, records);
+    const DayNumber lastDay = DateToDayNumber(31, 12, 3999);
+    uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
+    LogRecord single;
+    LogBlock block = TakeLogBlock(single);
+    RosterStep step = RosterStep::Client;
+    for (uint32_t n = 0; n < records && step == RosterStep::Client;) {
+        uint16_t whole = ReadLogBlock(log, block, records - n);
+        for (uint16_t i = 0; i < whole; ++i) {
+            LogRecord record = LogBlockRecord(block, i);
+            // A date no clock gives may stand for any day, inside the range or not. The first
+            // pass counts every client's.
+            bool damaged = record.eventDate < 0 || record.eventDate > lastDay;
+            bool inRange = !damaged && record.eventDate >= fromDate && record.eventDate <= toDate;
+            damaged = damaged || (inRange && (record.eventTime < 0 || record.eventTime >= SecondsPerDay));
+            if (damaged && firstPass) ++roster.damagedRecords;
+            if (damaged || !inRange) continue;
+            record.clientName = KeyOfLogName(record.clientName);
+            if (!AfterLow(roster, record.clientName) || !BeforeBound(roster, record.clientName)) continue;
+            if (roster.entryCount == capacity && !roster.cut) MakeRoom(roster, entries);
+            if (!BeforeBound(roster, record.clientName)) continue;
+            if (roster.entryCount == capacity) {
+                // The store holds the cut client alone: its later entries are left out, and a
+                // client before it takes the batch, the cut one waiting for the next.
+                if (Compare(record.clientName, roster.bound) == 0) continue;
+                roster.cut = roster.boundIncluded = false;
+                roster.entryCount = 0;
+            }
+            ++roster.entryCount;
+            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, roster.entryCount})) {
+                step = RosterStep::StoreFailed;
+                break;
+            }
+        }
+        uint32_t wanted = records - n < block.capacity ? records - n : block.capacity;
+        if (step != RosterStep::Client) break;
+        if (whole != wanted) {
+            error = DosError::ReadFault;
+            step = RosterStep::ReadFailed;
+        } else if (entries.error != 0) {
+            step = RosterStep::StoreFailed;
+        } else {
+            n += whole;
+            if (!StepWork(whole)) step = RosterStep::Cancelled;
+        }
+    }
+    GiveBackLogBlock(block);
+    if (step != RosterStep::Client) return step;
+    SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
+    if (entries.error != 0) return RosterStep::StoreFailed;
+    return WorkCancelled() ? RosterStep::Cancelled : RosterStep::Client;
+}
+}  // namespace
+
+RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHandle log, bool logOpen,
+                            uint32_t records, DayNumber fromDate, DayNumber toDate, RosterClient& client,
+                            uint16_t& error) {
+    error = DosError::None;
+    for (;;) {
+        if (logOpen && !roster.batchRead) {
+            RosterStep read = ReadBatch(roster, entries, log, records, fromDate, toDate, error);
+            if (read != RosterStep::Client) return read;
+        }
+        bool listedLeft = roster.nextListed <= roster.names.count &&
+                          (!logOpen || BeforeBound(roster, ClientNameAt(roster.keys, roster.nextListed)));
+        bool storedLeft = logOpen && roster.nextEntry <= roster.entryCount;
+        if (!listedLeft && !storedLeft) {
+            // The next batch starts at this one's bound.
+            if (logOpen && roster.hasBound) {
+                roster.hasLow = true;
+                roster.lowIncluded = !roster.boundIncluded;
+                roster.low = roster.bound;
+                roster.batchRead = false;
+                continue;
+            }
+            return RosterStep::End;
+        }
+        ClientName stored = storedLeft ? KeyOfEntry(entries, roster.nextEntry) : ClientName{};
+        int order = !listedLeft ? 1 : !storedLeft ? -1 : Compare(ClientNameAt(roster.keys, roster.nextListed), stored);
+        if (order <= 0) {
+            client.name = ClientNameAt(roster.names, roster.nextListed);
+            client.key = ClientNameAt(roster.keys, roster.nextListed);
+            ++roster.nextListed;
+        } else {
+            client.name = client.key = stored;
+        }
+        client.first = roster.nextEntry;
+        client.last = uint16_t(roster.nextEntry - 1);
+        client.cut = false;
+        if (order >= 0) {
+            uint16_t end = EndOfKey(entries, roster.nextEntry, roster.entryCount, stored);
+            client.last = uint16_t(end - 1);
+            client.cut = roster.cut && Compare(stored, roster.bound) == 0;
+            roster.nextEntry = end;
+        }
         return RosterStep::Client;
     }
-    name = key = roster.nextLogClient;
-    roster.lastLogClient = roster.nextLogClient;
-    roster.gaveLogClient = true;
-    roster.logClientKnown = false;
-    return RosterStep::Client;
 }

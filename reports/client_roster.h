@@ -5,21 +5,33 @@
 #include "platform/dos_file.h"
 #include "records/client_names.h"
 #include "records/data_records.h"
+#include "reports/report_store.h"
 
 // The clients of "Client.tbp", each under its first spelling in the file, and the clients
 // that only the log holds, under their key (the log's capitals, trimmed), all in the order of
 // their keys: case and blanks at either end play no part in it. The pick lists keep their
 // own order.
+//
+// The log is read once for the entries of every client, in the date range, under their keys,
+// sorted by key and moment: the store then holds a batch of clients, from the keys after the
+// last batch's up to a bound. A log with more entries than the store holds takes a batch per
+// pass: when the store is full, its entries are sorted and the clients from the middle one on
+// leave it, the bound coming down to that client's key. A client with more entries than the
+// store holds alone keeps the store's worth of them, first in the file, and is cut there.
 struct ClientRoster {
     ClientNameList names;   // the spellings of Client.tbp's clients, in key order
     ClientNameList keys;    // their keys, at the same index
     int nextListed;         // the next of them to give
-    // The log's own clients are found one at a time, each by a pass over the log.
-    bool logClientKnown;    // nextLogClient is worked out (or there is none: logClientLeft false)
-    bool logClientLeft;
-    ClientName nextLogClient;
-    bool gaveLogClient;     // lastLogClient holds the last one given
-    ClientName lastLogClient;
+    // The batch in the store.
+    bool batchRead;
+    bool hasLow, lowIncluded;       // the batch's keys come from low on (or after it)
+    ClientName low;
+    bool hasBound, boundIncluded;   // and before bound (or up to it); no bound: to the last key
+    ClientName bound;
+    bool cut;                       // the bound's client has more entries than the store holds
+    uint16_t entryCount;            // the batch's entries, 1 to entryCount
+    uint16_t nextEntry;             // the first entry of the next client in the store
+    uint32_t damagedRecords;        // every client's, counted in the first pass
 };
 
 // Loads the names of "Client.tbp" (a missing file holds none). False when the heap has no
@@ -28,14 +40,27 @@ bool OpenRoster(ClientRoster& roster);
 void CloseRoster(ClientRoster& roster);
 
 enum class RosterStep : uint8_t {
-    Client,       // name and key hold the next client
-    End,          // every client was given
-    ReadFailed,   // the log could not be read through; error says why
-    Cancelled,    // Esc on the progress line, during a pass over the log
+    Client,        // name, key and the client's entries are given
+    End,           // every client was given
+    ReadFailed,    // the log could not be read through; error says why
+    StoreFailed,   // the store's medium failed; its error says how
+    Cancelled,     // Esc on the progress line, during a pass over the log
+};
+
+// What NextRosterClient gives for a client: its entries first to last in the store (none
+// when last is first - 1), and whether they were cut at the store's end.
+struct RosterClient {
+    ClientName name;
+    ClientName key;
+    uint16_t first, last;
+    bool cut;
 };
 
 // The next client. log is the open time log of that many records (logOpen false: there is
-// none, and only Client.tbp's clients come); each pass over it is a phase "Reading Client.tbd"
-// of the work under way, and starts from the log's beginning.
-RosterStep NextRosterClient(ClientRoster& roster, FileHandle log, bool logOpen, uint32_t records, ClientName& name,
-                            ClientName& key, uint16_t& error);
+// none, and only Client.tbp's clients come, without entries); entries is the store, sized for
+// the log. Each pass over the log is a phase "Reading Client.tbd" of the work under way and
+// starts from the log's beginning; records whose moment no clock gives are counted in
+// damagedRecords and left out, as the report does.
+RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHandle log, bool logOpen,
+                            uint32_t records, DayNumber fromDate, DayNumber toDate, RosterClient& client,
+                            uint16_t& error);

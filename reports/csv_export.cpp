@@ -30,7 +30,18 @@ void AppendMoment(CsvLine& line, const LogRecord* moment) {
     line.Append(',');
     if (moment != nullptr) AppendDate(line, moment->eventDate);
     line.Append(',');
-    if (moment != nullptr) line.Append(TimeToText(TimePicture, moment->eventTime));
+    if (moment == nullptr) return;
+    // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
+    ClockTime time = moment->eventTime;
+    if (time < 0 || time >= 86400) {
+        line.Append(TimeToText(TimePicture, time));
+        return;
+    }
+    AppendTwoDigits(line, int(time / 3600));
+    line.Append(':');
+    AppendTwoDigits(line, int(time / 60 % 60));
+    line.Append(':');
+    AppendTwoDigits(line, int(time % 60));
 }
 
 template <int Capacity>
@@ -108,30 +119,13 @@ bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
     return false;
 }
 
-bool Rewind(ExportRun& run) {
-    uint32_t position = 0;
-    if (!run.logOpen) return true;
-    uint16_t error = FileSeek(run.log, SeekFrom::Start, 0, position);
-    return error == DosError::None || Failed(run, ExportFailure::LogUnreadable, error);
-}
-
-// One client's lines, collected, sorted and paired by the report's own steps.
-bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, DayNumber toDate) {
-    if (!run.logOpen) return true;
-    if (!Rewind(run)) return false;
-    ReportRequest request{};
-    request.clientName = name;
-    request.fromDate = fromDate;
-    request.toDate = toDate;
-    Selection selection;
-    CollectResult collected = CollectEntries(run.log, run.logRecords, request, run.entries, selection);
-    run.outcome.damagedRecords += selection.damagedRecords;
-    if (collected == CollectResult::ReadFailed) return Failed(run, ExportFailure::LogUnreadable, DosError::ReadFault);
-    if (collected == CollectResult::StoreFull) return Failed(run, ExportFailure::StoreFull, 0);
-    if (collected == CollectResult::Complete) SortEntries(run.entries, selection.entryCount);
-    PeriodWalk walk = BeginPeriods(run.entries, selection, request, run.running);
-    BeginPhase(WritingWork, selection.entryCount);
+// One client's lines, its entries paired by the report's own walk.
+bool ExportClient(ExportRun& run, const RosterClient& client) {
+    if (client.cut) return Failed(run, ExportFailure::StoreFull, 0);
+    PeriodWalk walk = BeginPeriodsWithin(run.entries, client.first, client.last, client.name, false, run.running);
+    BeginPhase(WritingWork, uint32_t(client.last + 1u - client.first));
     PairedPeriod period;
+    ClientName name = Trimmed(client.name);
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
@@ -141,7 +135,7 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
             WriteCalendarEvent(run.output, name, period, none, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            CsvLine line = CsvPeriodLine(Trimmed(name), period);
+            CsvLine line = CsvPeriodLine(name, period);
             WriteText(run.output, line.text, uint16_t(line.Length()));
             ++run.outcome.periods;
         }
@@ -156,19 +150,25 @@ bool ExportClient(ExportRun& run, const ClientName& name, DayNumber fromDate, Da
 // Every client in the order of their keys.
 void ExportClients(ExportRun& run, DayNumber fromDate, DayNumber toDate) {
     for (;;) {
-        ClientName name, key;
+        RosterClient client;
         uint16_t error = DosError::None;
-        RosterStep step = NextRosterClient(run.roster, run.log, run.logOpen, run.logRecords, name, key, error);
+        RosterStep step = NextRosterClient(run.roster, run.entries, run.log, run.logOpen, run.logRecords, fromDate,
+                                           toDate, client, error);
+        run.outcome.damagedRecords = run.roster.damagedRecords;
         if (step == RosterStep::End) return;
         if (step == RosterStep::ReadFailed) {
             Failed(run, ExportFailure::LogUnreadable, error);
+            return;
+        }
+        if (step == RosterStep::StoreFailed) {
+            Failed(run, ExportFailure::StoreFailed, run.entries.error);
             return;
         }
         if (step == RosterStep::Cancelled) {
             Failed(run, ExportFailure::Cancelled, 0);
             return;
         }
-        if (!ExportClient(run, name, fromDate, toDate)) return;
+        if (!ExportClient(run, client)) return;
     }
 }
 

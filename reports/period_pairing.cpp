@@ -39,14 +39,19 @@ uint16_t RunningEntry(ReportEntries& entries, const PeriodWalk& walk, const Runn
 
 PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
                         const RunningPeriod& running) {
+    return BeginPeriodsWithin(entries, 1, selection.entryCount, request.clientName, request.keepsLeadingStop, running);
+}
+
+PeriodWalk BeginPeriodsWithin(ReportEntries& entries, uint16_t first, uint16_t last, const ClientName& clientName,
+                              bool keepsLeadingStop, const RunningPeriod& running) {
     PeriodWalk walk{};
-    walk.first = 1;
-    walk.entryCount = selection.entryCount;
+    walk.first = first;
+    walk.entryCount = last;
     LogRecord head;
-    if (!request.keepsLeadingStop)
+    if (!keepsLeadingStop)
         while (walk.first <= walk.entryCount && GetEntry(entries, uint16_t(walk.first), head) && IsStopRecord(head)) ++walk.first;
     walk.next = walk.first;
-    if (running.running && ClientKey(request.clientName) == running.key)
+    if (running.running && ClientKey(clientName) == running.key)
         walk.runningEntry = RunningEntry(entries, walk, running);
     return walk;
 }

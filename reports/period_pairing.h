@@ -48,6 +48,10 @@ struct PeriodWalk {
 // the range (or nowhere), and the selection begins with its first start.
 PeriodWalk BeginPeriods(ReportEntries& entries, const Selection& selection, const ReportRequest& request,
                         const RunningPeriod& running);
+// The same walk over entries first to last of a store that holds several clients, the
+// client's entries among them.
+PeriodWalk BeginPeriodsWithin(ReportEntries& entries, uint16_t first, uint16_t last, const ClientName& clientName,
+                              bool keepsLeadingStop, const RunningPeriod& running);
 
 // The period that begins at entry first, and the one that ends at entry last. A start and the
 // stop right after it are an interval; every other entry stands alone. The two agree: walked

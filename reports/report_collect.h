@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "platform/dos_file.h"
 #include "reports/report_request.h"
+#include "reports/entry_sort.h"
 #include "reports/report_store.h"
 
 // Entry numbers are 16-bit and entry 0 is never used, so a store holds at most this many.
@@ -67,10 +68,3 @@ CollectResult CollectEntries(FileHandle log, uint32_t records, const ReportReque
 // True when a's moment is later than b's, or the moments are equal and a comes later in the
 // file.
 bool EntryComesAfter(const ReportEntry& a, const ReportEntry& b);
-
-// Shell sort with halving gaps over entries 1 to entryCount, comparing only the entries'
-// moments and, between equal moments, their file order: entries of equal moments keep their
-// order in the file, and a log already in time order keeps its file order. The entries each
-// pass looks at are the steps of a phase "Sorting" of the work under way; work that is
-// cancelled leaves the entries in no useful order.
-void SortEntries(ReportEntries& entries, uint16_t entryCount);

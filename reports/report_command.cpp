@@ -188,35 +188,25 @@ void ProduceSummary(ReportRun& run, const ReportRequest& request) {
     }
     BeginWork(run.logRecords);
     SummaryPage summary = BeginSummary(output);
-    uint32_t damagedRecords = 0;
+    RunningPeriod running = RunningPeriodOf(CurrentStatus);
     bool logUnreadable = false;
     while (output.error == 0 && run.entries.error == 0 && !WorkCancelled()) {
-        ReportRequest one = request;
-        ClientName key;
+        RosterClient client;
         uint16_t error = DosError::None;
-        RosterStep step = NextRosterClient(roster, run.log, true, run.logRecords, one.clientName, key, error);
-        if (step == RosterStep::End || step == RosterStep::Cancelled) break;
-        uint32_t position = 0;
-        Selection selection;
-        CollectResult collected = CollectResult::ReadFailed;
-        if (step == RosterStep::Client && FileSeek(run.log, SeekFrom::Start, 0, position) == DosError::None)
-            collected = CollectEntries(run.log, run.logRecords, one, run.entries, selection);
-        if (collected == CollectResult::ReadFailed) {
-            logUnreadable = true;
-            break;
-        }
-        if (collected == CollectResult::StoreFull)
-            ShowWithNumber("Too many entries, the report stops after entry ", selection.entryCount);
-        if (collected != CollectResult::StoreFailed) SortEntries(run.entries, selection.entryCount);
-        if (WorkCancelled()) break;
-        damagedRecords += selection.damagedRecords;
+        RosterStep step = NextRosterClient(roster, run.entries, run.log, true, run.logRecords, request.fromDate,
+                                           request.toDate, client, error);
+        if (step == RosterStep::ReadFailed) logUnreadable = true;
+        if (step != RosterStep::Client) break;
+        if (client.cut) ShowWithNumber("Too many entries, the report stops after entry ", client.last - client.first + 1u);
         uint32_t seconds = 0;
-        PeriodWalk walk = BeginPeriods(run.entries, selection, one, RunningPeriodOf(CurrentStatus));
+        PeriodWalk walk = BeginPeriodsWithin(run.entries, client.first, client.last, client.name,
+                                             request.keepsLeadingStop, running);
         PairedPeriod period;
         while (run.entries.error == 0 && NextPeriod(walk, run.entries, period))
             if (period.kind == PairedKind::Interval) seconds += IntervalSeconds(period);
-        PrintSummaryLine(summary, one.clientName, seconds);
+        PrintSummaryLine(summary, client.name, seconds);
     }
+    uint32_t damagedRecords = roster.damagedRecords;
     CloseRoster(roster);
     if (logUnreadable) {
         CloseReportOutput(output);

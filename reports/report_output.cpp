@@ -1,5 +1,6 @@
 // Writing the report's bytes to the printer or a file, gathered into blocks.
 #include "reports/report_output.h"
+#include "platform/runtime.h"
 
 namespace {
 constexpr uint8_t ReadyStatus = 0xFF;
@@ -12,27 +13,38 @@ constexpr uint16_t AskOutputStatus = 0x40;
 constexpr char Blanks[] = "                ";
 constexpr uint16_t BlankRun = sizeof Blanks - 1;
 
+uint16_t BlockBytes(const ReportOutput& output) {
+    return IsNil(output.heapBlock) ? OutputBlockBytes : OutputHeapBlockBytes;
+}
+
 void Flush(ReportOutput& output) {
     uint16_t length = output.pendingBytes;
     output.pendingBytes = 0;
     if (output.error != 0 || length == 0) return;
     uint16_t written = 0;
-    uint16_t error = FileWrite(output.handle, output.pending, length, written);
+    uint16_t error = IsNil(output.heapBlock) ? FileWrite(output.handle, output.pending, length, written)
+                                              : FileWriteFar(output.handle, output.heapBlock, length, written);
     // A full disk shows only as a short write.
     if (error == DosError::None && written != length) error = DosError::WriteFault;
     output.error = error;
 }
 
 void Put(ReportOutput& output, const char* bytes, uint16_t length) {
+    uint16_t blockBytes = BlockBytes(output);
     while (length > 0 && output.error == 0) {
-        if (output.pendingBytes == OutputBlockBytes) Flush(output);
-        uint16_t room = uint16_t(OutputBlockBytes - output.pendingBytes);
+        if (output.pendingBytes == blockBytes) Flush(output);
+        uint16_t room = uint16_t(blockBytes - output.pendingBytes);
         uint16_t part = length < room ? length : room;
-        __builtin_memcpy(output.pending + output.pendingBytes, bytes, part);
+        if (IsNil(output.heapBlock)) __builtin_memcpy(output.pending + output.pendingBytes, bytes, part);
+        else FarCopyOut(FarAdvance(output.heapBlock, output.pendingBytes), bytes, part);
         output.pendingBytes = uint16_t(output.pendingBytes + part);
         bytes += part;
         length = uint16_t(length - part);
     }
+}
+void FreeOutputBlock(ReportOutput& output) {
+    if (!IsNil(output.heapBlock)) HeapFree(output.heapBlock, OutputHeapBlockBytes);
+    output.heapBlock = NilFar();
 }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -65,13 +77,17 @@ uint16_t OpenReportOutput(ReportOutput& output, const char* name) {
     output.column = 1;
     output.error = 0;
     output.pendingBytes = 0;
+    output.heapBlock = HeapAlloc(OutputHeapBlockBytes);
     bool blank = true;
     for (const char* c = name; *c != 0; ++c)
         if (uint8_t(*c) > 32) blank = false;
     if (blank) return DosError::None;
     FileHandle handle;
     uint16_t error = FileCreate(name, 0, handle);
-    if (error != DosError::None) return error;
+    if (error != DosError::None) {
+        FreeOutputBlock(output);
+        return error;
+    }
     output.handle = handle;
     output.ownsHandle = true;
     uint16_t info = 0;
@@ -113,6 +129,12 @@ void WriteText(ReportOutput& output, const char* zeroTerminated) {
     WriteText(output, zeroTerminated, length);
 }
 
+void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column) {
+    Put(output, bytes, length);
+    output.line = line;
+    output.column = column;
+}
+
 void EndPage(ReportOutput& output) {
     Put(output, "\f", 1);
     ++output.pages;
@@ -122,6 +144,7 @@ void EndPage(ReportOutput& output) {
 
 uint16_t CloseReportOutput(ReportOutput& output) {
     Flush(output);
+    FreeOutputBlock(output);
     if (output.ownsHandle) {
         uint16_t error = FileClose(output.handle);
         if (output.error == 0) output.error = error;

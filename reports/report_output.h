@@ -2,12 +2,15 @@
 #pragma once
 #include <cstdint>
 #include "platform/dos_file.h"
+#include "platform/far_pointer.h"
 
 constexpr FileHandle StandardPrinterHandle = 4;   // PRN, open in every program
 
-// The report's pieces of text are a few bytes each: they go out in DOS writes of this many
-// bytes, the last one at the close.
+// The report's pieces of text are a few bytes each: they go out in DOS writes of a heap
+// block's bytes (a DOS write costs a little for every byte, less in longer writes), or of
+// the output's own 512 bytes when the heap has no room for the block; the last at the close.
 constexpr uint16_t OutputBlockBytes = 512;
+constexpr uint16_t OutputHeapBlockBytes = 8192;
 
 // What the output's name led to, for the report's closing message.
 enum class OutputPlace : uint8_t {
@@ -25,6 +28,7 @@ struct ReportOutput {
     uint16_t column;
     uint16_t error;      // the first failed write; nothing is written after it
     uint16_t pendingBytes;
+    FarPtr heapBlock;                 // nil: the bytes gather in pending
     char pending[OutputBlockBytes];   // written, but not yet given to DOS
 };
 
@@ -43,7 +47,9 @@ void MoveTo(ReportOutput& output, uint16_t line, uint16_t column);
 void WriteText(ReportOutput& output, const char* text, uint16_t length);
 void WriteText(ReportOutput& output, const char* zeroTerminated);
 void EndPage(ReportOutput& output);   // a form feed, back to line 1, column 1
+// Bytes put together by the caller that leave the output at that line and column.
+void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column);
 
-// Gives DOS what is still pending, then closes a created file or device. Returns the first
+// Gives DOS what is still pending, gives back the heap block, then closes a created file or device. Returns the first
 // error of the whole output, the close's included, 0 when every byte went out.
 uint16_t CloseReportOutput(ReportOutput& output);

@@ -51,21 +51,6 @@ void AppendTwoDigits(ElapsedText& text, uint32_t value) {
     text.Append(char('0' + value % 10));
 }
 
-// TimeToText's "hh:mm:ss" for the times of day a report holds, without walking the picture
-// for every line.
-DateText TimeOfDayText(ClockTime time) {
-    if (time < 0 || time >= SecondsPerDay) return TimeToText(TimePicture, time);
-    uint16_t seconds = uint16_t(time % 60), minutes = uint16_t(time / 60 % 60), hours = uint16_t(time / 3600);
-    DateText text;
-    text.Clear();
-    const uint16_t fields[3] = {hours, minutes, seconds};
-    for (int f = 0; f < 3; ++f) {
-        if (f > 0) text.Append(':');
-        text.Append(char('0' + fields[f] / 10));
-        text.Append(char('0' + fields[f] % 10));
-    }
-    return text;
-}
 }  // namespace
 
 TimeDistance DateTimeDifference(DayNumber dateA, ClockTime timeA, DayNumber dateB, ClockTime timeB) {
@@ -161,12 +146,101 @@ void NextLine(ReportPage& report) {
     }
 }
 
+// A line of the body put together in memory and given to the output in one piece: its bytes
+// are what MoveTo and WriteText would write for the same line and columns, a move to a column
+// already passed writing nothing.
+struct BodyLine {
+    char text[PageWidth + 64];
+    uint16_t length;
+    uint16_t column;   // where the next character stands
+};
+
+[[gnu::always_inline]] inline void PadTo(BodyLine& line, int column) {
+    if (line.column >= column) return;
+    uint16_t blanks = uint16_t(column - line.column);
+    __builtin_memset(line.text + line.length, ' ', blanks);
+    line.length = uint16_t(line.length + blanks);
+    line.column = uint16_t(column);
+}
+
+[[gnu::always_inline]] inline void Add(BodyLine& line, const char* text, int length) {
+    __builtin_memcpy(line.text + line.length, text, uint16_t(length));
+    line.length = uint16_t(line.length + length);
+    line.column = uint16_t(line.column + length);
+}
+
+[[gnu::always_inline]] inline void AddChar(BodyLine& line, char c) {
+    line.text[line.length++] = c;
+    ++line.column;
+}
+
+template <int Capacity>
+[[gnu::always_inline]] inline void AddAt(BodyLine& line, int column, const PString<Capacity>& text) {
+    PadTo(line, column);
+    Add(line, text.text, text.Length());
+}
+
+[[gnu::always_inline]] inline void AddTwoDigits(BodyLine& line, uint32_t value) {
+    AddChar(line, char('0' + value / 10));
+    AddChar(line, char('0' + value % 10));
+}
+
+// The line's own CR LF pairs and blanks up to the first column.
+void StartLine(const ReportPage& report, BodyLine& line, int column) {
+    line.length = 0;
+    line.column = report.output.column;
+    for (int at = report.output.line; at < report.line; ++at) {
+        AddChar(line, '\r');
+        AddChar(line, '\n');
+        line.column = 1;
+    }
+    PadTo(line, column);
+}
+
+// "hh:mm:ss", as TimeToText gives it for a time of day.
+void AddTimeOfDay(BodyLine& line, int column, ClockTime time) {
+    PadTo(line, column);
+    if (time < 0 || time >= SecondsPerDay) {
+        DateText text = TimeToText(TimePicture, time);
+        Add(line, text.text, text.Length());
+        return;
+    }
+    uint32_t seconds = uint32_t(time);
+    AddTwoDigits(line, seconds / 3600);
+    AddChar(line, ':');
+    AddTwoDigits(line, seconds / 60 % 60);
+    AddChar(line, ':');
+    AddTwoDigits(line, seconds % 60);
+}
+
+// ElapsedTimeText's text.
+void AddElapsed(BodyLine& line, int column, uint32_t hours, uint32_t minutes, uint32_t seconds) {
+    PadTo(line, column);
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + hours % 10);
+        hours /= 10;
+    } while (hours != 0);
+    while (count > 0) AddChar(line, digits[--count]);
+    AddChar(line, ':');
+    AddTwoDigits(line, minutes % 100);
+    AddChar(line, ':');
+    AddTwoDigits(line, seconds % 100);
+}
+
+void EndLine(ReportPage& report, BodyLine& line) {
+    PutLine(report.output, line.text, line.length, uint16_t(report.line), line.column);
+    NextLine(report);
+}
+
 void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& stop) {
-    ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[0], DateTextOf(report, start.eventDate));
-    WriteAt(output, report.line, Columns[1], DateTextOf(report, stop.eventDate));
-    WriteAt(output, report.line, Columns[2], TimeOfDayText(start.eventTime));
-    WriteAt(output, report.line, Columns[3], TimeOfDayText(stop.eventTime));
+    BodyLine line;
+    StartLine(report, line, Columns[0]);
+    AddAt(line, Columns[0], DateTextOf(report, start.eventDate));
+    AddAt(line, Columns[1], DateTextOf(report, stop.eventDate));
+    AddTimeOfDay(line, Columns[2], start.eventTime);
+    AddTimeOfDay(line, Columns[3], stop.eventTime);
 
     TimeDistance distance = DateTimeDifference(start.eventDate, start.eventTime, stop.eventDate, stop.eventTime);
     uint32_t seconds = uint32_t(distance.seconds), minutes = 0, hours = 0;
@@ -179,23 +253,27 @@ void PrintInterval(ReportPage& report, const LogRecord& start, const LogRecord& 
         seconds %= 60;
     }
     uint32_t elapsedHours = 24 * distance.days + hours;
-    WriteAt(output, report.line, Columns[4], ElapsedTimeText(elapsedHours, minutes, seconds));
+    AddElapsed(line, Columns[4], elapsedHours, minutes, seconds);
     report.totalHours += elapsedHours;
     report.totalMinutes += minutes;
     report.totalSeconds += seconds;
-    NextLine(report);
+    EndLine(report, line);
 }
 
 // A start or stop with no partner bills nothing: its moment stands under "From" or "To", and
 // in the elapsed column what it lacks, so that the user can put the log right.
 void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
     bool stop = IsStop(entry);
-    ReportOutput& output = report.output;
-    WriteAt(output, report.line, Columns[stop ? 1 : 0], DateTextOf(report, entry.eventDate));
-    WriteAt(output, report.line, Columns[stop ? 3 : 2], TimeOfDayText(entry.eventTime));
-    MoveTo(output, uint16_t(report.line), uint16_t(Columns[4]));
-    WriteText(output, stop ? UnpairedStopText : UnpairedStartText);
-    NextLine(report);
+    BodyLine line;
+    StartLine(report, line, Columns[stop ? 1 : 0]);
+    AddAt(line, Columns[stop ? 1 : 0], DateTextOf(report, entry.eventDate));
+    AddTimeOfDay(line, Columns[stop ? 3 : 2], entry.eventTime);
+    PadTo(line, Columns[4]);
+    const char* lacks = stop ? UnpairedStopText : UnpairedStartText;
+    int length = 0;
+    while (lacks[length] != 0) ++length;
+    Add(line, lacks, length);
+    EndLine(report, line);
 }
 }  // namespace
 

@@ -10,7 +10,12 @@ constexpr uint16_t MomentOffset = offsetof(LogRecord, eventTime);
 void ResetStore(ReportEntries& entries) {
     entries = ReportEntries{};
     entries.medium = StoreMedium::None;
+    entries.shownPage = -1;
     for (FramePage& page : entries.frame) page = FramePage{-1, 0};
+}
+
+void EmptyCache(ReportEntries& entries) {
+    for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
 }
 
 bool Fail(ReportEntries& entries, uint16_t status) {
@@ -18,8 +23,10 @@ bool Fail(ReportEntries& entries, uint16_t status) {
     return false;
 }
 
+// The heap block stays within one segment, where entries are reached without normalising
+// their addresses and sorted where they lie; a larger store goes to EMS or disk.
 bool CreateOnHeap(ReportEntries& entries, uint32_t bytes, uint32_t budget) {
-    if (bytes > budget) return false;
+    if (bytes > budget || bytes > MaxHeapStoreBytes) return false;
     FarPtr block = HeapAlloc(bytes);
     if (IsNil(block)) return false;
     entries.medium = StoreMedium::Heap;
@@ -45,7 +52,7 @@ bool CreateInEms(ReportEntries& entries, uint32_t bytes) {
     return true;
 }
 
-uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
+uint16_t CreateOnDisk(ReportEntries& entries, uint32_t rows, uint32_t budget) {
     uint32_t blockEntries = CacheBlockEntries;
     uint32_t slots = budget / (blockEntries * EntryBytes);
     if (slots < 2) {
@@ -53,7 +60,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
         blockEntries = budget / (2u * EntryBytes);
     }
     if (blockEntries == 0) return StoreStatus::OutOfMemory;
-    uint32_t fileBlocks = (uint32_t(rows) + blockEntries - 1) / blockEntries;
+    uint32_t fileBlocks = (rows + blockEntries - 1) / blockEntries;
     if (slots > uint32_t(MaxCacheBlocks)) slots = MaxCacheBlocks;
     if (slots > fileBlocks) slots = fileBlocks;
     uint32_t cacheBytes = slots * blockEntries * EntryBytes;
@@ -70,7 +77,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
     // losing entries in the middle of a sort.
     uint32_t position = 0;
     uint8_t zero = 0;
-    error = FileSeek(file, SeekFrom::Start, int32_t(uint32_t(rows) * EntryBytes - 1), position);
+    error = FileSeek(file, SeekFrom::Start, int32_t(rows * EntryBytes - 1), position);
     if (error == DosError::None) error = WriteRecord(file, &zero, 1);
     if (error != DosError::None) {
         FileClose(file);
@@ -84,7 +91,7 @@ uint16_t CreateOnDisk(ReportEntries& entries, uint16_t rows, uint32_t budget) {
     entries.file = file;
     entries.blockEntries = uint16_t(blockEntries);
     entries.cacheSlots = int(slots);
-    for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
+    EmptyCache(entries);
     return DosError::None;
 }
 
@@ -101,7 +108,7 @@ uint32_t BlockPosition(const ReportEntries& entries, int32_t block) {
 
 uint16_t BlockBytes(const ReportEntries& entries, int32_t block) {
     uint32_t first = uint32_t(block) * entries.blockEntries;
-    uint32_t count = entries.rows - first;
+    uint32_t count = entries.storedRows - first;
     if (count > entries.blockEntries) count = entries.blockEntries;
     return uint16_t(count * EntryBytes);
 }
@@ -155,7 +162,7 @@ int SlotFor(ReportEntries& entries, int32_t block) {
 
 // What a transfer moves: length bytes from offset within one entry.
 struct EntryPart {
-    uint16_t index;
+    uint32_t index;     // the row in the store, the spare area's after the entries
     uint16_t offset;
     uint16_t length;
 };
@@ -190,6 +197,7 @@ int FramePageFor(ReportEntries& entries, int32_t page) {
         }
         if (entries.frame[p].lastUse < entries.frame[victim].lastUse) victim = p;
     }
+    if (entries.frame[victim].page == entries.shownPage) entries.shownPage = -1;
     uint8_t status = EmsMapPage(uint8_t(victim), uint16_t(page), entries.emsHandle);
     if (status != 0) {
         entries.frame[victim].page = -1;
@@ -211,6 +219,8 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
         int physical = FramePageFor(entries, page);
         if (physical < 0) return false;
         FarPtr at = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
+        entries.shownPage = page;
+        entries.shownSegment = at.segment;
         if (put) FarCopyOut(at, bytes + done, part);
         else FarCopyIn(bytes + done, at, part);
         done = uint16_t(done + part);
@@ -220,7 +230,8 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
 }
 
 bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
-    if (entries.medium == StoreMedium::None || part.index >= entries.rows) return Fail(entries, StoreStatus::NoSuchEntry);
+    if (entries.medium == StoreMedium::None || part.index >= entries.rows || entries.cacheLent)
+        return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: {
         FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
@@ -240,25 +251,74 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
     ResetStore(entries);
     if (rows == 0) return StoreStatus::NoSuchEntry;
     entries.rows = rows;
+    entries.budget = budget;
     uint32_t bytes = uint32_t(rows) * EntryBytes;
-    if (CreateOnHeap(entries, bytes, budget) || CreateInEms(entries, bytes)) return DosError::None;
-    uint16_t error = CreateOnDisk(entries, rows, budget);
+    entries.storedRows = rows;
+    if (CreateOnHeap(entries, bytes, budget)) return DosError::None;
+    entries.storedRows = 2u * rows;
+    if (CreateInEms(entries, 2 * bytes)) return DosError::None;
+    uint16_t error = CreateOnDisk(entries, entries.storedRows, budget);
     if (error != DosError::None) ResetStore(entries);
     return error;
 }
 
+namespace {
+// Where a whole entry lies when no page needs mapping and no block loading: in the heap block
+// (within its first 64 KB), in the EMS page used last, or in the disk cache's block used last
+// (marked written for a put). False sends it the long way.
+[[gnu::always_inline]] inline bool DirectAddress(ReportEntries& entries, uint16_t index, bool put, FarPtr& at) {
+    if (index >= entries.rows) return false;
+    uint32_t offset = uint32_t(index) * EntryBytes;
+    if (entries.medium == StoreMedium::Disk) {
+        if (entries.cacheLent) return false;
+        int slot = entries.recentSlots[0];
+        CacheSlot& cached = entries.cache[slot];
+        if (cached.block != int32_t(index / entries.blockEntries)) return false;
+        cached.lastUse = ++entries.useClock;
+        cached.dirty = cached.dirty || put;
+        at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+        return true;
+    }
+    if (entries.medium == StoreMedium::Heap) {
+        if (offset + EntryBytes > 0xFFF0u - entries.block.offset) return false;
+        at = FarPtr{uint16_t(entries.block.offset + offset), entries.block.segment};
+        return true;
+    }
+    if (entries.medium != StoreMedium::Ems || int32_t(offset / EmsPageBytes) != entries.shownPage) return false;
+    uint16_t within = uint16_t(offset % EmsPageBytes);
+    if (within > EmsPageBytes - EntryBytes) return false;
+    at = MakeFar(entries.shownSegment, within);
+    return true;
+}
+}  // namespace
+
 bool PutEntry(ReportEntries& entries, uint16_t index, const ReportEntry& entry) {
+    FarPtr at;
+    if (DirectAddress(entries, index, true, at)) {
+        FarCopyOut(at, &entry, EntryBytes);
+        return true;
+    }
     ReportEntry copy = entry;
     return Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&copy), true);
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, ReportEntry& entry) {
+    FarPtr at;
+    if (DirectAddress(entries, index, false, at)) {
+        FarCopyIn(&entry, at, EntryBytes);
+        return true;
+    }
     if (Transfer(entries, WholeEntry(index), reinterpret_cast<uint8_t*>(&entry), false)) return true;
     entry = ReportEntry{};
     return false;
 }
 
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record) {
+    FarPtr at;
+    if (DirectAddress(entries, index, false, at)) {
+        FarCopyIn(&record, at, sizeof record);
+        return true;
+    }
     EntryPart part{index, 0, uint16_t(sizeof record)};
     if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&record), false)) return true;
     record = LogRecord{};
@@ -270,6 +330,100 @@ bool GetEntryMoment(ReportEntries& entries, uint16_t index, EntryMoment& moment)
     if (Transfer(entries, part, reinterpret_cast<uint8_t*>(&moment), false)) return true;
     moment = EntryMoment{};
     return false;
+}
+
+namespace {
+// The largest piece a far copy or a DOS call moves, in whole entries.
+constexpr uint16_t PieceBytes = uint16_t(0xFFF0u / EntryBytes * EntryBytes);
+
+bool WriteBackAll(ReportEntries& entries) {
+    for (int s = 0; s < entries.cacheSlots; ++s)
+        if (!WriteBack(entries, s)) return false;
+    return true;
+}
+
+bool DiskMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    if (!WriteBackAll(entries)) return false;
+    EmptyCache(entries);
+    uint32_t position = 0;
+    uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(offset), position);
+    for (uint32_t done = 0; error == DosError::None && done < bytes;) {
+        uint16_t piece = uint16_t(bytes - done < PieceBytes ? bytes - done : PieceBytes), moved = 0;
+        FarPtr at = FarAdvance(buffer, done);
+        error = put ? FileWriteFar(entries.file, at, piece, moved) : FileReadFar(entries.file, at, piece, moved);
+        if (error == DosError::None && moved != piece) error = put ? DosError::WriteFault : DosError::ReadFault;
+        done += piece;
+    }
+    return error == DosError::None || Fail(entries, error);
+}
+
+bool EmsMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    for (uint32_t done = 0; done < bytes;) {
+        uint16_t within = uint16_t((offset + done) % EmsPageBytes);
+        uint32_t piece = EmsPageBytes - within;
+        if (piece > bytes - done) piece = bytes - done;
+        int physical = FramePageFor(entries, int32_t((offset + done) / EmsPageBytes));
+        if (physical < 0) return false;
+        FarPtr page = MakeFar(uint16_t(entries.emsFrame + physical * (EmsPageBytes / 16)), within);
+        FarPtr at = FarAdvance(buffer, done);
+        if (put) FarCopy(page, at, uint16_t(piece));
+        else FarCopy(at, page, uint16_t(piece));
+        done += piece;
+    }
+    return true;
+}
+
+bool HeapMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
+    for (uint32_t done = 0; done < bytes;) {
+        uint16_t piece = uint16_t(bytes - done < PieceBytes ? bytes - done : PieceBytes);
+        FarPtr stored = FarAdvance(entries.block, offset + done), at = FarAdvance(buffer, done);
+        if (put) FarCopy(stored, at, piece);
+        else FarCopy(at, stored, piece);
+        done += piece;
+    }
+    return true;
+}
+
+bool MoveEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer, bool put) {
+    if (count == 0) return true;
+    bool spare = area == StoreArea::Spare;
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows ||
+        (spare && !HasSpareArea(entries)))
+        return Fail(entries, StoreStatus::NoSuchEntry);
+    uint32_t offset = (uint32_t(first) + (spare ? entries.rows : 0u)) * EntryBytes;
+    uint32_t bytes = uint32_t(count) * EntryBytes;
+    switch (entries.medium) {
+    case StoreMedium::Heap: return HeapMove(entries, offset, bytes, buffer, put);
+    case StoreMedium::Ems: return EmsMove(entries, offset, bytes, buffer, put);
+    default: return DiskMove(entries, offset, bytes, buffer, put);
+    }
+}
+}  // namespace
+
+bool GetEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer) {
+    return MoveEntries(entries, area, first, count, buffer, false);
+}
+
+bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer) {
+    return MoveEntries(entries, area, first, count, buffer, true);
+}
+
+bool HasSpareArea(const ReportEntries& entries) { return entries.storedRows >= 2u * entries.rows && entries.rows > 0; }
+
+FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes) {
+    bytes = 0;
+    if (entries.medium != StoreMedium::Disk || entries.cacheLent || !WriteBackAll(entries)) return NilFar();
+    EmptyCache(entries);
+    entries.cacheLent = true;
+    bytes = entries.blockBytes;
+    return entries.block;
+}
+
+void GiveBackDiskCache(ReportEntries& entries) {
+    if (!entries.cacheLent) return;
+    EmptyCache(entries);
+    entries.recentSlots[0] = entries.recentSlots[1] = 0;
+    entries.cacheLent = false;
 }
 
 namespace {
@@ -322,7 +476,7 @@ bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMo
 
 bool GetEntryMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
     if (count == 0) return true;
-    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows)
+    if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows || entries.cacheLent)
         return Fail(entries, StoreStatus::NoSuchEntry);
     switch (entries.medium) {
     case StoreMedium::Heap: return HeapMoments(entries, first, count, moments);

@@ -23,6 +23,8 @@ struct ReportEntry {
 static_assert(sizeof(ReportEntry) == 47, "a report entry is a log record and its file order");
 constexpr uint16_t EntryBytes = sizeof(ReportEntry);
 
+constexpr uint32_t MaxHeapStoreBytes = 0xFFF0;
+
 // Status codes of the store's own; every other status is a DOS or EMS error code.
 namespace StoreStatus {
 constexpr uint16_t OutOfMemory = 8;     // not even a two-entry cache fits the budget
@@ -50,9 +52,15 @@ struct CacheSlot {
     bool dirty;
 };
 
+// EMS and "TEMP.ARR" hold a second area of as many rows beside the entries, where the sort
+// keeps the part of a run it is merging; the heap block is sorted where it lies.
+enum class StoreArea : uint8_t { Entries, Spare };
+
 struct ReportEntries {
     StoreMedium medium;
     uint16_t rows;        // entries 0 to rows - 1
+    uint32_t storedRows;  // rows, and the spare area's rows after them on EMS or disk
+    uint32_t budget;      // the heap the store may use, its own block included
     uint16_t error;       // the first failed put or get; 0 while all went well
     FarPtr block;         // the entries on the heap, or the disk cache
     uint32_t blockBytes;
@@ -60,17 +68,21 @@ struct ReportEntries {
     uint16_t emsHandle;
     uint16_t emsFrame;
     FramePage frame[EmsFramePages];
+    int32_t shownPage;      // the page an entry was last moved through, -1 for none
+    uint16_t shownSegment;  // where the frame shows it
     // disk
     FileHandle file;
     uint16_t blockEntries;
     int cacheSlots;
     int recentSlots[2];   // the slots of the last two blocks used, looked at first
+    bool cacheLent;       // the cache's memory serves the sort for now
     uint32_t useClock;    // EMS pages and disk blocks alike
     CacheSlot cache[MaxCacheBlocks];
 };
 
 // Places rows entries in the first medium that takes them all: a heap block of at most
-// budget bytes, EMS pages, or a new "TEMP.ARR" with a cache of at most budget bytes. Returns 0,
+// budget bytes (and of one segment, MaxHeapStoreBytes), EMS pages, or a new "TEMP.ARR" with a
+// cache of at most budget bytes. Returns 0,
 // or the status of the last medium tried with the store left released.
 uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t budget);
 
@@ -80,6 +92,19 @@ uint16_t CreateReportEntries(ReportEntries& entries, uint16_t rows, uint32_t bud
 bool PutEntry(ReportEntries& entries, uint16_t index, const ReportEntry& entry);
 bool GetEntry(ReportEntries& entries, uint16_t index, ReportEntry& entry);
 bool GetEntry(ReportEntries& entries, uint16_t index, LogRecord& record);
+
+// Entries first to first + count - 1 of an area copied to or from a far buffer in one piece
+// per EMS page or per DOS call. The disk cache is written back and emptied first. False,
+// with the store's error set, when the medium fails or a number lies beyond the store.
+bool GetEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer);
+bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer);
+// Whether the store holds the spare area a merge needs.
+bool HasSpareArea(const ReportEntries& entries);
+
+// The disk cache's memory lent to the sort for its buffers, written back and emptied first;
+// nil for the other media. Only GetEntries and PutEntries may be used until it is given back.
+FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes);
+void GiveBackDiskCache(ReportEntries& entries);
 
 // The part of an entry that orders it, as it lies at the end of the entry (the record's time
 // and date, then the file order): read on its own, it spares the sort the copy of the whole

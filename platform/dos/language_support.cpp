@@ -5,27 +5,29 @@
 
 extern "C" {
 // The compiler emits calls to these for struct copies, clears and comparisons.
+// String instructions: DS = ES and the direction flag clear throughout the program.
 void* memcpy(void* destination, const void* source, size_t bytes) {
-    auto* d = static_cast<uint8_t*>(destination);
-    auto* s = static_cast<const uint8_t*>(source);
-    while (bytes--) *d++ = *s++;
+    uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(destination)), si = uint32_t(reinterpret_cast<uintptr_t>(source));
+    uint32_t count = bytes, cx;
+    // The count goes through ECX, an early-clobbered output that no input may share.
+    asm volatile("movl %3, %%ecx\n\tshrl $2, %%ecx\n\trep movsl\n\tmovl %3, %%ecx\n\tandl $3, %%ecx\n\trep movsb"
+                 : "+D"(di), "+S"(si), "=&c"(cx)
+                 : "r"(count)
+                 : "memory");
     return destination;
 }
 
 void* memmove(void* destination, const void* source, size_t bytes) {
     auto* d = static_cast<uint8_t*>(destination);
     auto* s = static_cast<const uint8_t*>(source);
-    if (d < s) {
-        while (bytes--) *d++ = *s++;
-    } else {
-        while (bytes--) d[bytes] = s[bytes];
-    }
+    if (d < s || d >= s + bytes) return memcpy(destination, source, bytes);
+    while (bytes--) d[bytes] = s[bytes];
     return destination;
 }
 
 void* memset(void* destination, int value, size_t bytes) {
-    auto* d = static_cast<uint8_t*>(destination);
-    while (bytes--) *d++ = uint8_t(value);
+    uint32_t di = uint32_t(reinterpret_cast<uintptr_t>(destination)), cx = bytes;
+    asm volatile("rep stosb" : "+D"(di), "+c"(cx) : "a"(value) : "memory");
     return destination;
 }
 

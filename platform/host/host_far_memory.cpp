@@ -64,6 +64,12 @@ void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes) { std::memmove(A
 
 void FarFill(FarPtr destination, uint8_t value, uint16_t bytes) { std::memset(At(destination), value, bytes); }
 
+uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count) {
+    const uint8_t* b = At(bytes);
+    for (uint16_t i = 0; i < count; ++i) sum = (sum ^ b[i]) * 16777619u;
+    return sum;
+}
+
 uint16_t NearDataSegment() { return SimulatedDataSegment; }
 
 // Near objects are host memory, outside the simulated megabyte, so they have no far address.

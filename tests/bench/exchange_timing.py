@@ -10,6 +10,7 @@ swap file, written to a file and read back), and appends the stamps to C:\\XCHBE
 times are in PIT counts (1,193,182 a second) and stable from run to run; each time is the
 best of the rounds."""
 
+import json
 import struct
 import subprocess
 import sys
@@ -27,6 +28,8 @@ STAMPS = 6
 RECORD = STAMPS * 6
 ROOT = Path(__file__).resolve().parent.parent.parent
 BENCH_BUILD = ROOT / "build" / "bench"
+# The swap-in times, for the pop-up's split (popup_timing.py, run after this one).
+FIGURES = BENCH_BUILD / "exchange_figures.json"
 
 
 def build():
@@ -68,6 +71,7 @@ def milliseconds(counts):
 def main():
     harness.BUILD_DIR = build().resolve()
     print(f"swap exchange at cycles fixed {CYCLES}, inside DOS, best of {ROUNDS}:")
+    figures = {}
     for ems, reference, limit in ((True, "a plain copy of the image", 2.0),
                                   (False, "a plain write and read of the image", 1.2)):
         rounds, stack = measure(ems)
@@ -80,6 +84,8 @@ def main():
               f" (reference {limit})")
         print(f"        private stack: deepest use {stack} of {harness.PRIVATE_STACK_BYTES} bytes"
               " (DOSBox's DOS, which uses none of its callers' stack)")
+        figures["ems" if ems else "disk"] = milliseconds(swap_in)
+    FIGURES.write_text(json.dumps(figures))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ Times are measured from the key to the screen change as seen through screenshots
 include about one screen reading (some 45 ms); they are given in BIOS timer ticks (18.2 a
 second) to compare with the machine's own clock."""
 
+import json
 import re
 import sys
 import time
@@ -18,6 +19,12 @@ MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
 TICKS_PER_SECOND = 18.2065
 CYCLES = 20000
 ROUNDS = 3
+# The client panel explodes open: (rows + 1) // 2 stages of its 10-row frame, 30 ms between two.
+PANEL_FRAME_ROWS = 10
+EXPLODE_STAGE_MS = 30
+ANIMATION_MS = (max(2, (PANEL_FRAME_ROWS + 1) // 2) - 1) * EXPLODE_STAGE_MS
+# The swap-in exchange as exchange_timing.py measured it inside DOS in the same make bench.
+EXCHANGE_FIGURES = Path(__file__).resolve().parent.parent.parent / "build" / "bench" / "exchange_figures.json"
 
 
 def owned(dos):
@@ -57,6 +64,7 @@ def main():
     build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/dos").resolve()
     harness.BUILD_DIR = build
     print(f"pop-up timing at cycles fixed {CYCLES}, best of {ROUNDS}:")
+    exchanges = json.loads(EXCHANGE_FIGURES.read_text()) if EXCHANGE_FIGURES.exists() else {}
     for ems in (True, False):
         resident, swap, up, down = measure(ems)
         medium = "EMS " if ems else "disk"
@@ -66,6 +74,12 @@ def main():
             print(f"        swap image {swap} bytes")
         print(f"        hot key to menu {up * 1000:6.0f} ms = {up * TICKS_PER_SECOND:4.1f} ticks, "
               f"Q to program {down * 1000:6.0f} ms = {down * TICKS_PER_SECOND:4.1f} ticks")
+        exchange = exchanges.get("ems" if ems else "disk")
+        if exchange is not None:
+            drawing = up * 1000 - exchange - ANIMATION_MS
+            print(f"        of the hot key to menu: exchange {exchange:6.1f} ms (swap-in, measured inside DOS), "
+                  f"animation {ANIMATION_MS} ms (the panel's explode stages, {EXPLODE_STAGE_MS} ms apart), "
+                  f"drawing and the rest {drawing:6.0f} ms (one screen reading, some 45 ms, included)")
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ CYCLES = 20000
 RUNS = 5
 SIZES = (1000, 8000, 32000, 65534)
 COUNTS_PER_SECOND = 1193182
-FIELDS = ("records", "entries", "plain", "open", "collect", "sort", "print", "total")
+FIELDS = ("records", "entries", "plain", "open", "collect", "sort", "print", "total", "walk", "nul")
 
 
 def pstring(text, capacity):
@@ -65,32 +65,82 @@ def time_log(records):
     return bytes(out)
 
 
-def measure(ems, logs, results, sizes, runs):
+def back_dated_log(records):
+    """The same log with one record in eight entered late: moved back one to four days."""
+    log = bytearray(time_log(records))
+    for n in range(7, records, 8):
+        at = n * 45 + 41
+        date = struct.unpack_from("<i", log, at)[0]
+        if date != 1000000:
+            struct.pack_into("<i", log, at, date - 1 - n % 4)
+    return bytes(log)
+
+
+def many_clients_log(records, clients=1200):
+    """A log of that many records over that many clients: each client's periods back to back
+    in time order, the clients' records interleaved as a day's work leaves them."""
+    out = bytearray()
+    next_moment = {}
+    for n in range(records):
+        client = (n * 7919) % clients
+        count, day, moment = next_moment.get(client, (0, day_number(datetime.date(1995, 1, 2)), 8 * 3600))
+        label = "Start time" if count % 2 == 0 else "Stop time"
+        out += log_record(f"CLIENT{client:04}", label, moment, day)
+        moment += 600 + (n * 37) % 3000
+        if moment >= 18 * 3600:
+            day, moment = day + 1, 8 * 3600
+        next_moment[client] = (count + 1, day, moment)
+    return bytes(out)
+
+
+def names_file(names):
+    return b"".join(pstring(name, 25) + b"\x01\x00" for name in names)
+
+
+def measure(ems, logs, jobs, results, runs):
+    """Runs each job (name -> (log name, REPTIME argument)) in one session, its runs after a
+    fresh copy of its log (and of Client.tbp), and keeps each job's lines and output checksum."""
     commands = []
-    for size in sizes:
-        commands.append(f"copy LOG{size}.TBD CLIENT.TBD > NUL")
-        commands += [f"REPTIME.EXE Acme >> T{size}.TXT"] * runs
-        commands.append(f"copy REPORT.TXT R{size}.TXT > NUL")
+    log_index = {name: i for i, name in enumerate(logs)}
+    for j, (job, (log, argument)) in enumerate(jobs.items()):
+        for _ in range(runs):
+            commands += [f"copy LOG{log_index[log]}.TBD CLIENT.TBD > NUL", "copy NAMES.TBP CLIENT.TBP > NUL",
+                         "if exist OLDCLNT.TBD del OLDCLNT.TBD", "if exist OLDCLNT.TBP del OLDCLNT.TBP",
+                         "if exist OLDCLNT.TBC del OLDCLNT.TBC", f"REPTIME.EXE {argument} >> T{j}.TXT"]
+        commands.append(f"copy REPORT.TXT R{j}.TXT > NUL")
     with DosSession(ems=ems, cycles=CYCLES) as dos:
         dos.copy_in(dos.build / "REPTIME.EXE")
-        for size in sizes:
-            dos.write_file(f"LOG{size}.TBD", logs[size])
-        dos.run(commands, timeout=1800)
-        for size in sizes:
-            runs = []
-            for line in dos.read_file(f"T{size}.TXT").decode("ascii", "replace").splitlines():
-                if not line.startswith("REPTIME records") or not line.endswith("END"):
+        for i, data in enumerate(logs.values()):
+            dos.write_file(f"LOG{i}.TBD", data)
+        dos.write_file("NAMES.TBP", names_file(["Acme"]))
+        dos.write_file("RUN.BAT", ("\r\n".join(["@echo off"] + commands) + "\r\n").encode("ascii"))
+        dos.run(["RUN.BAT"], timeout=3600)
+        for j, job in enumerate(jobs):
+            found = []
+            text = dos.read_file(f"T{j}.TXT").decode("ascii", "replace") if dos.file(f"T{j}.TXT").exists() else ""
+            for line in text.splitlines():
+                if not line.startswith("REPTIME ") or not line.endswith("END"):
                     continue
-                values = dict(re.findall(r"(\w+) (\d+)", line))
-                runs.append({key: int(values[key]) for key in FIELDS} | {
-                    "medium": re.search(r"medium (\w+)", line).group(1), "status": int(values["status"])})
-            report = dos.file(f"R{size}.TXT")
+                values = {key: int(value) for key, value in re.findall(r"(\w+) (\d+)", line)}
+                values["medium"] = re.search(r"medium (\w+)", line).group(1)
+                found.append(values)
+            report = dos.file(f"R{j}.TXT")
             digest = hashlib.sha1(report.read_bytes()).hexdigest()[:12] if report.exists() else "missing"
-            results[(ems, size)] = (runs, digest)
+            results[(ems, job)] = (found, digest)
 
 
 def seconds(counts):
     return counts / COUNTS_PER_SECOND
+
+
+def best_of(results, ems, job, fields):
+    """The best of the runs' figures, the first run and the output's checksum; None when it failed."""
+    if (ems, job) not in results:
+        return None
+    found, digest = results[(ems, job)]
+    if not found or any(run["status"] != 0 for run in found):
+        return None
+    return {key: min(run[key] for run in found) for key in fields}, found[0], digest
 
 
 def main():
@@ -99,32 +149,72 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else RUNS
     sizes = tuple(int(size) for size in sys.argv[3:]) or SIZES
     harness.BUILD_DIR = build
-    logs = {size: time_log(size) for size in sizes}
+    largest = sizes[-1]
+    logs = {f"{size} records in time order": time_log(size) for size in sizes}
+    ordered = f"{largest} records in time order"
+    backdated = f"{largest} records, one in eight back-dated"
+    many = f"{largest} records over 1,200 clients"
+    logs[backdated] = back_dated_log(largest)
+    logs[many] = many_clients_log(largest)
+    jobs = {f"report, {name}": (name, "Acme") for name in logs if name != many}
+    jobs["summary"] = (many, "/S")
+    jobs["export, 1,200 clients"] = (many, "/E")
+    jobs["export, one client"] = (ordered, "/E")
+    jobs["modify"] = (ordered, "/M")
     results = {}
     # The two sessions run side by side: their times are emulated, so neither disturbs the other.
-    threads = [threading.Thread(target=measure, args=(ems, logs, results, sizes, runs)) for ems in (True, False)]
+    threads = [threading.Thread(target=measure, args=(ems, logs, jobs, results, runs)) for ems in (True, False)]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    print(f"report timing at cycles fixed {CYCLES}, best of {runs}, seconds of emulated time "
-          f"(reference: a plain read of the same log, a record at a time):")
+    print(f"report timing at cycles fixed {CYCLES}, best of {runs}, seconds of emulated time; the reference of a "
+          f"report is a plain read of the same log, a record at a time (limits on the back-dated log: 5 times "
+          f"with EMS, 8 on disk)")
     for ems in (True, False):
-        for size in sizes:
-            if (ems, size) not in results:
-                print(f"  {'EMS ' if ems else 'disk'} {size:6} records: no result")
+        medium_name = "EMS " if ems else "disk"
+        totals = {}
+        for job in jobs:
+            if not job.startswith("report"):
                 continue
-            runs, digest = results[(ems, size)]
-            if not runs or any(run["status"] != 0 for run in runs):
-                print(f"  {'EMS ' if ems else 'disk'} {size:6} records: the report failed")
+            got = best_of(results, ems, job, FIELDS[2:])
+            if got is None:
+                print(f"  {medium_name} {job}: failed or gave no result")
                 continue
-            best = {key: min(run[key] for run in runs) for key in FIELDS[2:]}
-            medium = runs[0]["medium"]
-            print(f"  {'EMS ' if ems else 'disk'} {size:6} records ({runs[0]['entries']} entries, store {medium}): "
+            best, first, digest = got
+            totals[job] = best["total"]
+            print(f"  {medium_name} {job[8:]} ({first['entries']} entries, store {first['medium']}): "
                   f"report {seconds(best['total']):6.2f} s against plain read {seconds(best['plain']):5.2f} s "
                   f"= {best['total'] / best['plain']:5.1f} times "
                   f"(collect {best['collect'] / best['plain']:4.1f}, sort {best['sort'] / best['plain']:4.1f}, "
-                  f"print {best['print'] / best['plain']:4.1f}); report {digest}")
+                  f"print {best['print'] / best['plain']:4.1f}; floor: sort {best['sort'] / best['plain']:4.1f} "
+                  f"and print to NUL {best['nul'] / best['plain']:4.1f}, of which the walk "
+                  f"{best['walk'] / best['plain']:4.1f}); report {digest}")
+        others = {job: best_of(results, ems, job, ("plain", "total")) for job in jobs if not job.startswith("report")}
+        report = totals.get(f"report, {ordered}")
+
+        def line(job, reference, reference_name, limit):
+            got = others[job]
+            if got is None or not reference:
+                print(f"  {medium_name} {job}: failed or gave no result")
+                return None
+            best, first, digest = got
+            print(f"  {medium_name} {job}: {seconds(best['total']):6.2f} s against {reference_name} "
+                  f"{seconds(reference):5.2f} s = {best['total'] / reference:4.2f} times (limit {limit}); "
+                  f"output {digest}")
+            return best["total"]
+
+        summary = line("summary", report, "the one-client report in time order", 1.5)
+        line("export, 1,200 clients", summary, "the summary", 1.1)
+        line("export, one client", report, "the client's report", 1.1)
+        got = others["modify"]
+        if got is None:
+            print(f"  {medium_name} modify: failed or gave no result")
+        else:
+            best = got[0]
+            print(f"  {medium_name} Modify's rewrite of {largest} records: {seconds(best['total']):6.2f} s against "
+                  f"a copy in 32 KB blocks {seconds(best['plain']):5.2f} s = {best['total'] / best['plain']:4.1f} "
+                  f"times (limit 8, aim 4)")
 
 
 if __name__ == "__main__":

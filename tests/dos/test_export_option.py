@@ -188,6 +188,24 @@ class ExportOption(unittest.TestCase):
                 self.assertEqual(dos.read_file("LONG.CSV"), expected)
                 self.assertFalse(dos.file("TEMP.ARR").exists(), "the spill file is gone")
 
+    def test_a_store_beyond_a_segment_of_the_heap_stays_exact(self):
+        # 5,000 entries of 47 bytes: more than one 64 KB segment, though the heap of a program
+        # run from the prompt holds them; clients interleaved, equal moments, stray labels.
+        rng = random.Random(11)
+        listed = ["Acme", "bravo"]
+        events, moment = [], datetime.datetime(2021, 3, 1, 8, 0, 0)
+        for i in range(5000):
+            moment += datetime.timedelta(seconds=rng.choice([0, 0, 60, 600, 3000]))
+            label = "Start time" if (i % 2 == 0) == (rng.random() > 0.05) else "Stop time"
+            events.append((rng.choice(["ACME", "BRAVO", "DELTA"]), label, moment))
+        expected = expected_csv(listed, events)
+        for ems in (True, False):
+            with self.subTest(ems=ems):
+                dos = self.session(listed, events, ems=ems)
+                dos.run(exit_code_lines("CHRONEX.EXE /E MID.CSV > MID.TXT"), timeout=120)
+                self.assertEqual(dos.read_exit_code(), 0, dos.read_file("MID.TXT"))
+                self.assertEqual(dos.read_file("MID.CSV"), expected)
+
     def test_esc_on_the_progress_line_leaves_no_file_and_exits_two(self):
         listed = ["Acme"]
         start = datetime.datetime(2020, 1, 1, 8, 0, 0)

@@ -341,12 +341,12 @@ std::vector<LogRecord> InFileOrderByMoment(std::vector<LogRecord> records) {
 
 TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
     // Logs of many equal moments out of order: few days and seconds, starts and stops mixed,
-    // in sizes that make gaps both even and odd, on every medium. The Shell sort on moments
-    // alone would leave some runs of equal moments out of their file order.
+    // in sizes of one run and of many runs to merge (the disk's small caches give short runs),
+    // on every medium.
     const struct { bool ems; uint32_t budget; StoreMedium medium; } media[] = {
-        {false, 64000, StoreMedium::Heap}, {true, 0, StoreMedium::Ems}, {false, 100, StoreMedium::Disk},
-        {false, 1000, StoreMedium::Disk}};
-    for (int size : {2, 3, 7, 64, 365, 700, 1000}) {
+        {false, 64000, StoreMedium::Heap}, {true, 0, StoreMedium::Ems}, {true, 2000, StoreMedium::Ems},
+        {false, 100, StoreMedium::Disk}, {false, 1000, StoreMedium::Disk}};
+    for (int size : {2, 3, 7, 64, 365, 1000, 5000}) {
         std::vector<LogRecord> records;
         uint32_t seed = uint32_t(size) * 7919u;
         for (int i = 0; i < size; ++i) {
@@ -357,10 +357,12 @@ TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
         std::vector<std::string> expected;
         for (const LogRecord& r : InFileOrderByMoment(records)) expected.push_back(RecordBytes(r));
         for (const auto& m : media) {
+            bool fitsBudget = uint32_t(size + 1) * EntryBytes <= m.budget;
+            if (m.medium == StoreMedium::Heap && !fitsBudget) continue;
             HostReset();
             HostSetEms(m.ems);
             ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), m.budget), 0);
-            if (uint32_t(size + 1) * EntryBytes > m.budget) {
+            if (!fitsBudget) {
                 ASSERT_EQ(entries.medium, m.medium);
             }
             for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), Entry(records, i)));
@@ -369,6 +371,33 @@ TEST_F(ReportCollectTest, EqualMomentsKeepTheirFileOrderOnEveryMedium) {
             EXPECT_EQ(StoredBytes(records.size()), expected) << size << " entries, medium " << int(m.medium);
             ReleaseReportEntries(entries);
         }
+    }
+}
+
+TEST_F(ReportCollectTest, ALogOfBackDatedPeriodsSortsLikeAStableSort) {
+    // A log almost in time order: every eighth record entered late by up to four days, in
+    // runs that overlap only near their ends, and a few far in the past or future.
+    std::vector<LogRecord> records;
+    for (int i = 0; i < 9000; ++i) {
+        DayNumber day = Dec1 + i / 40;
+        if (i % 8 == 7) day -= 1 + i % 4;
+        if (i % 1999 == 3) day += 400;
+        if (i % 2999 == 5) day -= 400;
+        records.push_back(LogEvent(("E" + std::to_string(i)).c_str(), i % 2 ? StopLabel : StartLabel, day,
+                                   ClockTime(i % 40 * 600 % 86400)));
+    }
+    std::vector<std::string> expected;
+    for (const LogRecord& r : InFileOrderByMoment(records)) expected.push_back(RecordBytes(r));
+    for (bool ems : {true, false}) {
+        HostReset();
+        HostSetEms(ems);
+        ASSERT_EQ(CreateReportEntries(entries, uint16_t(records.size() + 1), 32000), 0);
+        for (size_t i = 0; i < records.size(); ++i) ASSERT_TRUE(PutEntry(entries, uint16_t(i + 1), Entry(records, i)));
+        SortEntries(entries, uint16_t(records.size()));
+        EXPECT_EQ(entries.error, 0);
+        EXPECT_EQ(StoredBytes(records.size()), expected) << (ems ? "EMS" : "disk");
+        // The heap is given back whole and the spill file left as the store's.
+        ReleaseReportEntries(entries);
     }
 }
 

@@ -284,8 +284,10 @@ TEST_F(ReportCommandTest, OtherMessagesStillIgnoreEscape) {
 }
 
 TEST_F(ReportCommandTest, AWriteErrorIsShownAfterTheOutputIsClosed) {
-    // The report goes out in blocks: a failed write loses the last block, which holds the end.
-    const std::string withoutLastBlock(AcmeReport, 0, (AcmeReport.size() - 1) / OutputBlockBytes * OutputBlockBytes);
+    // The report goes out in blocks (of the heap block's size: the heap has room for it here): a
+    // failed write loses the last block, which holds the end.
+    const std::string withoutLastBlock(AcmeReport, 0,
+                                       (AcmeReport.size() - 1) / OutputHeapBlockBytes * OutputHeapBlockBytes);
     struct Case {
         const char* name;
         const char* output;

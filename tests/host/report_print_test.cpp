@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/host_control.h"
+#include "platform/runtime.h"
 #include "reports/report_print.h"
 #include "report_test_support.h"
 
@@ -405,23 +406,35 @@ TEST_F(ReportPrintTest, TheOutputIsReadyByWhatDosSays) {
     EXPECT_EQ(FileClose(StandardPrinterHandle), 0);
 }
 
+// The output's block: a heap block when the heap has room for one, else its own 512 bytes.
+uint16_t BlockOf(const ReportOutput& out) { return IsNil(out.heapBlock) ? OutputBlockBytes : OutputHeapBlockBytes; }
+
 TEST_F(ReportPrintTest, TheTextGoesOutInBlocksAndTheRestAtTheClose) {
-    ReportOutput out;
-    ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
-    const std::string text(OutputBlockBytes + 100, 'a');
-    MoveTo(out, 2, 3);   // CR LF, then two blanks
-    WriteText(out, text.c_str(), uint16_t(text.size()));
-    EXPECT_EQ(HostReadFile(OutPath).size(), OutputBlockBytes) << "one whole block so far";
-    EndPage(out);
-    EXPECT_EQ(CloseReportOutput(out), 0);
-    std::vector<uint8_t> bytes = HostReadFile(OutPath);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  " + text + "\f");
+    for (bool heapFull : {false, true}) {
+        SCOPED_TRACE(heapFull ? "no heap for a block" : "a heap block");
+        HostReset();
+        uint32_t heapBefore = HeapLargestFree();
+        FarPtr filler = heapFull ? HeapAlloc(heapBefore) : NilFar();
+        ReportOutput out;
+        ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+        EXPECT_EQ(BlockOf(out), heapFull ? OutputBlockBytes : OutputHeapBlockBytes);
+        const std::string text(BlockOf(out) + 100, 'a');
+        MoveTo(out, 2, 3);   // CR LF, then two blanks
+        WriteText(out, text.c_str(), uint16_t(text.size()));
+        EXPECT_EQ(HostReadFile(OutPath).size(), BlockOf(out)) << "one whole block so far";
+        EndPage(out);
+        EXPECT_EQ(CloseReportOutput(out), 0);
+        std::vector<uint8_t> bytes = HostReadFile(OutPath);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "\r\n  " + text + "\f");
+        if (heapFull) HeapFree(filler, heapBefore);
+        EXPECT_EQ(HeapLargestFree(), heapBefore) << "the block is given back at the close";
+    }
 }
 
 TEST_F(ReportPrintTest, AfterAFailedWriteNothingMoreIsWritten) {
     ReportOutput out;
     ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
-    const std::string a(OutputBlockBytes, 'a'), b(OutputBlockBytes, 'b');
+    const std::string a(BlockOf(out), 'a'), b(BlockOf(out), 'b');
     MoveTo(out, 2, 3);   // CR LF, then two blanks
     HostFailFileOperation(2, DosError::WriteFault);   // the second block
     WriteText(out, a.c_str(), uint16_t(a.size()));

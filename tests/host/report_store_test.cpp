@@ -46,8 +46,9 @@ TEST_F(ReportStoreTest, TheFirstMediumThatTakesAllEntriesIsChosen) {
         {"fits the budget", 680, 32000, true, 948, StoreMedium::Heap},          // 31960 bytes
         {"one entry over, no EMS", 681, 32000, false, 0, StoreMedium::Disk},     // 32007 bytes
         {"one entry over, EMS", 681, 32000, true, 948, StoreMedium::Ems},
-        {"EMS a page short", 2000, 32000, true, 5, StoreMedium::Disk},           // needs 6 pages
-        {"EMS just enough", 2000, 32000, true, 6, StoreMedium::Ems},
+        // The entries and the sort's spare area, 188,000 bytes: 12 pages.
+        {"EMS a page short", 2000, 32000, true, 11, StoreMedium::Disk},
+        {"EMS just enough", 2000, 32000, true, 12, StoreMedium::Ems},
         {"budget beyond the heap", 2000, 1000000, true, 948, StoreMedium::Ems},  // 94000 bytes
         {"all of a 16-bit store", 65535, 32000, true, 948, StoreMedium::Ems},
     };
@@ -63,7 +64,7 @@ TEST_F(ReportStoreTest, TheFirstMediumThatTakesAllEntriesIsChosen) {
         EXPECT_EQ(entries.rows, c.rows);
         EXPECT_EQ(HostFileExists("C:\\TEMP.ARR"), c.expected == StoreMedium::Disk);
         if (c.expected == StoreMedium::Disk) {
-            EXPECT_EQ(HostReadFile("C:\\TEMP.ARR").size(), size_t(c.rows) * 47);
+            EXPECT_EQ(HostReadFile("C:\\TEMP.ARR").size(), size_t(c.rows) * 94) << "the entries and the spare area";
             EXPECT_LE(heapBefore - HeapLargestFree(), c.budget) << "the cache keeps to the budget";
         }
         ReleaseReportEntries(entries);

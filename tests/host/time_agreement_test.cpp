@@ -271,3 +271,32 @@ TEST_F(TimeAgreementTest, ThePanelsRunningPeriodIsTheOneEveryViewCallsRunning) {
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(TimeAgreementTest, ALogLargerThanTheStoreGivesTheSummaryAndTheExportEveryClientsTotal) {
+    // 70,000 records: more than the store's 65,534 entries, so the clients come in batches.
+    // Each client alone fits the store, as each did when the summary read the log once for
+    // every client: each line is the client's report total.
+    std::vector<LogEntry> log;
+    const char* const clients[] = {"ZULU", "ALPHA", "MIKE", "ALPHA", "ZULU", "KILO"};
+    std::map<std::string, int> next;
+    std::map<std::string, uint32_t> expected;
+    for (int i = 0; i < 70000; ++i) {
+        std::string name = i % 100 == 99 ? "BRAVO" : clients[i % 6];
+        int n = next[name]++;
+        int32_t day = Today - 400 + n / 40;
+        log.push_back({name, n % 2 ? Stop : Start, (n % 40) / 2 * 1800 + (n % 2) * 600, day});
+        if (n % 2) expected[name] += 600;
+    }
+    HostWriteFile(LogPath, LogBytes(log));
+    EnterPopup(StatusBytes("None", 12 * Hour, Today, 0), {"Alpha", "Yankee"});
+    std::map<std::string, uint32_t> summary;
+    for (const auto& line : report_test::SummaryLines(Summary())) summary[Key(line.first)] = line.second;
+    expected["YANKEE"] = 0;
+    EXPECT_EQ(summary, expected);
+    std::map<std::string, uint32_t> exported;
+    for (const auto& total : report_test::ExportTotals(Export())) exported[Key(total.first)] += total.second;
+    expected.erase("YANKEE");
+    EXPECT_EQ(exported, expected);
+}
+}  // namespace

@@ -234,7 +234,8 @@ TEST_F(WorkProgressTest, TheExportShowsItsPhasesAndEscLeavesNoFileAndExitsTwo) {
         int exitCode;
         std::vector<std::string> phases;
     } cases[] = {
-        {"", 0, {"Reading Client.tbd", "Sorting", "Writing the export", "Reading Client.tbd"}},
+        // The log is read once for every client.
+        {"", 0, {"Reading Client.tbd", "Sorting", "Writing the export"}},
         {"Reading Client.tbd", 2, {"Reading Client.tbd"}},
         {"Sorting", 2, {"Reading Client.tbd", "Sorting"}},
         {"Writing the export", 2, {"Reading Client.tbd", "Sorting", "Writing the export"}},

@@ -10,6 +10,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
+#include "platform/runtime.h"
 #include "records/change_record.h"
 #include "records/change_undo.h"
 #include "records/client_deletion.h"
@@ -397,4 +398,59 @@ TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
         EXPECT_EQ(HostReadFile(OldLogPath), BytesOf(Entry("ZED", "Stop time", 5, 6)));
     }
 }
+}  // namespace
+
+namespace {
+// FNV-1a over the bytes, byte by byte: the fingerprint a change record has always held, so
+// that a record written before still undoes its change.
+FileFingerprint ByteByByte(const Bytes& bytes) {
+    FileFingerprint fingerprint{uint32_t(bytes.size()), 2166136261u};
+    for (uint8_t b : bytes) fingerprint.sum = (fingerprint.sum ^ b) * 16777619u;
+    return fingerprint;
+}
+
+TEST_F(LogChangeTest, ALongLogMovesInBlocksWithItsEditsAndTheFingerprintsOfEveryByte) {
+    // 2,000 records, more than a block of 728, the edited ones at a block's end and the next
+    // block's start, a partial record at the end; with a heap block and with none.
+    std::vector<LogRecord> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(Entry(i % 3 ? "ACME" : "BETA", i % 2 ? "Stop time" : "Start time", i * 17 % 86400, Day + i / 50));
+    const Bytes tail = {1, 2, 3};
+    Bytes logBytes;
+    for (const LogRecord& r : records) logBytes = logBytes + BytesOf(r);
+    logBytes = logBytes + tail;
+    const LogRecord moved = Entry("ACME", "Stop time", 999, Day);
+    const LogRecord added = Entry("ACME", "Start time", 5, Day + 80);
+    for (bool heapFull : {false, true}) {
+        SCOPED_TRACE(heapFull ? "no heap block" : "a heap block");
+        Reboot();
+        HostWriteFile(NamesPath, names);
+        HostWriteFile(LogPath, logBytes);
+        HostWriteFile(StatusPath, BytesOf(status));
+        LoadMemory();
+        uint32_t free = HeapLargestFree();
+        FarPtr filler = heapFull ? HeapAlloc(free - 2000) : NilFar();
+        LogEdit edit{2, {Remove(records[727]), Replace(records[728], moved)}};
+        ASSERT_EQ(Change(edit).result, ChangeResult::Made);
+        Bytes expected;
+        for (size_t i = 0; i < records.size(); ++i)
+            if (i != 727) expected = expected + BytesOf(i == 728 ? moved : records[i]);
+        EXPECT_EQ(HostReadFile(LogPath), expected) << "the partial record at the end is left out";
+        EXPECT_EQ(HostReadFile(OldLogPath), logBytes);
+        ChangeRecord change;
+        ASSERT_TRUE(ReadChangeRecord(change));
+        EXPECT_EQ(change.log, ByteByByte(expected));
+        ASSERT_EQ(UndoableChange(change), ChangeFault::None);
+        // And one record more at the end, on the log just written.
+        ASSERT_EQ(Change({1, {Add(added)}}).result, ChangeResult::Made);
+        EXPECT_EQ(HostReadFile(LogPath), expected + BytesOf(added));
+        ASSERT_TRUE(ReadChangeRecord(change));
+        EXPECT_EQ(change.log, ByteByByte(expected + BytesOf(added)));
+        EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
+        EXPECT_EQ(HostReadFile(LogPath), expected);
+        if (heapFull) HeapFree(filler, free - 2000);
+        EXPECT_EQ(HeapLargestFree(), free) << "the block is given back";
+    }
+}
+
 }  // namespace

@@ -1,0 +1,19 @@
+// The stable sort of a report store's entries by their moments (or by client, then moment).
+#pragma once
+#include <cstdint>
+#include "reports/report_store.h"
+
+// ByClientThenMoment orders by the entries' client names first, as Compare orders them, for a
+// store that holds several clients under their keys, and leaves entries of one client and
+// moment in the order they lie.
+enum class EntryOrder : uint8_t { ByMoment, ByClientThenMoment };
+
+// Orders entries 1 to entryCount by moment and, between equal moments, by their file order
+// (which the entries also keep among themselves: the sort moves no two equal ones past each
+// other). Runs of entries are sorted in memory first (binary insertion of their
+// numbers, then one move of each entry out of place); on EMS or disk the runs are then merged
+// pairwise, only where they overlap, through the spare area: a log almost in time order is
+// read about once. The work's phase "Sorting" is stepped with the entries each step covers;
+// work that is cancelled, or a medium that fails (the store's error set), leaves the entries
+// in no useful order.
+void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order = EntryOrder::ByMoment);
