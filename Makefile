@@ -40,7 +40,7 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 ENTRY_CPP := platform/dos/program_start.cpp
 SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp \
   shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
-  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp \
+  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp records/log_import.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
@@ -93,7 +93,7 @@ $(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@echo "  AS16  $<"; $(DOS_CXX) -m16 -c -Wa,-I,$(GEN) $< -o $@
 
 # The kernel's assembly takes the manager block's offsets from the C++ struct itself.
-$(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manager_block.h resident/module_record.h
+$(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manager_block.h resident/module_record.h resident/multiplex.h
 	@mkdir -p $(GEN)
 	g++ -std=c++17 -I. $< -o $(GEN)/manager_offsets
 	$(GEN)/manager_offsets > $@

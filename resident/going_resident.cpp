@@ -12,41 +12,28 @@
 #include "platform/ems.h"
 #include "platform/mouse.h"
 #include "resident/manager_internal.h"
+#include "resident/hook_chain.h"
+#include "resident/multiplex.h"
+#include "resident/upper_memory.h"
 
 #define BLOCK(field) offsetof(ManagerBlock, field)
 
 namespace {
-// The hooked vectors: slot number, vector, and the kernel handler for it.
-struct Hook {
-    uint8_t slot;
-    uint8_t vector;
-    KernelSymbol handler;
-};
-constexpr Hook AlwaysHooked[] = {
-    {1, 0x05, KernelSymbol::Int05}, {2, 0x08, KernelSymbol::Int08}, {3, 0x09, KernelSymbol::Int09},
-    {5, 0x13, KernelSymbol::Int13}, {7, 0x16, KernelSymbol::Int16}, {9, 0x25, KernelSymbol::Int25},
-    {10, 0x26, KernelSymbol::Int26}, {11, 0x28, KernelSymbol::Int28},
-};
-constexpr Hook HookedUnderDos10[] = {
-    {4, 0x10, KernelSymbol::Int10}, {6, 0x14, KernelSymbol::Int14}, {8, 0x17, KernelSymbol::Int17},
-};
+// Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and Ctrl-C
+// are ignored, a critical error fails the call. The kernel's own, wherever it lies now.
+void SetBreakHandlers() {
+    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
+                                    KernelAddress(KernelSymbol::CriticalError)};
+    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
+}
 
 [[noreturn]] void CannotInstall() {
     WriteStandardOutput("Unable to install TSR manager\r\n");
     ExitProgram(1);
 }
 
-void HookSlot(const Hook& hook) {
-    if (hook.slot < 1 || hook.slot > VectorSlotCount) CannotInstall();
-    VectorSlot slot = BlockRead<VectorSlot>(SlotField(hook.slot));
-    if (slot.active) CannotInstall();
-    slot.vector = hook.vector;
-    slot.previousHandler = GetVector(hook.vector);
-    slot.installedHandler = KernelAddress(hook.handler);
-    SetVector(hook.vector, slot.installedHandler);
-    slot.active = 1;
-    BlockWrite(SlotField(hook.slot), slot);
-}
+// Hooked only under DOS 10 and later; they come last before 2Dh in the hook list.
+bool HookedUnderDos10Only(uint8_t vector) { return vector == 0x10 || vector == 0x14 || vector == 0x17; }
 
 // A foreign timer handler marked "SKBI" needs one conditional jump made unconditional
 // before a swapping program can live beside it.
@@ -80,6 +67,17 @@ void FreeEnvironment(uint16_t psp) {
     r.es = environment;
     CallInterrupt(0x21, r);
     FarWrite16(field, 0);
+}
+// Where the swap region starts and which memory block header a pop-up patches. Low: right
+// after the kernel, and the copy's own block. In upper memory: the first paragraph a later
+// program gets, and the header of the free block the low memory leaves behind.
+void SetRegion(uint16_t psp, uint16_t upper, uint16_t keepParas) {
+    uint16_t start = upper == 0 ? uint16_t(KernelSegment() + KernelParas()) : FirstParagraphLeftBehind(psp);
+    uint16_t header = uint16_t((upper == 0 ? psp : start) - 1);
+    BlockWrite(BLOCK(regionSegment), start);
+    BlockWrite(BLOCK(regionHeader), header);
+    BlockWrite(BLOCK(regionOwnerWhileIn), upper == 0 ? psp : upper);
+    BlockWrite(BLOCK(keptParas), uint16_t(psp + keepParas - (header + 1)));
 }
 }  // namespace
 
@@ -124,11 +122,7 @@ void KernelInit() {
     BlockWrite(BLOCK(swapFileAttribute), uint16_t(FileAttribute::Hidden | FileAttribute::System));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, managerBlock), KernelAddress(KernelSymbol::ManagerBlock));
     BlockWrite(BLOCK(moduleRecord) + offsetof(ModuleRecord, version), ModuleRecordVersion);
-    // Vectors 1Bh, 23h and 24h while the kernel swaps and a pop-up runs: Ctrl-Break and
-    // Ctrl-C are ignored, a critical error fails the call.
-    const FarPtr breakHandlers[] = {KernelAddress(KernelSymbol::IretStub), KernelAddress(KernelSymbol::IretStub),
-                                    KernelAddress(KernelSymbol::CriticalError)};
-    WriteKernel(KernelAddress(KernelSymbol::BreakVectors), breakHandlers);
+    SetBreakHandlers();
 
     WriteKernel(KernelAddress(KernelSymbol::NetworkAtStart), uint8_t(NetworkLoginPresent() ? 1 : 0));
     uint16_t flags = 0;
@@ -141,14 +135,11 @@ void KernelInit() {
     Manager.programDta = MakeFar(r.es, r.bx());
     uint16_t psp = ProgramSegmentPrefix();
     WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
-    BlockWrite(BLOCK(keptParas), uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
+    // Until going resident decides otherwise, the copy stays low.
+    SetRegion(psp, 0, uint16_t(FarRead16(MakeFar(psp, 2)) - psp));
     WriteKernel(KernelAddress(KernelSymbol::EnhancedKeyboard), uint8_t((FarRead8(MakeFar(0x40, 0x96)) & 0x10) ? 1 : 0));
 
     for (int i = 0; i < Int3FIndex; ++i) Manager.programVectors[i] = GetVector(ProgramVectorNumbers[i]);
-    // In the kernel's order: the guarded interrupts first, as its guard entries lie.
-    constexpr uint8_t chained[] = {0x05, 0x10, 0x13, 0x14, 0x17, 0x25, 0x26, 0x09, 0x08, 0x16, 0x28};
-    for (unsigned i = 0; i < sizeof chained; ++i)
-        WriteKernel(FarAdvance(KernelAddress(KernelSymbol::Previous), i * 4), GetVector(chained[i]));
 
     uint16_t version = DosVersion();
     BlockWrite(BLOCK(dosMajor), uint8_t(version >> 8));
@@ -166,11 +157,35 @@ void KernelInit() {
 void InstallHooks() {
     if (Manager.hooksInstalled) return;
     PatchForeignTimer();
-    for (const Hook& hook : AlwaysHooked) HookSlot(hook);
-    if (BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10)
-        for (const Hook& hook : HookedUnderDos10) HookSlot(hook);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    if (count < 1 || hooks[count - 1].vector != MultiplexInterrupt) CannotInstall();
+    bool dos10 = BlockRead<uint8_t>(BLOCK(dosMajor)) >= 10;
+    for (int i = 0; i < count - 1; ++i) {
+        if (!dos10 && HookedUnderDos10Only(hooks[i].vector)) {
+            // The list ends here: what follows, 2Dh aside, must be hooked only under DOS 10 too.
+            for (int later = i; later < count - 1; ++later)
+                if (!HookedUnderDos10Only(hooks[later].vector)) CannotInstall();
+            EndHookListAt(i);
+            break;
+        }
+        if (EntryHooked(hooks[i])) CannotInstall();
+        HookEntryIn(hooks[i], KernelAddress(KernelSymbol::IretStub));
+    }
     BlockWrite(BLOCK(managerFlags), uint16_t(BlockRead<uint16_t>(BLOCK(managerFlags)) | ManagerFlag::SerialGuard));
     Manager.hooksInstalled = true;
+}
+
+MultiplexResult HookMultiplex() {
+    MultiplexScan scan = ScanMultiplexNumbers();
+    if (scan.found) return MultiplexResult::AlreadyInstalled;
+    if (!scan.freeNumber) return MultiplexResult::NoFreeNumber;
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    const HookEntry& multiplex = hooks[count - 1];
+    BlockWrite(BLOCK(multiplexNumber), scan.number);
+    if (!EntryHooked(multiplex)) HookEntryIn(multiplex, KernelAddress(KernelSymbol::IretStub));
+    return MultiplexResult::Hooked;
 }
 
 bool DefinePopup(uint16_t hotKey, PopupProcedure procedure) {
@@ -184,6 +199,7 @@ bool DefinePopupOnStack(uint16_t hotKey, PopupProcedure procedure, FarPtr stack)
     if (!BindPopup(hotKey, procedure, stack, number)) return false;
     BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(hotKey >> 8));
     BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(scan));
+    PublishHotKeys();
     return true;
 }
 
@@ -206,10 +222,65 @@ void RegisterModule(const ModuleName& name) {
     BlockWrite(record + offsetof(ModuleRecord, remoteEntry), BindRemoteUnload());
 }
 
+uint16_t ResidentParas() { return uint16_t(KernelPspParas + KernelParas()); }
 uint16_t MinKeepParas() { return uint16_t(HeapTopSegment() - ProgramSegmentPrefix() + 1); }
 uint16_t MaxKeepParas() { return uint16_t(FarRead16(MakeFar(ProgramSegmentPrefix(), 2)) - ProgramSegmentPrefix()); }
 
 namespace {
+constexpr const char* UpperBlockName = "CHRONEX";
+// Fields of a PSP: the parent's PSP and the environment's segment.
+constexpr uint16_t PspParent = 0x16, PspEnvironment = 0x2C;
+
+// The kernel runs from its new segment, PSP + 6, from now on: the hooked vectors name its
+// entries there (nothing was loaded after it, so each still names the old entry), and so do
+// the registry record's far pointers, the link from the record before it, the break and
+// critical-error handlers it sets for its pop-ups, and the PSP the pop-ups make current. The
+// copy and the vectors change under one CLI: no interrupt runs half in the old copy and half
+// in the new.
+void RelocateKernel(uint16_t psp) {
+    uint16_t kernel = uint16_t(psp + KernelPspParas);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    InterruptsOff();
+    MoveKernelTo(kernel);
+    for (int i = 0; i < count; ++i)
+        if (EntryHooked(hooks[i])) WriteKernel(MakeFar(0, uint16_t(hooks[i].vector * 4)), MakeFar(kernel, hooks[i].entry.offset));
+    InterruptsOn();
+    constexpr size_t record = BLOCK(moduleRecord);
+    constexpr size_t kernelPointers[] = {offsetof(ModuleRecord, name), offsetof(ModuleRecord, remoteEntry),
+                                         offsetof(ModuleRecord, managerBlock)};
+    for (size_t field : kernelPointers) {
+        FarPtr pointer = BlockRead<FarPtr>(record + field);
+        if (!IsNil(pointer)) BlockWrite(record + field, MakeFar(kernel, pointer.offset));
+    }
+    FarPtr previous = BlockRead<FarPtr>(record + offsetof(ModuleRecord, previous));
+    if (BlockRead<uint8_t>(BLOCK(registered)) && !IsNil(previous))
+        WriteKernel(FarAdvance(previous, offsetof(ModuleRecord, next)), BlockField(record));
+    WriteKernel(KernelAddress(KernelSymbol::ProgramPsp), psp);
+    SetBreakHandlers();
+}
+
+// The resident part (the PSP's first 96 bytes and the kernel) moves into an upper block owned
+// by itself: a PSP of its own made there by DOS (so that it holds its own references to the
+// handles the program inherited), the kernel over its tail as low. Returns the upper PSP, or
+// 0 when no upper block holds it.
+uint16_t MoveIntoUpperMemory(uint16_t psp) {
+    UpperBlock block = AllocateUpperBlock(ResidentParas());
+    if (block.state != UpperMemory::Given) return 0;
+    uint16_t upper = block.segment;
+    OwnBlock(upper, UpperBlockName);
+    Registers r = NewRegisters(0x5500);
+    r.edx = upper;
+    r.esi = uint16_t(upper + KernelPspParas + KernelParas());
+    CallInterrupt(0x21, r);
+    SetCurrentPsp(psp);
+    FarWrite16(MakeFar(upper, PspParent), FarRead16(MakeFar(psp, PspParent)));
+    FarWrite16(MakeFar(upper, PspEnvironment), 0);
+    RelocateKernel(upper);
+    Manager.upperPsp = upper;
+    return upper;
+}
+
 // The failure exit code holds while one call of GoResident lasts, however it ends.
 struct SwapFailureExit {
     explicit SwapFailureExit(uint8_t code) { Manager.swapFailureExitCode = code; }
@@ -217,7 +288,7 @@ struct SwapFailureExit {
 };
 }  // namespace
 
-void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
+void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2, ResidentHome home,
                 const char* residentLine, uint8_t failureExitCode) {
     SwapFailureExit failureExit(failureExitCode);
     uint16_t savedHeapEnd = HeapEndSegment();
@@ -226,7 +297,8 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
     uint16_t psp = ProgramSegmentPrefix();
     FarPtr top = MakeFar(uint16_t(psp + keepParas), 0);
     if (!Manager.timerPatchMissing && keepParas >= MinKeepParas() && keepParas <= MaxKeepParas()) {
-        BlockWrite(BLOCK(keptParas), keepParas);
+        uint16_t upper = home == ResidentHome::UpperIfOffered ? MoveIntoUpperMemory(psp) : 0;
+        SetRegion(psp, upper, keepParas);
         SetHeapEndSegment(top.segment);
         Manager.resident = true;
         RestoreSavedVectors();
@@ -239,11 +311,18 @@ void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, con
             if (residentLine != nullptr) WriteStandardOutput(residentLine);
             InterruptsOff();
             BlockWrite(BLOCK(popupsEnabled), savedEnabled);
-            Registers r = NewRegisters(uint16_t(0x3100 | exitCode));
+            // In upper memory nothing stays low: the program ends, and DOS frees its block.
+            Registers r = NewRegisters(uint16_t((upper != 0 ? 0x4C00 : 0x3100) | exitCode));
             r.edx = uint16_t(KernelSegment() + KernelParas() - psp);
             CallInterrupt(0x21, r);
             InterruptsOn();
         }
+        if (upper != 0) {
+            RelocateKernel(psp);
+            FreeDosBlock(upper);
+            Manager.upperPsp = 0;
+        }
+        SetRegion(psp, 0, keepParas);
     }
     SetHeapEndSegment(savedHeapEnd);
     BlockWrite(BLOCK(popupsEnabled), savedEnabled);

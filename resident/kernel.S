@@ -42,25 +42,18 @@ tableFingerprint:        .long 0
 
 # ---------------------------------------------------------------- data ----
     .globl KernelManagerBlock
-KernelManagerBlock:      .space MB_SIZE
-    .globl KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
+KernelManagerBlock:
+# The pop-up entries, the block's first field: the kernel calls them through this name.
+popupProcedureTable:     .space MB_SIZE
+    .if MB_popupProcedures
+    .error "the pop-up entries must be the manager block's first field"
+    .endif
+    .globl KernelBusyFlags, KernelEnhancedKeyboard, KernelTestCriticalWhenIdle
     .globl KernelProgramPsp
     .globl KernelDos3, KernelNetworkAtStart
 KernelBusyFlags:         .word 0
-# Previous handlers, in this order: 05h 10h 13h 14h 17h 25h 26h 09h (the guarded interrupts,
-# in the order of the guard entries), then 08h 16h 28h.
-KernelPrevious:
-prev05:                  .long 0
-prev10:                  .long 0
-prev13:                  .long 0
-prev14:                  .long 0
-prev17:                  .long 0
-prev25:                  .long 0
-prev26:                  .long 0
-prev09:                  .long 0
-prev08:                  .long 0
-prev16:                  .long 0
-prev28:                  .long 0
+multiplexSignature:      MULTIPLEX_SIGNATURE
+multiplexSignatureEnd:
 KernelEnhancedKeyboard:  .byte 0
 KernelTestCriticalWhenIdle: .byte 1
 KernelProgramPsp:        .word 0
@@ -69,20 +62,6 @@ KernelNetworkAtStart:    .byte 0
     .globl KernelSwapDrive
 KernelSwapDrive:         .byte 0        # drive of the swap files, 1 = A, 0 = the current one
 
-# One return slot per guarded handler: the caller's return address while the previous runs.
-# The guarded interrupts' slots come first, in the order of their previous handlers.
-guardSlots:
-slot05:                  .long 0
-slot10:                  .long 0
-slot13:                  .long 0
-slot14:                  .long 0
-slot17:                  .long 0
-slot25:                  .long 0
-slot26:                  .long 0
-slot09:                  .long 0
-slot08:                  .long 0
-slot16:                  .long 0
-slot28:                  .long 0
 # Where the shared guard keeps BX and its return address while interrupts are disabled.
 guardBx:                 .word 0
 guardReturn:             .word 0
@@ -160,6 +139,11 @@ privateStackTop:
     .equ savedMouse,        KernelManagerBlock + MB_savedMouseHandler
     .equ toneTicks,         KernelManagerBlock + MB_toneTicks
     .equ toneSpeakerBits,   KernelManagerBlock + MB_toneSpeakerBits
+    .equ multiplexNumber,   KernelManagerBlock + MB_multiplexNumber
+    .equ hotKeyList,        KernelManagerBlock + MB_hotKeyList
+    .equ regionSegment,     KernelManagerBlock + MB_regionSegment
+    .equ regionHeader,      KernelManagerBlock + MB_regionHeader
+    .equ regionOwnerWhileIn, KernelManagerBlock + MB_regionOwnerWhileIn
 
 # Only a bench build (make bench) takes time stamps; the shipped kernel has none of it.
 .macro BENCH_STAMP n
@@ -171,47 +155,90 @@ privateStackTop:
 #endif
 .endm
 
+# ------------------------------------------------------- hooked vectors ----
+# Every vector the copy hooks, in one list: the interrupt number and the offset of its entry,
+# which starts with an interrupt-sharing header (a short jump over it, the next handler in
+# the chain, "KB", the EOI flag, a short jump to a far reset routine, reserved bytes). The
+# list is what the multiplex call 04h returns, and what the manager hooks, unhooks and checks
+# before it unloads; the header's next handler is the only place where the previous handler
+# is kept, since a program that removes itself from the chain below may change it. The
+# guarded interrupts come first, in the order of the guard entries; 10h, 14h and 17h, hooked
+# only under DOS 10 and later, come last before 2Dh, so that the manager can end the list
+# early without moving any other entry.
+    .equ ISP_NEXT, 2
+.macro HOOK_ENTRY name, body
+    .globl \name
+\name:
+    .byte 0xEB, 0x10
+    .long 0
+    .word 0x424B
+    .byte 0                             # not the primary handler of a hardware interrupt
+    .byte 0xEB
+    .byte ispReset - (. + 1)
+    .space 7
+    jmp \body
+.endm
+    .globl KernelHookList
+KernelHookList:
+hookList:
+    .irp vector, 05, 13, 25, 26, 09, 08, 16, 28, 10, 14, 17, 2D
+    .byte 0x\vector
+    .word KernelInt\vector
+    .endr
+
+hookEntries:
+    HOOK_ENTRY KernelInt05, guard05
+    HOOK_ENTRY KernelInt13, guard13
+    HOOK_ENTRY KernelInt25, guard25
+    HOOK_ENTRY KernelInt26, guard26
+    HOOK_ENTRY KernelInt09, keyboardHandler
+    HOOK_ENTRY KernelInt08, timerHandler
+ispReset:
+    lretw
+    HOOK_ENTRY KernelInt16, keyServicesHandler
+    HOOK_ENTRY KernelInt28, idleHandler
+    HOOK_ENTRY KernelInt10, guard10
+    HOOK_ENTRY KernelInt14, guard14
+    HOOK_ENTRY KernelInt17, guard17
+    HOOK_ENTRY KernelInt2D, multiplexHandler
+hookEntriesEnd:
+
 # ------------------------------------------------------- guard wrappers ----
 # A guarded interrupt: marked busy while the previous handler runs, passed straight on when
-# it is already in progress. Each entry and each return point is four bytes, so that the
-# address a near call leaves on the stack says which interrupt it is: index * 4 into the
-# previous handlers, the return slots and the busy bits. The previous handler is entered by
-# a far return, with the caller's flags and a far return into the return points as its frame.
-# Its result flags are rebuilt into the caller's frame and the busy bit is clear again when
-# the interrupt goes on at its continuation: an IRET, or the timer's, the keyboard services'
-# and the idle call's own checks, which may continue into TryPopup.
+# it is already in progress. Each entry is four bytes, so that the address a near call leaves
+# on the stack says which interrupt it is: index * 4 into the busy bits, index * 3 into the
+# hook list, whose entry's header holds the previous handler. That handler is entered by a far
+# return, with the caller's flags and a far return into guardAfter as its frame, and under it
+# the index and the caller's own frame (8 bytes more of the caller's stack than its frame).
+# The result flags go into the caller's frame, and the busy bit is clear again when the
+# interrupt goes on at its continuation: an IRET, or the timer's, the keyboard services' and
+# the idle call's own checks, which may continue into TryPopup.
 .macro GUARD_ENTRY name
-    .globl \name
 \name:
     cli
     call guardBody
 .endm
 guardEntries:
-    GUARD_ENTRY KernelInt05
-    GUARD_ENTRY KernelInt10
-    GUARD_ENTRY KernelInt13
-    GUARD_ENTRY KernelInt14
-    GUARD_ENTRY KernelInt17
-    GUARD_ENTRY KernelInt25
-    GUARD_ENTRY KernelInt26
+    GUARD_ENTRY guard05
+    GUARD_ENTRY guard13
+    GUARD_ENTRY guard25
+    GUARD_ENTRY guard26
     GUARD_ENTRY keyboardGuard
     GUARD_ENTRY timerGuard
     GUARD_ENTRY keyServicesGuard
     GUARD_ENTRY idleGuard
-guardReturns:
-    .rept 11
-    pushfw
-    call guardAfter
-    .endr
+    GUARD_ENTRY guard10
+    GUARD_ENTRY guard14
+    GUARD_ENTRY guard17
 # Per guarded interrupt: its busy bit, and where it goes on after the previous handler.
 guardBits:
-    .word BUSY_PRINTSCREEN, KernelIretStub, BUSY_VIDEO, KernelIretStub
-    .word BUSY_DISK, KernelIretStub, BUSY_SERIAL, KernelIretStub
-    .word BUSY_PRINTER, KernelIretStub, BUSY_ABSREAD, KernelIretStub
-    .word BUSY_ABSWRITE, KernelIretStub, BUSY_KEYBOARD, KernelIretStub
-    .word BUSY_TIMER, timerGoesOn, BUSY_KEYSERVICES, keyServicesGoOn, BUSY_IDLE, idleGoesOn
-    .if guardReturns - guardEntries - 44 || guardBits - guardReturns - 44
-    .error "each guard entry and return point must be four bytes"
+    .word BUSY_PRINTSCREEN, KernelIretStub, BUSY_DISK, KernelIretStub
+    .word BUSY_ABSREAD, KernelIretStub, BUSY_ABSWRITE, KernelIretStub
+    .word BUSY_KEYBOARD, KernelIretStub, BUSY_TIMER, timerGoesOn
+    .word BUSY_KEYSERVICES, keyServicesGoOn, BUSY_IDLE, idleGoesOn
+    .word BUSY_VIDEO, KernelIretStub, BUSY_SERIAL, KernelIretStub, BUSY_PRINTER, KernelIretStub
+    .if guardBits - guardEntries - 44
+    .error "each guard entry must be four bytes"
     .endif
 
 # Interrupts are disabled from the entry to the far return, so the scratch words are safe.
@@ -226,28 +253,38 @@ guardBody:
     jnz 1f
     orw %ax, %cs:KernelBusyFlags
     popw %ax
-    popw %cs:guardSlots(%bx)
-    popw %cs:guardSlots + 2(%bx)
+    pushw %bx                           # the index, under the previous handler's frame
+    pushw %bp
+    movw %sp, %bp
+    movw 8(%bp), %bp                    # the caller's flags, for that frame
+    movw %bp, %cs:guardReturn
+    popw %bp
+    pushw %cs:guardReturn
     pushw %cs
-    addw $guardReturns, %bx
-    pushw %bx
-    subw $guardReturns, %bx
+    pushw $guardAfter
     jmp 2f
 1:  popw %ax
-2:  pushw %cs:KernelPrevious + 2(%bx)
-    pushw %cs:KernelPrevious(%bx)
+2:  shrw $2, %bx
+    imulw $3, %bx, %bx
+    movw %cs:hookList + 1(%bx), %bx
+    pushw %cs:ISP_NEXT + 2(%bx)
+    pushw %cs:ISP_NEXT(%bx)
     movw %cs:guardBx, %bx
     lretw
 
-# Reached from a return point with the previous handler's result flags on the stack.
+# Reached by the previous handler's return, with the guard's index on the stack and the
+# caller's own frame under it, which takes the result flags.
 guardAfter:
+    pushfw
     cli
-    popw %cs:guardReturn
     movw %bx, %cs:guardBx
-    movw %cs:guardReturn, %bx
-    subw $guardReturns + 4, %bx
-    pushw %cs:guardSlots + 2(%bx)
-    pushw %cs:guardSlots(%bx)
+    pushw %bp
+    movw %sp, %bp                       # bp, result flags, index, the caller's IP, CS, flags
+    movw 2(%bp), %bx
+    movw %bx, 10(%bp)
+    movw 4(%bp), %bx
+    popw %bp
+    addw $4, %sp
     pushw %ax
     movw %cs:guardBits(%bx), %ax
     notw %ax
@@ -308,8 +345,7 @@ endTone:
 # ------------------------------------------------------------ timer 08h ----
 # The lapse tone ends on its own ticks, whatever a new request does meanwhile; the other bits
 # of port 61h belong to the keyboard and the BIOS.
-    .globl KernelInt08
-KernelInt08:
+timerHandler:
     cmpb $0, %cs:toneTicks
     je timerRequest
     decb %cs:toneTicks
@@ -318,11 +354,11 @@ KernelInt08:
 timerRequest:
     cmpw $0, %cs:countdown
     jne 1f
-    ljmpw *%cs:prev08
+    ljmpw *%cs:KernelInt08 + ISP_NEXT
 1:  testw $BUSY_TIMER, %cs:KernelBusyFlags
     jz 2f
     call countDownOnce
-    ljmpw *%cs:prev08
+    ljmpw *%cs:KernelInt08 + ISP_NEXT
 2:  jmp timerGuard
 timerGoesOn:
     cmpw $0, %cs:countdown
@@ -333,8 +369,7 @@ timerGoesOn:
 3:  iret
 
 # ------------------------------------------------- keyboard hardware 09h ----
-    .globl KernelInt09
-KernelInt09:
+keyboardHandler:
     sti
     pushw %ax
     pushw %bx
@@ -354,20 +389,7 @@ KernelInt09:
     andb $0x0F, %al
     cmpb %cs:hotKeyShift - 1(%bx), %al
     jne notHotKey
-    cli
-    cmpb $0, %cs:popupsEnabled
-    je 1f
-    cmpb $0, %cs:swappingActive         # nothing to pop up before the first image is written
-    je 1f
-    cmpw $0, %cs:countdown
-    jne 1f
-    cmpb $0, %cs:pendingFlags - 1(%bx)
-    jne 1f
-    movb $1, %cs:pendingFlags - 1(%bx)
-    movb %bl, %cs:requestedPopup
-    movw %cs:waitTicks, %ax
-    movw %ax, %cs:countdown
-1:  sti
+    call fileRequest
     inb $0x61, %al                      # acknowledge the key: it never reaches the BIOS
     movb %al, %ah
     orb $0x80, %al
@@ -387,9 +409,27 @@ notHotKey:
     popw %ax
     jmp keyboardGuard
 
+# bx = a pop-up number: its request is filed, as its hot key does, unless pop-ups are off,
+# the first image is not yet written (nothing to pop up), or a request already waits. AX goes.
+fileRequest:
+    cli
+    cmpb $0, %cs:popupsEnabled
+    je 1f
+    cmpb $0, %cs:swappingActive
+    je 1f
+    cmpw $0, %cs:countdown
+    jne 1f
+    cmpb $0, %cs:pendingFlags - 1(%bx)
+    jne 1f
+    movb $1, %cs:pendingFlags - 1(%bx)
+    movb %bl, %cs:requestedPopup
+    movw %cs:waitTicks, %ax
+    movw %ax, %cs:countdown
+1:  sti
+    ret
+
 # ------------------------------------------------ keyboard services 16h ----
-    .globl KernelInt16
-KernelInt16:
+keyServicesHandler:
     sti
     cmpw $0xF0F0, %ax
     je 2f
@@ -397,7 +437,7 @@ KernelInt16:
     je 2f
     testw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
     jz 1f
-3:  ljmpw *%cs:prev16
+3:  ljmpw *%cs:KernelInt16 + ISP_NEXT
 2:  cmpb $0, %cs:registered             # the registry answers only for a registered copy
     je 3b
     cmpb $0xF0, %al
@@ -435,7 +475,7 @@ waitForKey:
     cli
     orw $BUSY_KEYSERVICES, %cs:KernelBusyFlags
     pushfw
-    lcallw *%cs:prev16
+    lcallw *%cs:KernelInt16 + ISP_NEXT
     pushfw
     cli
     andw $~BUSY_KEYSERVICES, %cs:KernelBusyFlags
@@ -470,13 +510,12 @@ registryBiosArea:
     iret
 
 # ------------------------------------------------------------ DOS idle 28h ----
-    .globl KernelInt28
-KernelInt28:
+idleHandler:
     cmpw $0, %cs:countdown
     je 1f
     testw $BUSY_IDLE, %cs:KernelBusyFlags
     jz 2f
-1:  ljmpw *%cs:prev28
+1:  ljmpw *%cs:KernelInt28 + ISP_NEXT
 2:  sti
     pushw %ax
     pushw %es
@@ -495,7 +534,7 @@ KernelInt28:
 3:  popw %bx
     popw %es
     popw %ax
-    ljmpw *%cs:prev28
+    ljmpw *%cs:KernelInt28 + ISP_NEXT
 4:  popw %bx
     popw %es
     popw %ax
@@ -521,21 +560,8 @@ TryPopup:
     jne endInterrupt
     movb $0, %cs:popupsEnabled
     sti
-    pushw %ax                           # AX may hold the BIOS result for the caller
-    pushw %es
-    pushw %bx
-    lesw %cs:inDosAddress, %bx
-    cmpb $0, %es:(%bx)
-    jne dosBusy
-    lesw %cs:criticalAddress, %bx
-    movw %es, %ax
-    orw %bx, %ax
-    jz 1f
-    cmpb $0, %es:(%bx)
-    jne dosBusy
-1:  popw %bx
-    popw %es
-    popw %ax
+    call dosBusyNow
+    jnz dosBusy
 tryPopupSafe:
     movw $0, %cs:countdown
     pushal
@@ -555,12 +581,28 @@ tryPopupSafe:
     popal
     jmp 2f
 dosBusy:
-    popw %bx
-    popw %es
-    popw %ax
 2:  movb $1, %cs:popupsEnabled
 endInterrupt:
     iret
+
+# ZF clear when DOS is busy: InDOS or the critical-error flag is set. Registers are kept (AX
+# may hold the BIOS result for the caller).
+dosBusyNow:
+    pushw %ax
+    pushw %es
+    pushw %bx
+    lesw %cs:inDosAddress, %bx
+    cmpb $0, %es:(%bx)
+    jne 1f
+    lesw %cs:criticalAddress, %bx
+    movw %es, %ax
+    orw %bx, %ax
+    jz 1f
+    cmpb $0, %es:(%bx)
+1:  popw %bx
+    popw %es
+    popw %ax
+    ret
 
 # bx = pop-up number 1..8: its index (into the procedures and the stacks) becomes current.
 selectPopup:
@@ -594,6 +636,80 @@ KernelRemoteEntry:
     popal
     popfw
     lretw
+
+# ------------------------------------------------------ multiplex 2Dh ----
+# The copy's answers to the alternate multiplex interrupt, on its own multiplex number.
+multiplexHandler:
+    cmpb %cs:multiplexNumber, %ah
+    je 1f
+    ljmpw *%cs:KernelInt2D + ISP_NEXT
+1:  sti
+    cmpb $0x00, %al
+    je multiplexInstalled
+    cmpb $0x02, %al
+    je multiplexUninstall
+    cmpb $0x03, %al
+    je multiplexPopup
+    cmpb $0x04, %al
+    je multiplexHooks
+    cmpb $0x05, %al
+    je multiplexHotKeys
+    movb $0x00, %al                     # 01h: no private entry point; 06h and on: none
+    iret
+multiplexInstalled:
+    movb $0xFF, %al
+    movw $MULTIPLEX_VERSION, %cx
+    movw $multiplexSignature, %di
+    jmp 2f
+multiplexHooks:
+    movb $0x04, %al
+    movw $hookList, %bx
+    jmp 2f
+multiplexHotKeys:
+    movb $0xFF, %al
+    movw $hotKeyList, %bx
+2:  movw %cs, %dx
+    iret
+
+# Uninstall: the copy unloads itself through its remote pop-up, as /U asks through the
+# registry record; not during a pop-up, nor while DOS is busy. 01h when it could not: it is
+# switched off, or something blocks its own unload, and the caller may remove it from outside.
+multiplexUninstall:
+    movb $0x05, %al
+    cmpw $0, %cs:KernelBusyFlags
+    jne 9f
+    call dosBusyNow
+    jnz 9f
+    movl $0, %cs:moduleRecord + MR_RESULT
+    pushw %cs
+    call KernelRemoteEntry
+    movb $0x01, %al
+    cmpb $1, %cs:moduleRecord + MR_RESULT
+    jne 9f
+    movb $0xFF, %al
+9:  iret
+
+# Request pop-up: filed as the hot key files it. 03h during a pop-up; 04h (BX = 0, no reason
+# known) when no pop-up has a hot key, as in a copy switched off; 02h once a request waits,
+# 01h when none can be filed now.
+multiplexPopup:
+    movb $0x03, %al
+    testw $BUSY_POPUP, %cs:KernelBusyFlags
+    jnz 9b
+    movw $MB_POPUP_SLOTS, %bx
+3:  cmpb $0, %cs:hotKeyScan - 1(%bx)
+    jne 4f
+    decw %bx
+    jnz 3b
+    movb $0x04, %al
+    iret
+4:  call fileRequest
+    movb $0x01, %al
+    cmpw $0, %cs:countdown
+    je 9b
+    movb $0x02, %al
+    iret
+multiplexEnd:
 
 # ------------------------------------------------------------- RunPopup ----
 RunPopup:
@@ -669,7 +785,7 @@ swapIn:
     movw stacks + 2(%bx), %ss
     movzwl %ax, %esp
     sti
-    lcallw *%cs:procedures(%bx)         # the thunk sets DS and ES from SS
+    lcallw *%cs:popupProcedureTable(%bx)         # the thunk sets DS and ES from SS
 # The pop-up side has put DOS's entry back in front of its own DOS filter and the image's
 # vectors are in force again.
     .globl KernelAfterProcedure
@@ -790,17 +906,19 @@ networkLogin:
     stc
 1:  ret
 
-# While swapped in DOS sees the program's block as the last one, as large as when it ran: its
-# header's type and size change places with these, the size being the kept paragraphs field,
-# which holds the resident size while a pop-up runs. Patching and undoing are the same.
+# While swapped in DOS sees the program's block as the last one, as large as when it ran and
+# owned by the copy's PSP: the region's header's type, owner and size change places with these,
+# the size being the kept paragraphs field, which holds the header's own size while a pop-up
+# runs. Patching and undoing are the same.
 exchangeBlockHeader:
     pushw %es
-    movw KernelProgramPsp, %ax
-    decw %ax
-    movw %ax, %es
+    movw regionHeader, %es
     movb blockTypeWhileIn, %al
     xchgb %al, %es:0
     movb %al, blockTypeWhileIn
+    movw regionOwnerWhileIn, %ax
+    xchgw %ax, %es:1
+    movw %ax, regionOwnerWhileIn
     movw keptParas, %ax
     xchgw %ax, %es:3
     movw %ax, keptParas
@@ -891,41 +1009,24 @@ showStatus:
     movw %dx, statusCursor
     xorw %cx, %cx
     movw $statusCells, %di
+# Each cell is saved, then written: two blanks, the message as far as the row holds it, blanks.
 3:  call cursorToStatusColumn
     movb $0x08, %ah
     movb statusPage, %bh
     int $0x10
     movw %ax, (%di)
     addw $2, %di
-    incb %cl
+    movb $' ', %al
+    cmpb $2, %cl
+    jb 4f
+    cmpb $0, (%si)
+    je 4f
+    lodsb
+4:  movb statusAttribute, %bl
+    call putCell
     cmpb statusColumns, %cl
     jb 3b
-    xorb %cl, %cl
-    call cursorToStatusColumn
-    movw $0x0920, %ax
-    movb statusPage, %bh
-    movb statusAttribute, %bl
-    movzbw statusColumns, %cx
-    int $0x10
-    movb $2, %cl
-4:  lodsb
-    testb %al, %al
-    jz 5f
-    cmpb statusColumns, %cl
-    jae 5f
-    pushw %ax
-    call cursorToStatusColumn
-    popw %ax
-    movb $0x09, %ah
-    movb statusPage, %bh
-    movb statusAttribute, %bl
-    pushw %cx
-    movw $1, %cx
-    int $0x10
-    popw %cx
-    incb %cl
-    jmp 4b
-5:  call restoreCursor
+    call restoreCursor
     movb $1, statusSaved
 9:  ret
 
@@ -937,6 +1038,15 @@ restoreStatus:
 1:  call cursorToStatusColumn
     lodsw
     movb %ah, %bl
+    call putCell
+    cmpb statusColumns, %cl
+    jb 1b
+    call restoreCursor
+    movb $0, statusSaved
+9:  ret
+
+# al = character, bl = attribute: written at the cursor, which is at column cl; cl moves on.
+putCell:
     movb $0x09, %ah
     movb statusPage, %bh
     pushw %cx
@@ -944,11 +1054,7 @@ restoreStatus:
     int $0x10
     popw %cx
     incb %cl
-    cmpb statusColumns, %cl
-    jb 1b
-    call restoreCursor
-    movb $0, statusSaved
-9:  ret
+    ret
 
 # cl = column on the status row.
 cursorToStatusColumn:
@@ -1038,10 +1144,10 @@ serialRestore:
 9:  ret
 
 # ---------------------------------------------------------- swapping ----
-# The swap region begins right after the kernel, at the segment of the code.
+# Low, the swap region begins right after the kernel; in upper memory, where the low memory
+# the copy left began.
 swapRegionStart:
-    movw %cs, %ax
-    addw $__kernel_paras, %ax
+    movw regionSegment, %ax
     ret
 
 # The two exchanges. Swap-in returns carry when it refused: memory is then as it was.
@@ -1135,6 +1241,7 @@ diskOut:
     xorb %al, %al
     rep stosb
     movb %al, remotePopup
+    movb %al, hotKeyList + HK_COUNT
 2:  movw $swapFile2, %dx
     call readBack
     movw $swapFile2, %dx
@@ -1616,6 +1723,12 @@ freeResident:
     ret
 
     .balign 16
+
+# What the multiplex interface and the interrupt-sharing headers take of the resident bytes
+# (make bench prints it): the hook list and the entries with their headers, the multiplex
+# handler, the signature, and the manager block's multiplex number and hot key list.
+    .globl __multiplex_bytes
+    .set __multiplex_bytes, hookEntriesEnd - hookList + multiplexEnd - multiplexHandler + multiplexSignatureEnd - multiplexSignature + MB_regionSegment - MB_multiplexNumber
 
     # No part of the program runs code on its stack.
     .section .note.GNU-stack,"",@progbits

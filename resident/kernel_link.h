@@ -7,10 +7,10 @@
 
 // Places inside the kernel segment that the C++ side needs to know.
 enum class KernelSymbol : uint8_t {
-    ManagerBlock, BusyFlags, Previous, EnhancedKeyboard, TestCriticalWhenIdle,
+    ManagerBlock, BusyFlags, HookList, EnhancedKeyboard, TestCriticalWhenIdle,
     ProgramPsp, Dos3, NetworkAtStart, AfterProcedure,
-    Int05, Int08, Int09, Int13, Int16, Int25, Int26, Int28, Int10, Int14, Int17, IretStub, RemoteEntry, SwapDrive,
-    PrivateStack, PrivateStackTop, CriticalError, BreakVectors, TableFingerprint,
+    IretStub, RemoteEntry, SwapDrive, CriticalError, BreakVectors, TableFingerprint,
+    PrivateStack, PrivateStackTop,
 };
 
 // The kernel's private stack starts with word i holding this, from its bottom up: the words
@@ -26,6 +26,9 @@ constexpr uint16_t KernelPspParas = 6;
 // the manager, since every far address of the kernel names its segment.
 void PlaceKernel();
 uint16_t KernelSegment();
+// Copies the kernel to a new segment, from which it runs from now on (the callers there move
+// everything that names its segment).
+void MoveKernelTo(uint16_t segment);
 uint16_t KernelParas();          // the kernel's size; the swap region starts right after it
 uint16_t KernelOffset(KernelSymbol symbol);
 inline FarPtr KernelAddress(KernelSymbol symbol) { return MakeFar(KernelSegment(), KernelOffset(symbol)); }

@@ -12,6 +12,9 @@
 #include "platform/mouse.h"
 #include "resident/manager_internal.h"
 #include "resident/swapped_vectors.h"
+#include "resident/hook_chain.h"
+#include "resident/multiplex.h"
+#include "resident/upper_memory.h"
 
 ManagerState Manager;
 
@@ -89,32 +92,27 @@ void ManagerExitHandler() {
     }
     UnlinkModule();
     DisablePopups();
-    if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) RestoreHooks();
+    if (!(Manager.swapRequested && BlockRead<uint8_t>(BLOCK(swappingActive)))) {
+        RestoreHooks();
+        // Ended while going resident into upper memory: the block owns itself, so DOS would
+        // never free it.
+        if (Manager.upperPsp != 0) FreeDosBlock(Manager.upperPsp);
+    }
 }
 
-FarPtr HandlerInSavedTable(FarPtr, uint8_t vector) { return SwappedVector(vector); }
-FarPtr HandlerInForce(FarPtr, uint8_t vector) { return GetVector(vector); }
-
-// The unload rule over one copy's vector slots. An active slot passes when its vector is 05h,
-// when the handler in force is still the one the slot installed, or when a later slot of the
-// same copy already passed for that vector (hooked twice, the later hook in front). Any other
-// handler in force belongs to a program loaded later that would chain into freed memory.
-bool SlotsAllowUnload(FarPtr block, FarPtr (*handlerInForce)(FarPtr block, uint8_t vector)) {
-    uint8_t passed[VectorSlotCount];
-    int passedCount = 0;
-    for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = ReadKernel<VectorSlot>(InBlock(block, SlotField(n)));
-        if (!slot.active) continue;
-        bool already = false;
-        for (int i = 0; i < passedCount; ++i) already = already || passed[i] == slot.vector;
-        if (slot.vector != 0x05 && !already && handlerInForce(block, slot.vector) != slot.installedHandler) return false;
-        passed[passedCount++] = slot.vector;
-    }
+// Inside a pop-up, the copy's own unload: every hooked vector outside it, in the table on the
+// swap medium, must still name the copy's entry (int 05h excepted, as a later program's print
+// screen handler may stay in front). A later program's handler in front, with a header or
+// without, means no: its memory is swapped out now, so /U removes the copy from outside.
+bool HooksAllowOwnUnload() {
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(KernelSegment(), hooks);
+    for (int i = 0; i < count; ++i)
+        if (EntryHooked(hooks[i]) && hooks[i].vector != 0x05 && SwappedVector(hooks[i].vector) != hooks[i].entry)
+            return false;
     return true;
 }
 }  // namespace
-
-bool SlotsAllowRemoval(FarPtr block) { return SlotsAllowUnload(block, HandlerInForce); }
 
 // Takes a registered copy's record out of the registry: its neighbours close the gap.
 void UnlinkCopy(FarPtr block) {
@@ -152,14 +150,21 @@ void ArmManagerExitHandler() {
 }
 
 void RestoreHooks() {
-    for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
-        if (!slot.active) continue;
-        SetVector(slot.vector, slot.previousHandler);
-        slot.active = 0;
-        slot.previousHandler = NilFar();
-        BlockWrite(SlotField(n), slot);
+    HookEntry hooks[MaxHooks];
+    for (int i = ReadHookList(KernelSegment(), hooks) - 1; i >= 0; --i) {
+        if (!EntryHooked(hooks[i])) continue;
+        SetVector(hooks[i].vector, NextHandler(hooks[i]));
+        WriteKernel(FarAdvance(hooks[i].entry, IspNextOffset), NilFar());
     }
+}
+
+void PublishHotKeys() {
+    MultiplexHotKeys list = HotKeyListFor(0);
+    for (int n = 1; n <= PopupSlotCount && list.count == 0; ++n) {
+        uint8_t scan = BlockRead<uint8_t>(BLOCK(hotKeyScan) + size_t(n - 1));
+        if (scan != 0) list = HotKeyListFor(uint16_t(BlockRead<uint8_t>(BLOCK(hotKeyShift) + size_t(n - 1)) << 8 | scan));
+    }
+    BlockWrite(BLOCK(hotKeyList), list);
 }
 
 bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
@@ -172,6 +177,7 @@ bool ChangeHotKey(uint16_t oldKey, uint16_t newKey) {
     InterruptsOff();
     BlockWrite(BLOCK(hotKeyScan) + size_t(number - 1), uint8_t(newScan));
     BlockWrite(BLOCK(hotKeyShift) + size_t(number - 1), uint8_t(newKey >> 8));
+    PublishHotKeys();
     InterruptsOn();
     return true;
 }
@@ -201,17 +207,16 @@ void UnlinkModule() { UnlinkCopy(BlockField(0)); }
 
 // Inside a pop-up the vector table on the swap medium holds the vectors in force outside it;
 // one that cannot be read there keeps the copy resident.
-bool CanUnload() { return Manager.resident && SlotsAllowUnload(BlockField(0), HandlerInSavedTable); }
+bool CanUnload() { return Manager.resident && HooksAllowOwnUnload(); }
 
 bool UnloadSelf() {
     if (!CanUnload()) return false;
     // The swap-out puts this table in force: each hooked vector then skips the copy. Should
     // the medium fail half way, the copy stays, some of its hooks skipped, every handler in
     // the chain still in memory.
-    for (int n = VectorSlotCount; n >= 1; --n) {
-        VectorSlot slot = BlockRead<VectorSlot>(SlotField(n));
-        if (slot.active && !SetSwappedVector(slot.vector, slot.previousHandler)) return false;
-    }
+    HookEntry hooks[MaxHooks];
+    for (int i = ReadHookList(KernelSegment(), hooks) - 1; i >= 0; --i)
+        if (EntryHooked(hooks[i]) && !SetSwappedVector(hooks[i].vector, NextHandler(hooks[i]))) return false;
     DisablePopups();
     Manager.exitHandlerArmed = false;
     UnlinkModule();
@@ -230,6 +235,7 @@ void UnloadCommand() {
 void SwitchOff() {
     for (int n = 1; n <= PopupSlotCount; ++n) BlockWrite(BLOCK(hotKeyScan) + size_t(n - 1), uint8_t(0));
     BlockWrite(BLOCK(remotePopup), uint8_t(0));
+    PublishHotKeys();
 }
 
 #undef BLOCK

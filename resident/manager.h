@@ -25,16 +25,26 @@ void DisablePopups();
 
 // Registers the copy under its name; its remote entry runs UnloadCommand.
 void RegisterModule(const ModuleName& name);
+// Hooks int 2Dh on the first free multiplex number, after a scan of all 256 finds no copy of
+// the program answering already; nothing is hooked otherwise.
+enum class MultiplexResult { Hooked, AlreadyInstalled, NoFreeNumber };
+MultiplexResult HookMultiplex();
 void UnlinkModule();
 
 uint16_t MinKeepParas();
 uint16_t MaxKeepParas();
+// Where the resident part goes: into an upper memory block when DOS offers one large enough
+// (the PSP's head and the kernel together, nothing kept in conventional memory), or low.
+enum class ResidentHome { UpperIfOffered, Low };
+// The paragraphs the resident part takes: the PSP's head and the kernel.
+uint16_t ResidentParas();
 // Does not return when the program has gone resident. The resident line, when given, goes to
 // standard output once the image is stored, just before DOS keeps the copy; a first image
 // that cannot be stored ends the program with "Error attempting to swap memory - program
 // aborting" and the failure exit code.
 void GoResident(uint16_t keepParas, uint8_t exitCode, const char* swapName1, const char* swapName2,
-                const char* residentLine = nullptr, uint8_t failureExitCode = 1);
+                ResidentHome home = ResidentHome::Low, const char* residentLine = nullptr,
+                uint8_t failureExitCode = 1);
 
 bool CanUnload();
 bool UnloadSelf();
@@ -43,14 +53,18 @@ void UnloadCommand();   // the remote command: unloads and leaves the result in 
 // starts again (the remote one neither), and it stays registered for /U to remove it.
 void SwitchOff();
 
-// The /U side, for the resident copy behind a registry record: asks it to unload itself and,
-// when it cannot (its image is lost, it is switched off), removes it from here. Busy, with
-// nothing changed, while a pop-up of the copy runs.
+// The /U side, for the resident copy behind a registry record: asks it to unload itself (on its
+// multiplex number when it answers there, else through the record's remote entry) and, when it
+// cannot (its image is lost, it is switched off, a later program's hook with a header stands in
+// front), removes it from here. Busy, with nothing changed: the copy is popped up or DOS is
+// busy; try again later.
 enum class UnloadOutcome : uint8_t { Unloaded, Busy, Refused };
 UnloadOutcome UnloadResidentCopy(FarPtr record);
-// Removal from outside: the copy's vectors go back (only when each is still its own handler,
-// by the rule of CanUnload), its record leaves the registry, its handles are closed, and its
+// Removal from outside: the copy's vectors go back (each either still names the copy's entry
+// or reaches it through the interrupt-sharing headers of later programs, whose header in front
+// of the copy then skips it; changed only when every vector can be), its record leaves the
+// registry, its handles are closed, and its
 // EMS pages or swap files, environment and memory are freed. False, with nothing changed,
-// when that is not safe: a later program hooked one of its vectors, it is popped up, or the
+// when that is not safe: a later program without an interrupt-sharing header hooked one of its vectors, it is popped up, or the
 // record does not lie in a copy laid out as this program lays itself out.
 bool RemoveResidentCopy(FarPtr record);

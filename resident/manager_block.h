@@ -4,20 +4,12 @@
 #include <cstdint>
 #include "platform/far_pointer.h"
 #include "resident/module_record.h"
+#include "resident/multiplex.h"
 
 constexpr int PopupSlotCount = 8;
-constexpr int VectorSlotCount = 11;   // one per hooked vector
 constexpr int MaxScanCode = 88;
 
 #pragma pack(push, 1)
-struct VectorSlot {
-    uint8_t vector;
-    FarPtr previousHandler;
-    FarPtr installedHandler;
-    uint8_t active;
-};
-static_assert(sizeof(VectorSlot) == 10, "vector slot size");
-
 struct ReturnContext {
     uint16_t stackSegment, stackPointer, codeOffset, codeSegment;
 };
@@ -28,7 +20,6 @@ struct ManagerBlock {
     uint8_t pending[PopupSlotCount];
     uint8_t hotKeyScan[PopupSlotCount];       // pop-up n's hot key at n - 1: scan code, 0 = none
     uint8_t hotKeyShift[PopupSlotCount];      // and the shift mask required with it
-    VectorSlot vectorSlots[VectorSlotCount];  // slot n at index n - 1
     uint16_t requestCountdown;
     uint8_t requestedPopup;
     uint8_t popupsEnabled;
@@ -65,6 +56,14 @@ struct ManagerBlock {
     // The lapse tone: timer ticks it still sounds, and port 61h's two speaker bits before it.
     uint8_t toneTicks;
     uint8_t toneSpeakerBits;
+    uint8_t multiplexNumber;           // the copy's number on int 2Dh, once that is hooked
+    MultiplexHotKeys hotKeyList;       // what int 2Dh function 05h returns
+    // The swap region's first paragraph, and the memory block header that a pop-up makes the
+    // last one of DOS's chain, owned by the copy's PSP: low, the copy's own block's header;
+    // in upper memory, the header of the free block the low memory left behind.
+    uint16_t regionSegment;
+    uint16_t regionHeader;
+    uint16_t regionOwnerWhileIn;
 };
 #pragma pack(pop)
 
@@ -72,22 +71,24 @@ static_assert(offsetof(ManagerBlock, popupStacks) == 32, "pop-up stacks");
 static_assert(offsetof(ManagerBlock, pending) == 64, "pending flags");
 static_assert(offsetof(ManagerBlock, hotKeyScan) == 72, "hot key scan codes");
 static_assert(offsetof(ManagerBlock, hotKeyShift) == 80, "hot key shift masks");
-static_assert(offsetof(ManagerBlock, vectorSlots) == 88, "vector slots");
-static_assert(offsetof(ManagerBlock, requestCountdown) == 198, "request countdown");
-static_assert(offsetof(ManagerBlock, swapBytes) == 206, "swap size");
-static_assert(offsetof(ManagerBlock, moduleRecord) == 221, "module record");
-static_assert(offsetof(ManagerBlock, moduleName) == 247, "module name");
-static_assert(offsetof(ManagerBlock, swapFile1) == 271, "swap file 1");
-static_assert(offsetof(ManagerBlock, serialSave) == 407, "serial port save");
-static_assert(offsetof(ManagerBlock, returnContext) == 416, "return context");
-static_assert(offsetof(ManagerBlock, managerFlags) == 424, "manager flags");
-static_assert(offsetof(ManagerBlock, inDosAddress) == 434, "InDOS address");
-static_assert(offsetof(ManagerBlock, keptParas) == 438, "kept size");
-static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 440, "critical-error flag address");
-static_assert(offsetof(ManagerBlock, currentPopupIndex) == 444, "current pop-up index");
-static_assert(offsetof(ManagerBlock, inPopup) == 448, "in pop-up");
-static_assert(offsetof(ManagerBlock, toneTicks) == 449, "lapse tone");
-static_assert(sizeof(ManagerBlock) == 451, "manager block size");
+static_assert(offsetof(ManagerBlock, requestCountdown) == 88, "request countdown");
+static_assert(offsetof(ManagerBlock, swapBytes) == 96, "swap size");
+static_assert(offsetof(ManagerBlock, moduleRecord) == 111, "module record");
+static_assert(offsetof(ManagerBlock, moduleName) == 137, "module name");
+static_assert(offsetof(ManagerBlock, swapFile1) == 161, "swap file 1");
+static_assert(offsetof(ManagerBlock, serialSave) == 297, "serial port save");
+static_assert(offsetof(ManagerBlock, returnContext) == 306, "return context");
+static_assert(offsetof(ManagerBlock, managerFlags) == 314, "manager flags");
+static_assert(offsetof(ManagerBlock, inDosAddress) == 324, "InDOS address");
+static_assert(offsetof(ManagerBlock, keptParas) == 328, "kept size");
+static_assert(offsetof(ManagerBlock, criticalErrorAddress) == 330, "critical-error flag address");
+static_assert(offsetof(ManagerBlock, currentPopupIndex) == 334, "current pop-up index");
+static_assert(offsetof(ManagerBlock, inPopup) == 338, "in pop-up");
+static_assert(offsetof(ManagerBlock, toneTicks) == 339, "lapse tone");
+static_assert(offsetof(ManagerBlock, multiplexNumber) == 341, "multiplex number");
+static_assert(offsetof(ManagerBlock, hotKeyList) == 342, "hot key list");
+static_assert(offsetof(ManagerBlock, regionSegment) == 350, "swap region");
+static_assert(sizeof(ManagerBlock) == 356, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

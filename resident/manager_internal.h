@@ -18,6 +18,7 @@ struct ManagerState {
     bool swapRequested = false;
     bool timerPatchMissing = false;
     uint8_t swapFailureExitCode = 1;   // of a first image that cannot be stored
+    uint16_t upperPsp = 0;   // the resident part's upper block while going resident into it
     ExitHandler previousExitHandler = nullptr;
     PopupProcedure popupTargets[PopupSlotCount] = {};
     // The program's own vectors, set at the start of every pop-up: 34h..3Eh, 02h and 75h as
@@ -47,8 +48,6 @@ inline void InterruptsOn() {
 #endif
 }
 
-// The manager block offset of a vector slot (numbered from 1).
-inline size_t SlotField(int slot) { return offsetof(ManagerBlock, vectorSlots) + size_t(slot - 1) * sizeof(VectorSlot); }
 inline bool ValidScan(int scan) { return scan >= 1 && scan <= MaxScanCode; }
 // A field of a copy's manager block; the whole block lies in one segment after its offset.
 inline FarPtr InBlock(FarPtr block, size_t offset) { return MakeFar(block.segment, uint16_t(block.offset + offset)); }
@@ -59,8 +58,8 @@ void ArmManagerExitHandler();
 bool BindPopup(uint16_t hotKey, PopupProcedure procedure, FarPtr stack, uint8_t& number);
 // The remote entry for the registry record, bound to UnloadCommand; nil when no slot is free.
 FarPtr BindRemoteUnload();
-// The unload rule (see SlotsAllowUnload in manager.cpp) for another copy, judged by the
-// vectors in force now.
-bool SlotsAllowRemoval(FarPtr block);
+// The multiplex hot key list in the block follows the pop-up slots' hot keys: the first
+// slot with one, or none.
+void PublishHotKeys();
 // Takes a registered copy's record out of the registry: its neighbours close the gap.
 void UnlinkCopy(FarPtr block);

@@ -50,7 +50,7 @@ FarPtr FindModule(const ModuleName& name) {
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     ModuleRecord r;
     FarCopyIn(&r, record, sizeof r);
-    ResidentCopyFacts facts{0, 0};
+    ResidentCopyFacts facts{0, 0, 0};
     // The first pop-up slot with a key: the remote unload's slot has none.
     for (int slot = 0; slot < PopupSlotCount && facts.hotKey == 0; ++slot) {
         uint8_t scan = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyScan) + slot));
@@ -65,5 +65,7 @@ ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     uint8_t type = FarRead8(header);
     if ((type == 'M' || type == 'Z') && FarRead16(FarAdvance(header, 1)) == psp)
         facts.residentParas = FarRead16(FarAdvance(header, 3));
+    constexpr uint16_t UpperMemoryStart = 0xA000;
+    if (psp >= UpperMemoryStart) facts.upperSegment = psp;
     return facts;
 }

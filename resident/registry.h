@@ -12,8 +12,10 @@ inline bool ModuleInstalled(const ModuleName& name) { return !IsNil(FindModule(n
 // its first pop-up (shift mask high, scan code low; 0 for none), and the paragraphs it holds in
 // DOS memory: its program block from the PSP on (with swapping, only the kernel stays there),
 // or 0 when that block's header does not name the copy as its owner and the size is unknown.
+// upperSegment is the copy's block (its PSP) when it lies in upper memory, 0 when it is low.
 struct ResidentCopyFacts {
     uint16_t hotKey;
     uint16_t residentParas;
+    uint16_t upperSegment;
 };
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record);

@@ -14,7 +14,8 @@ namespace {
 constexpr uint16_t DiskUnit = 32768;
 constexpr int MaxSwapName = 67;
 
-FarPtr SwapRegionStart() { return MakeFar(uint16_t(KernelSegment() + KernelParas()), 0); }
+// Set by GoResident: right after the kernel, or where the low memory left behind begins.
+FarPtr SwapRegionStart() { return MakeFar(BlockRead<uint16_t>(BLOCK(regionSegment)), 0); }
 
 int NameLength(const char* name) {
     int n = 0;

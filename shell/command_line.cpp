@@ -1,12 +1,15 @@
-// The command line: no task option installs Chronex, "/U" unloads the resident copy, "/S"
-// writes the state, "/E" exports the periods and "/I" imports them (on standard output), "/?"
-// lists the options; "/Q" turns the boxes of installing and unloading into lines.
+// The command line: no task option installs Chronex (in upper memory when DOS offers it;
+// "/LOW" keeps it in conventional memory), "/U" unloads the resident copy, "/S" writes the
+// state, "/E" exports the periods and "/I" imports them (on standard output), "/?" lists the
+// options; "/Q" turns the boxes of installing and unloading into lines.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
 #include "resident/manager.h"
+#include "resident/copy_search.h"
 #include "resident/registry.h"
 #include "resident/swap_medium.h"
+#include "resident/upper_memory.h"
 #include "commands/hot_key_name.h"
 #include "boxes/message_box.h"
 #include "shell/popup.h"
@@ -49,7 +52,7 @@ ModuleName ChronexName() {
 }
 
 int Unload(const Teller& teller) {
-    FarPtr record = FindModule(ChronexName());
+    FarPtr record = FindResidentCopy(ChronexName());
     if (IsNil(record)) {
         teller.Tell("Chronex not loaded, so it cannot be unloaded");
         return teller.Exit(QuietExit::AlreadySo, 0);
@@ -69,13 +72,20 @@ int Unload(const Teller& teller) {
 }
 
 constexpr uint16_t HeapReserveParas = 4000;
+// All 256 multiplex numbers are taken: the exit code other resident programs use for it.
+constexpr int NoMultiplexNumberExit = 4;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
-int Install(const Teller& teller) {
-    if (ModuleInstalled(ChronexName())) {
+int Install(const Teller& teller, ResidentHome home) {
+    MultiplexResult multiplex = ResidentCopyInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
+    if (multiplex == MultiplexResult::AlreadyInstalled) {
         teller.Tell("Chronex already installed");
         return QuietExit::AlreadySo;
+    }
+    if (multiplex == MultiplexResult::NoFreeNumber) {
+        teller.Tell("No free multiplex number (int 2Dh): Chronex not installed");
+        return teller.Exit(QuietExit::Failed, NoMultiplexNumberExit);
     }
     BuildFileNames();
     switch (ReadStartHotKey()) {
@@ -97,6 +107,10 @@ int Install(const Teller& teller) {
     EnablePopups();
     RegisterModule(ChronexName());
     if (!ReserveMouseState()) teller.Tell("This mouse driver does not support TSR functions");
+    if (home == ResidentHome::UpperIfOffered && UpperMemoryFor(ResidentParas()) == UpperMemory::TooSmall) {
+        teller.Tell("No upper memory block large enough: Chronex stays in low memory");
+        home = ResidentHome::Low;
+    }
     // Quiet, the copy says it is resident only once nothing can fail any more.
     OutputLineText residentLine;
     if (teller.quiet) {
@@ -114,7 +128,7 @@ int Install(const Teller& teller) {
     }
     // Quiet, a batch file reads 1 as "already installed": a first image that cannot be stored
     // ends with 2 instead.
-    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2,
+    GoResident(uint16_t(MinKeepParas() + HeapReserveParas), 0, SwapFile1, SwapFile2, home,
                teller.quiet ? residentLine : nullptr, uint8_t(teller.Exit(QuietExit::Failed, 1)));
     String255 failure;
     failure.Assign("Error going resident");
@@ -139,7 +153,8 @@ int RunCommandLine() {
     case OptionTask::None:
         WriteOutputLine(RefusalLine(choice));
         return RefusedExit;
-    case OptionTask::Install: return Install(teller);
+    case OptionTask::Install:
+        return Install(teller, (choice.flags & OptionFlag::Low) != 0 ? ResidentHome::Low : ResidentHome::UpperIfOffered);
     case OptionTask::Unload: return Unload(teller);
     case OptionTask::Status:
         BuildFileNames();

@@ -25,6 +25,8 @@ constexpr OptionRow Options[] = {
     {"/Q", OptionTask::None, OptionFlag::Quiet,
      TaskBit(OptionTask::Install) | TaskBit(OptionTask::Unload) | TaskBit(OptionTask::Import), 0,
      "/Q", "quiet: no boxes, each message a line (exit codes below)"},
+    {"/LOW", OptionTask::None, OptionFlag::Low, TaskBit(OptionTask::Install), 0, "/LOW",
+     "stay in conventional memory, even with upper memory free"},
     {"/U", OptionTask::Unload, 0, 0, 0, "/U", "unload the resident copy and give back its memory"},
     {"/S", OptionTask::Status, 0, 0, 0, "/S", "say what is running, as lines a batch file can redirect"},
     {"/E", OptionTask::Export, 0, 0, AnyArguments, "/E file [from [to]]",

@@ -10,6 +10,7 @@ enum class OptionTask : uint8_t { None, Install, Unload, Status, Export, Help, I
 // The options that change a task, one bit each.
 namespace OptionFlag {
 constexpr uint8_t Quiet = 0x01;
+constexpr uint8_t Low = 0x02;   // the resident part stays in conventional memory
 }
 
 enum class OptionRefusal : uint8_t { None, Unknown, Repeated, Conflicting, TooManyArguments };

@@ -6,6 +6,7 @@
 #include "records/date_time.h"
 #include "records/elapsed_time.h"
 #include "records/status_file.h"
+#include "resident/copy_search.h"
 #include "resident/registry.h"
 #include "shell/output_line.h"
 
@@ -23,7 +24,7 @@ void WriteLine(const char* text) {
 void WriteResidentLine() {
     ModuleName name;
     name.Assign(ChronexModuleName);
-    FarPtr record = FindModule(name);
+    FarPtr record = FindResidentCopy(name);
     if (IsNil(record)) {
         WriteLine("Chronex is not resident");
         return;
@@ -36,7 +37,13 @@ void WriteResidentLine() {
     if (facts.residentParas != 0) {
         line.Append(", ");
         line.AppendDecimal(int32_t(uint32_t(facts.residentParas) * 16));
-        line.Append(" bytes in memory");
+        if (facts.upperSegment == 0) {
+            line.Append(" bytes in memory");
+        } else {
+            line.Append(" bytes in upper memory at ");
+            for (int shift = 12; shift >= 0; shift -= 4) line.Append("0123456789ABCDEF"[(facts.upperSegment >> shift) & 0xF]);
+            line.Append('h');
+        }
     }
     WriteLine(line);
 }

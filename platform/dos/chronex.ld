@@ -55,9 +55,11 @@ SECTIONS
         __kernel_resident_end = .;
     }
     __kernel_paras = SIZEOF(.kernel) / 16;
-    /* What stays in memory while resident: the PSP's first 96 bytes, the kernel over the PSP's
-       tail and one memory block header. A bench build's kernel holds its time stamps too. */
-    ASSERT(DEFINED(__kernel_bench) || 96 + SIZEOF(.kernel) + 16 <= 4096, "the resident part is over its 4,096 bytes")
+    /* What stays in memory while resident, low or in an upper block: the PSP's first 96 bytes,
+       the kernel over the PSP's tail and one memory block header; the cap holds the multiplex
+       interface and the interrupt-sharing headers. A bench build's kernel holds its time
+       stamps too. */
+    ASSERT(DEFINED(__kernel_bench) || 96 + SIZEOF(.kernel) + 16 <= 4352, "the resident part is over its 4,352 bytes")
 
     .text 0 : AT(HEADER_BYTES + SIZEOF(.kernel))
     {

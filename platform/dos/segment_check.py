@@ -23,8 +23,9 @@ rule holds for the handlers that can interrupt C++ code (HANDLERS): their code, 
 every direct call and jump and into the next instruction, reaches no function symbol (C++
 functions, the stubs and the far-call entries carry a function type; the assembly handlers and
 their labels carry none), and each call or jump through a pointer reads a pointer POINTERS
-names: a handler from before the program, DOS's entry, or the pop-up entry, which the kernel
-calls only while no C++ code of the image runs.
+names, or the next handler in the interrupt-sharing header of a hooked entry: a handler from
+before the program, DOS's entry, or the pop-up entry, which the kernel calls only while no C++
+code of the image runs.
 
     segment_check.py PROGRAM.elf
 """
@@ -124,7 +125,8 @@ KERNEL_HANDLERS = {
     "KernelInt10": "video", "KernelInt13": "disk", "KernelInt14": "serial",
     "KernelInt16": "keyboard services and the registry", "KernelInt17": "printer",
     "KernelInt25": "absolute disk read", "KernelInt26": "absolute disk write",
-    "KernelInt28": "DOS idle", "KernelIretStub": "Ctrl-Break and Ctrl-C during a pop-up",
+    "KernelInt28": "DOS idle", "KernelInt2D": "the multiplex interrupt",
+    "KernelIretStub": "Ctrl-Break and Ctrl-C during a pop-up",
     "KernelCriticalError": "critical errors during a pop-up", "KernelRemoteEntry": "the /U run's remote call",
     # Where the shared guard goes on after the previous handler: it returns into them.
     "timerGoesOn": "timer, after the previous handler",
@@ -137,24 +139,46 @@ IMAGE_HANDLERS = {"MouseEventRecorder": "the mouse driver's event handler",
                   "PopupDosFilter": "int 21h while a pop-up runs"}
 HANDLERS = {".kernel": KERNEL_HANDLERS, ".text": IMAGE_HANDLERS}
 KERNEL_MARK = "KernelManagerBlock"
-# Pointers a handler may call or jump through, by the symbol that holds them.
+# Pointers a handler may call or jump through, by the symbol that holds them; besides these,
+# the next handler in the interrupt-sharing header at the start of a hooked entry, which holds
+# the handler from before the program's.
 POINTERS = {
-    **{f"prev{n}": "the handler before the program's" for n in
-       ("05", "10", "13", "14", "17", "25", "26", "09", "08", "16", "28")},
     "PopupFilterDos": "DOS's entry",
-    "procedures": "the pop-up entries, one per slot of the manager block",
 }
+# Tables of pointers a handler may call through by an index register, by the symbol at the
+# table's start: the pop-up entries, which the kernel calls only while no C++ code runs.
+POINTER_TABLES = {"popupProcedureTable": "the pop-up entries"}
+INDEXED_POINTER = re.compile(r"^\*(?:%cs:)?(0x[0-9a-f]+)\(%b[xp]\)$")
+ISP_HEADER_BYTES, ISP_NEXT = 18, 2
 SYMBOL_TYPE_FUNCTION = 2
 
 INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\t[0-9a-f ]+\t(\S+)\s*(.*?)\s*$")
 ENDS = {"ret", "retw", "retl", "lret", "lretw", "lretl", "iret", "iretw"}
-MEMORY_POINTER = re.compile(r"^\*(?:%[cdefgs]s:)?(-?0x[0-9a-f]+)(?:\(%[a-z]+\))?$")
+MEMORY_POINTER = re.compile(r"^\*(?:%[cdefgs]s:)?(-?0x[0-9a-f]+)$")
 
 
-def instructions(path, section):
-    """address -> (mnemonic, operands, next address) for every instruction in the section."""
-    listing = subprocess.run(["objdump", "-d", "-M", "i8086", "-j", section, path],
-                             check=True, capture_output=True, text=True).stdout
+def isp_headers(elf, index):
+    """Offsets of the symbols in the section that start an interrupt-sharing header: EB 10,
+    "KB" at 6 and a short jump at 9."""
+    header = elf.sections[index]
+    found = set()
+    for symbol in elf.symbols:
+        if symbol["section"] != index or symbol["value"] + ISP_HEADER_BYTES > header[5]:
+            continue
+        at = header[4] + symbol["value"]
+        data = elf.data[at:at + ISP_HEADER_BYTES]
+        if data[0:2] == b"\xEB\x10" and data[6:8] == b"KB" and data[9] == 0xEB:
+            found.add(symbol["value"])
+    return found
+
+
+def instructions(path, section, start=None, stop=None):
+    """address -> (mnemonic, operands, next address) for every instruction in the section, or
+    in the part from start to stop, decoded from start on."""
+    command = ["objdump", "-d", "-M", "i8086", "-j", section, path]
+    if start is not None:
+        command += [f"--start-address={start}", f"--stop-address={stop}"]
+    listing = subprocess.run(command, check=True, capture_output=True, text=True).stdout
     found = []
     for line in listing.splitlines():
         match = INSTRUCTION.match(line)
@@ -185,7 +209,15 @@ def handler_faults(elf, path, named, index_of, walked=None):
         functions = Ranges([s for s in elf.symbols if s["section"] == index_of[section]
                             and s["type"] == SYMBOL_TYPE_FUNCTION and s["size"] > 0])
         code = instructions(path, section)
+        headers = isp_headers(elf, index_of[section])
+        tables = {s["name"]: s["value"] for s in elf.symbols
+                  if s["section"] == index_of[section] and s["name"] in POINTER_TABLES}
         for start, handler in roots:
+            if start in headers:
+                # The entry jumps over its header, whose bytes are no instructions: the code
+                # after it is decoded from there.
+                start += ISP_HEADER_BYTES
+                code.update(instructions(path, section, start, start + 8))
             seen, waiting = set(), [start]
             walked[handler] = seen
             while waiting:
@@ -205,8 +237,14 @@ def handler_faults(elf, path, named, index_of, walked=None):
                 base = re.sub(r"^(l?call|l?jmp)[wl]?$", r"\1", mnemonic)
                 if operands.startswith("*"):
                     pointer = MEMORY_POINTER.match(operands)
-                    name = named[section].holding(int(pointer.group(1), 16) & 0xFFFF) if pointer else None
-                    if name not in POINTERS:
+                    held = int(pointer.group(1), 16) & 0xFFFF if pointer else None
+                    name = named[section].holding(held) if pointer else None
+                    table = INDEXED_POINTER.match(operands)
+                    if table:
+                        if int(table.group(1), 16) not in tables.values():
+                            faults.append(f"the handler {handler} ({handlers[handler]}) {base}s through "
+                                          f"{operands}, a table of pointers the check does not know")
+                    elif name not in POINTERS and (held is None or held - ISP_NEXT not in headers):
                         faults.append(f"the handler {handler} ({handlers[handler]}) {base}s through "
                                       f"{name or operands}, a pointer the check does not know")
                     if base in ("call", "lcall") and following is not None:

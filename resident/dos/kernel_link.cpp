@@ -6,13 +6,11 @@
 extern "C" {
 extern uint16_t DosLoadSegment;
 extern char __kernel_paras[];
-extern char KernelManagerBlock[], KernelBusyFlags[], KernelPrevious[], KernelEnhancedKeyboard[];
+extern char KernelManagerBlock[], KernelBusyFlags[], KernelHookList[], KernelEnhancedKeyboard[];
 extern char KernelTestCriticalWhenIdle[];
 extern char KernelProgramPsp[], KernelDos3[], KernelNetworkAtStart[];
 extern char KernelAfterProcedure[], KernelCriticalError[], KernelBreakVectors[], KernelTableFingerprint[];
-extern char KernelInt05[], KernelInt08[], KernelInt09[], KernelInt13[], KernelInt16[];
-extern char KernelInt25[], KernelInt26[], KernelInt28[], KernelInt10[], KernelInt14[];
-extern char KernelInt17[], KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
+extern char KernelIretStub[], KernelRemoteEntry[], KernelSwapDrive[];
 extern char KernelPrivateStack[], KernelPrivateStackTop[];
 void PopupThunk();
 void PopupDosFilter();
@@ -23,13 +21,11 @@ void JumpToKernelContext(uint32_t stack, uint32_t code);
 namespace {
 uint16_t Offset(const void* symbol) { return uint16_t(reinterpret_cast<uintptr_t>(symbol)); }
 const char* const symbols[] = {
-    KernelManagerBlock, KernelBusyFlags, KernelPrevious, KernelEnhancedKeyboard,
+    KernelManagerBlock, KernelBusyFlags, KernelHookList, KernelEnhancedKeyboard,
     KernelTestCriticalWhenIdle,
     KernelProgramPsp, KernelDos3, KernelNetworkAtStart, KernelAfterProcedure,
-    KernelInt05, KernelInt08, KernelInt09, KernelInt13, KernelInt16, KernelInt25, KernelInt26,
-    KernelInt28, KernelInt10, KernelInt14, KernelInt17, KernelIretStub, KernelRemoteEntry,
-    KernelSwapDrive, KernelPrivateStack, KernelPrivateStackTop, KernelCriticalError, KernelBreakVectors,
-    KernelTableFingerprint,
+    KernelIretStub, KernelRemoteEntry, KernelSwapDrive, KernelCriticalError, KernelBreakVectors,
+    KernelTableFingerprint, KernelPrivateStack, KernelPrivateStackTop,
 };
 }  // namespace
 
@@ -40,6 +36,11 @@ void PlaceKernel() {
     uint16_t segment = uint16_t(ProgramSegmentPrefix() + KernelPspParas);
     // Down over itself: a forward copy.
     FarCopy(MakeFar(segment, 0), MakeFar(DosLoadSegment, 0), uint16_t(KernelParas() * 16));
+    placedSegment = segment;
+}
+
+void MoveKernelTo(uint16_t segment) {
+    FarCopy(MakeFar(segment, 0), MakeFar(KernelSegment(), 0), uint16_t(KernelParas() * 16));
     placedSegment = segment;
 }
 

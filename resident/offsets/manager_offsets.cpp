@@ -2,6 +2,7 @@
 // and the C++ struct can never disagree. Built and run on the build machine.
 #include <cstdio>
 #include "resident/manager_block.h"
+#include "resident/multiplex.h"
 
 #define FIELD(name) std::printf(".equ MB_%s, %u\n", #name, unsigned(offsetof(ManagerBlock, name)))
 
@@ -11,7 +12,6 @@ int main() {
     FIELD(pending);
     FIELD(hotKeyScan);
     FIELD(hotKeyShift);
-    FIELD(vectorSlots);
     FIELD(requestCountdown);
     FIELD(requestedPopup);
     FIELD(popupsEnabled);
@@ -46,10 +46,18 @@ int main() {
     FIELD(inPopup);
     FIELD(toneTicks);
     FIELD(toneSpeakerBits);
+    FIELD(multiplexNumber);
+    FIELD(hotKeyList);
+    FIELD(regionSegment);
+    FIELD(regionHeader);
+    FIELD(regionOwnerWhileIn);
     std::printf(".equ MB_SIZE, %u\n", unsigned(sizeof(ManagerBlock)));
     std::printf(".equ MB_POPUP_SLOTS, %d\n", PopupSlotCount);
     std::printf(".equ MB_SAVED_VECTOR_BYTES, %u\n", unsigned(SavedVectorTableBytes));
     std::printf(".equ MR_RESULT, %u\n", unsigned(offsetof(ModuleRecord, result)));
     std::printf(".equ MR_NEXT, %u\n", unsigned(offsetof(ModuleRecord, next)));
+    std::printf(".equ HK_COUNT, %u\n", unsigned(offsetof(MultiplexHotKeys, count)));
+    std::printf(".equ MULTIPLEX_VERSION, 0x%04X\n", unsigned(MultiplexVersion));
+    std::printf(".macro MULTIPLEX_SIGNATURE\n    .asciz \"%s\"\n.endm\n", MultiplexSignature);
     return 0;
 }

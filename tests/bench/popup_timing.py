@@ -1,5 +1,6 @@
 """Prints Chronex's resident size, its swap image, and how long a pop-up takes to come up
-and to go away, with EMS and with disk swapping, at fixed cycles in DOSBox.
+and to go away, with EMS and with disk swapping, and with upper memory (where the resident part
+keeps nothing in conventional memory), at fixed cycles in DOSBox.
 
 Times are measured from the key to the screen change as seen through screenshots, so they
 include about one screen reading (some 45 ms); they are given in BIOS timer ticks (18.2 a
@@ -33,8 +34,8 @@ def owned(dos):
     return int(re.search(r"owns (\d+) bytes", screen.text(screen.find("FILLMEM owns")[1])).group(1))
 
 
-def measure(ems):
-    with DosSession(ems=ems, cycles=CYCLES) as dos:
+def measure(ems, umb=False):
+    with DosSession(ems=ems, cycles=CYCLES, umb=umb) as dos:
         dos.copy_in(dos.build / "CHRONEX.EXE")
         dos.copy_in(dos.build / "FILLMEM.EXE")
         dos.start(["FILLMEM.EXE", "cls", "CHRONEX.EXE", "FILLMEM.EXE"])
@@ -65,17 +66,20 @@ def main():
     harness.BUILD_DIR = build
     print(f"pop-up timing at cycles fixed {CYCLES}, best of {ROUNDS}:")
     exchanges = json.loads(EXCHANGE_FIGURES.read_text()) if EXCHANGE_FIGURES.exists() else {}
-    for ems in (True, False):
-        resident, swap, up, down = measure(ems)
+    for ems, umb in ((True, False), (False, False), (True, True)):
+        resident, swap, up, down = measure(ems, umb)
         medium = "EMS " if ems else "disk"
-        print(f"  {medium}: resident {resident} bytes (reference 4096: the PSP's head, the kernel and its block"
-              f" header, by the memory chain)")
+        if umb:
+            print(f"  {medium}: with upper memory, {resident} bytes kept in conventional memory (reference 0)")
+        else:
+            print(f"  {medium}: resident {resident} bytes (cap 4352, reference 4096: the PSP's head, the kernel and"
+                  f" its block header, by the memory chain)")
         if swap is not None:
             print(f"        swap image {swap} bytes")
         print(f"        hot key to menu {up * 1000:6.0f} ms = {up * TICKS_PER_SECOND:4.1f} ticks, "
               f"Q to program {down * 1000:6.0f} ms = {down * TICKS_PER_SECOND:4.1f} ticks")
         exchange = exchanges.get("ems" if ems else "disk")
-        if exchange is not None:
+        if exchange is not None and not umb:
             drawing = up * 1000 - exchange - ANIMATION_MS
             print(f"        of the hot key to menu: exchange {exchange:6.1f} ms (swap-in, measured inside DOS), "
                   f"animation {ANIMATION_MS} ms (the panel's explode stages, {EXPLODE_STAGE_MS} ms apart), "

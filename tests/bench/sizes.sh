@@ -20,12 +20,15 @@ printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used
 printf 'second code segment    %6d bytes of %d (%d free)\n' "$second_code" "$code_limit" $((code_limit - second_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
-resident_cap=4096     # the PSP's first 96 bytes, the kernel and its memory block header
+resident_cap=4352     # the PSP's first 96 bytes, the kernel and its memory block header, low or upper
 resident=$((96 + kernel_paras * 16 + 16))
 printf 'resident kernel        %6d bytes (cap %d: the rest of the resident part is 112)\n' $((kernel_paras * 16)) $((resident_cap - 112))
 # The kernel runs over the PSP's tail: the PSP's first 96 bytes, the kernel and its memory
 # block header stay; the environment is given back.
-printf 'resident in all        %6d bytes (cap %d, %d free; the memory chain in DOSBox below)\n' "$resident" "$resident_cap" $((resident_cap - resident))
+printf 'resident in all        %6d bytes (cap %d, %d free, reference 4096; the memory chain in DOSBox below)\n' "$resident" "$resident_cap" $((resident_cap - resident))
+# An assembler symbol the map does not list: read from the linked ELF file.
+multiplex=$(( 0x$(nm "$dos/CHRONEX.elf" | awk '$3 == "__multiplex_bytes" { print $1 }') ))
+printf '  multiplex and headers %5d bytes (int 2Dh: its handler, signature, hook list, 12 interrupt-sharing headers)\n' "$multiplex"
 proof=$dos/LAYPROOF.map
 if [ -f "$proof" ]; then
   proof_paras=$(( 16 + $(symbol "$proof" __kernel_paras) ))

@@ -603,6 +603,11 @@ def private_stacks_in_process(pid):
 # --------------------------------------------------------------------------
 # The session
 
+def umb_default():
+    """Whether sessions get upper memory blocks when a test does not say: CHRONEX_UMB=1."""
+    return os.environ.get("CHRONEX_UMB", "").strip().lower() in ("1", "yes", "true", "on")
+
+
 def _keep_mode():
     return os.environ.get("CHRONEX_KEEP", "").strip().lower()
 
@@ -637,10 +642,13 @@ class DosSession:
     CHRONEX_KEEP=1 (always keep) or CHRONEX_KEEP=fail (keep when the block raised)."""
 
     def __init__(self, build=None, cycles="max", ems=True, xms=True, memsize=16, machine="svga_s3",
-                 clear_screen=True):
+                 clear_screen=True, umb=None):
         self.build = build_dir(build)
         self.cycles = cycles
         self.ems, self.xms = ems, xms
+        # Upper memory blocks from DOS (they need xms too): off unless asked for, or unless
+        # CHRONEX_UMB=1 runs the whole suite with them.
+        self.umb = umb_default() if umb is None else umb
         self.memsize, self.machine = memsize, machine
         self.clear_screen = clear_screen
         self.root = None
@@ -801,6 +809,7 @@ class DosSession:
             "[cpu]", f"cycles={cycles}",
             "[mixer]", "nosound=true",
             "[dos]", f"ems={'true' if self.ems else 'false'}", f"xms={'true' if self.xms else 'false'}",
+            f"umb={'true' if self.umb else 'false'}",
             "[autoexec]", *autoexec, ""])
 
     def start(self, commands=(), exit_when_done=False):

@@ -12,8 +12,9 @@ from harness import DosSession, exit_code_lines, run_tests, tool
 HOT_KEY = ["Alt_L", "Shift_L", "t"]
 MENU = "S(tart) E(nd) P(ause time) R(eport) M(odify) D(elete) H(ot key) Q(uit)"
 # What stays in memory while resident: the PSP up to the kernel, the kernel over its tail and
-# one memory block header (the environment is given back).
-RESIDENT_BUDGET = 4096
+# one memory block header (the environment is given back); the cap with the multiplex
+# interface and the interrupt-sharing headers.
+RESIDENT_BUDGET = 4352
 
 
 def day_number(date):

@@ -79,12 +79,14 @@ class StatusOption(unittest.TestCase):
             dos.press("Return")
             self.assertEqual(dos.read_exit_code(), 1)
             out = lines(dos.read_file("RESIDENT.TXT"))
-            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+) bytes in memory", out[0])
+            # In upper memory the line adds the block's place.
+            place = r" bytes in upper memory at [C-F][0-9A-F]{3}h" if dos.umb else " bytes in memory"
+            found = re.fullmatch(r"Chronex is resident, hot key <Alt><LtShift><T>, (\d+)" + place, out[0])
             self.assertIsNotNone(found, out)
             # Only the PSP's first 96 bytes and the kernel stay in DOS memory, as the link laid
-            # them out: 4080 bytes, 4096 with the block's header (README.md gives the same figure).
+            # them out, within 4,352 bytes with the block's header.
             self.assertEqual(int(found.group(1)), 96 + 16 * kernel_paragraphs(), out[0])
-            self.assertTrue(int(found.group(1)) <= 4096 - 16, out[0])
+            self.assertTrue(int(found.group(1)) <= 4352 - 16, out[0])
             self.assertEqual(out[1:], ["Client: Acme Ltd", "Time stopped since 03/11/26 09:15:30", ""])
             dos.wait_for_message_box("Chronex successfully unloaded")
             dos.press("Return")

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include "platform/host/host_control.h"
 #include "resident/dos_safety.h"
+#include "resident/hook_chain.h"
+#include "resident/multiplex.h"
 #include "resident/kernel_link.h"
 #include "resident/manager.h"
 #include "resident/manager_internal.h"
+#include "resident/registry.h"
 #include "resident/swap_medium.h"
 #include "platform/ems.h"
 #include "platform/interrupt.h"
@@ -261,23 +264,36 @@ protected:
     }
     static FarPtr Record() { return BlockField(offsetof(ManagerBlock, moduleRecord)); }
     static FarPtr Original(uint8_t vector) { return MakeFar(0x0070, uint16_t(vector * 4)); }
-    static FarPtr Installed(int slot) { return MakeFar(KernelSegment(), uint16_t(0x0800 + slot * 16)); }
-    static FarPtr Foreign(uint8_t vector) { return MakeFar(0x7000, vector); }
+    // The copy's entry for the vector, as its hook list names it.
+    static FarPtr Installed(uint8_t vector) {
+        HookEntry hooks[MaxHooks];
+        int count = ReadHookList(KernelSegment(), hooks);
+        for (int i = 0; i < count; ++i)
+            if (hooks[i].vector == vector) return hooks[i].entry;
+        ADD_FAILURE() << "no entry for " << int(vector);
+        return NilFar();
+    }
+    // A program loaded later, its handler at its own place for each vector.
+    static FarPtr Foreign(uint8_t vector) { return MakeFar(0x7000, uint16_t(vector * 32)); }
+    // A later program's entry with an interrupt-sharing header that chains to the handler.
+    static FarPtr Neighbour(uint8_t vector, FarPtr next, uint16_t at = 0x7100) {
+        FarPtr entry = MakeFar(at, uint16_t(vector * 32));
+        IspHeader header{{ShortJump, 0x10}, next, IspSignature, 0, {ShortJump, 0}, {}};
+        WriteKernel(entry, header);
+        return entry;
+    }
     template <typename T>
     static T Field(size_t offset) { return BlockRead<T>(offset); }
 
-    // The copy's slots as a test lays them out; the first hook of a vector replaced the
-    // original handler, a second one replaced the first.
-    struct Hook { int slot; uint8_t vector; bool active; };
-    void Hooks(std::initializer_list<Hook> hooks) {
-        for (int n = 1; n <= VectorSlotCount; ++n)
-            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(n - 1) * sizeof(VectorSlot), VectorSlot{});
-        std::map<uint8_t, FarPtr> front;
-        for (const Hook& h : hooks) {
-            FarPtr previous = front.count(h.vector) ? front[h.vector] : Original(h.vector);
-            VectorSlot slot{h.vector, previous, Installed(h.slot), uint8_t(h.active ? 1 : 0)};
-            BlockWrite(offsetof(ManagerBlock, vectorSlots) + size_t(h.slot - 1) * sizeof(VectorSlot), slot);
-            if (h.active) front[h.vector] = Installed(h.slot);
+    // The copy's hooks as a test lays them out: these vectors hooked in front of their
+    // original handlers, every other entry of the list not hooked.
+    void Hooks(std::initializer_list<uint8_t> hooked) {
+        HookEntry hooks[MaxHooks];
+        int count = ReadHookList(KernelSegment(), hooks);
+        for (int i = 0; i < count; ++i) {
+            bool on = false;
+            for (uint8_t v : hooked) on = on || v == hooks[i].vector;
+            WriteKernel(FarAdvance(hooks[i].entry, IspNextOffset), on ? Original(hooks[i].vector) : NilFar());
         }
     }
     // The same handler in force outside the pop-up (the table at the start of the EMS work
@@ -294,44 +310,85 @@ protected:
 };
 
 TEST_F(UnloadTest, BothTheCopyAndUApplyOneUnloadRule) {
+    // What each vector holds afterwards, and where the copy's entry was named before.
+    struct Vector { uint8_t vector; FarPtr inForce; FarPtr afterRemoval; };
     struct Case {
         const char* what;
-        std::initializer_list<Hook> hooks;
-        std::initializer_list<std::pair<uint8_t, FarPtr>> inForce;
-        bool unloads;
-    } cases[] = {
-        {"every hook still in front", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
-         {{0x05, Installed(1)}, {0x09, Installed(3)}, {0x16, Installed(7)}}, true},
-        {"int 05h hooked by a later program is ignored", {{1, 0x05, true}, {3, 0x09, true}},
-         {{0x05, Foreign(0x05)}, {0x09, Installed(3)}}, true},
-        {"a later program re-hooked int 09h", {{1, 0x05, true}, {3, 0x09, true}, {7, 0x16, true}},
-         {{0x05, Installed(1)}, {0x09, Foreign(0x09)}, {0x16, Installed(7)}}, false},
-        {"a foreign handler on the lowest slot", {{3, 0x09, true}, {7, 0x16, true}, {11, 0x28, true}},
-         {{0x09, Installed(3)}, {0x16, Installed(7)}, {0x28, Foreign(0x28)}}, false},
-        {"a vector hooked twice, the later hook in front", {{3, 0x09, true}, {8, 0x09, true}},
-         {{0x09, Installed(8)}}, true},
-        {"a vector hooked twice, the earlier hook in front", {{3, 0x09, true}, {8, 0x09, true}},
-         {{0x09, Installed(3)}}, false},
-        {"an inactive slot is not looked at", {{3, 0x09, true}, {5, 0x13, false}},
-         {{0x09, Installed(3)}, {0x13, Foreign(0x13)}}, true},
+        std::initializer_list<uint8_t> hooks;
+        std::vector<Vector> vectors;
+        bool ownUnload;   // inside a pop-up, over the table outside it
+        bool removal;     // by /U from outside
+        // Taken out of the middle of a chain, the copy leaves the header in front of it
+        // naming its own next handler: each header and the next handler it names after that.
+        std::vector<std::pair<FarPtr, FarPtr>> headersAfter = {};
+    };
+    const FarPtr ahead09 = Neighbour(0x09, Installed(0x09));
+    const FarPtr outer09 = Neighbour(0x09, ahead09, 0x7200);
+    const FarPtr ahead28 = Neighbour(0x28, Installed(0x28));
+    const Case cases[] = {
+        {"every hook still in front", {0x05, 0x09, 0x16},
+         {{0x05, Installed(0x05), Original(0x05)}, {0x09, Installed(0x09), Original(0x09)}, {0x16, Installed(0x16), Original(0x16)}},
+         true, true},
+        {"int 05h hooked by a later program is ignored", {0x05, 0x09},
+         {{0x05, Foreign(0x05), Original(0x05)}, {0x09, Installed(0x09), Original(0x09)}}, true, true},
+        {"a later program without a header re-hooked int 09h", {0x05, 0x09, 0x16},
+         {{0x05, Installed(0x05), Installed(0x05)}, {0x09, Foreign(0x09), Foreign(0x09)}, {0x16, Installed(0x16), Installed(0x16)}},
+         false, false},
+        {"a foreign handler on the last entry", {0x09, 0x16, 0x28},
+         {{0x09, Installed(0x09), Installed(0x09)}, {0x16, Installed(0x16), Installed(0x16)}, {0x28, Foreign(0x28), Foreign(0x28)}},
+         false, false},
+        {"a later program with a header in front of int 09h", {0x09, 0x16},
+         {{0x09, ahead09, ahead09}, {0x16, Installed(0x16), Original(0x16)}}, false, true,
+         {{ahead09, Original(0x09)}}},
+        {"two later programs with headers in front of int 09h, one in front of int 28h", {0x09, 0x28},
+         {{0x09, outer09, outer09}, {0x28, ahead28, ahead28}}, false, true,
+         {{outer09, ahead09}, {ahead09, Original(0x09)}, {ahead28, Original(0x28)}}},
+        {"an entry not hooked is not looked at", {0x09},
+         {{0x09, Installed(0x09), Original(0x09)}, {0x13, Foreign(0x13), Foreign(0x13)}}, true, true},
     };
     for (const Case& c : cases) {
         SetUp();
         Hooks(c.hooks);
-        for (auto [vector, handler] : c.inForce) InForce(vector, handler);
-        EXPECT_EQ(CanUnload(), c.unloads) << c.what;
+        Neighbour(0x09, Installed(0x09));
+        Neighbour(0x09, MakeFar(0x7100, 0x09 * 32), 0x7200);
+        Neighbour(0x28, Installed(0x28));
+        for (const Vector& v : c.vectors) InForce(v.vector, v.inForce);
+        EXPECT_EQ(CanUnload(), c.ownUnload) << c.what;
 
-        EXPECT_EQ(RemoveResidentCopy(Record()), c.unloads) << c.what;
-        // Removed, the copy's vectors hold their first handlers again; refused, nothing moved.
-        for (auto [vector, handler] : c.inForce) {
-            bool hooked = false;
-            for (const Hook& h : c.hooks) hooked = hooked || (h.vector == vector && h.active);
-            EXPECT_EQ(vectors[vector], c.unloads && hooked ? Original(vector) : handler)
-                << c.what << ", vector " << int(vector);
-        }
-        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.unloads ? 0 : 1) << c.what;
-        EXPECT_EQ(freed.size(), c.unloads ? 1u : 0u) << c.what;
+        EXPECT_EQ(RemoveResidentCopy(Record()), c.removal) << c.what;
+        for (const Vector& v : c.vectors)
+            EXPECT_EQ(vectors[v.vector], c.removal ? v.afterRemoval : v.inForce) << c.what << ", vector " << int(v.vector);
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), c.removal ? 0 : 1) << c.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), c.removal ? 0 : 1) << c.what;
+        EXPECT_EQ(freed.size(), c.removal ? 1u : 0u) << c.what;
+        for (auto [header, next] : c.headersAfter)
+            EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(header, IspNextOffset)), next) << c.what;
+    }
+}
+
+// A neighbour whose header is damaged anywhere a chain walk looks counts as a hooker without
+// one: the removal is refused and no vector or header changes, not even the ones before it.
+TEST_F(UnloadTest, ADamagedHeaderInFrontBlocksTheRemovalAndChangesNothing) {
+    struct Damage { const char* what; size_t at; uint8_t value; } damages[] = {
+        {"no jump over the header", 0, 0x90}, {"a jump of another length", 1, 0x12},
+        {"no KB signature", 6, 0x00}, {"no reset jump", 9, 0xCB},
+    };
+    for (const Damage& d : damages) {
+        SetUp();
+        Hooks({0x08, 0x09});
+        FarPtr ahead08 = Neighbour(0x08, Installed(0x08));
+        FarPtr ahead09 = Neighbour(0x09, Installed(0x09));
+        FarWrite8(FarAdvance(ahead09, d.at), d.value);
+        InForce(0x08, ahead08);
+        InForce(0x09, ahead09);
+        EXPECT_FALSE(RemoveResidentCopy(Record())) << d.what;
+        EXPECT_EQ(vectors[0x08], ahead08) << d.what;
+        EXPECT_EQ(vectors[0x09], ahead09) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(ahead08, IspNextOffset)), Installed(0x08)) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(ahead09, IspNextOffset)), Installed(0x09)) << d.what;
+        EXPECT_EQ(ReadKernel<FarPtr>(FarAdvance(Installed(0x08), IspNextOffset)), Original(0x08)) << d.what;
+        EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1) << d.what;
+        EXPECT_TRUE(freed.empty()) << d.what;
     }
 }
 
@@ -341,8 +398,8 @@ TEST_F(UnloadTest, GoingResidentGivesTheEnvironmentBack) {
 }
 
 TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
     GoResident(uint16_t(MinKeepParas() - 1), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$");
     EXPECT_FALSE(CanUnload());
 }
@@ -350,9 +407,9 @@ TEST_F(UnloadTest, CanUnloadIsFalseBeforeGoingResident) {
 TEST_F(UnloadTest, RemovalFromOutsideGivesBackEverything) {
     for (bool ems : {true, false}) {
         SetUp();
-        Hooks({{3, 0x09, true}, {7, 0x16, true}});
-        InForce(0x09, Installed(3));
-        InForce(0x16, Installed(7));
+        Hooks({0x09, 0x16});
+        InForce(0x09, Installed(0x09));
+        InForce(0x16, Installed(0x16));
         // Two neighbours in the registry, before and after this copy.
         FarPtr earlier = MakeFar(0x6000, 0x10), later = MakeFar(0x6100, 0x10);
         ModuleRecord neighbour{};
@@ -404,11 +461,11 @@ TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
     };
     for (const Case& c : cases) {
         SetUp();
-        Hooks({{3, 0x09, true}});
-        InForce(0x09, Installed(3));
+        Hooks({0x09});
+        InForce(0x09, Installed(0x09));
         c.spoil();
         EXPECT_FALSE(RemoveResidentCopy(Record())) << c.what;
-        EXPECT_EQ(vectors[0x09], Installed(3)) << c.what;
+        EXPECT_EQ(vectors[0x09], Installed(0x09)) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1) << c.what;
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1) << c.what;
         EXPECT_TRUE(freed.empty()) << c.what;
@@ -418,21 +475,59 @@ TEST_F(UnloadTest, RemovalFromOutsideRefusesWhatIsNotSafe) {
 
 // On the host the remote call never runs the copy's command, as when its image is lost.
 TEST_F(UnloadTest, UFallsBackToRemovalWhenTheCopyCannotUnloadItself) {
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
     EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded);
     EXPECT_EQ(vectors[0x09], Original(0x09));
     EXPECT_EQ(freed, (std::vector<uint16_t>{ProgramSegmentPrefix()}));
 }
 
+// A copy that answers on its multiplex number is asked there first; what /U does next follows
+// its answer to the uninstall call.
+TEST_F(UnloadTest, UFollowsTheCopysAnswerToTheUninstallCall) {
+    struct Case { const char* what; uint8_t answer; UnloadOutcome outcome; bool removedFromOutside; } cases[] = {
+        {"it unloaded itself", MultiplexAnswer::Uninstalled, UnloadOutcome::Unloaded, false},
+        {"not safe now: popped up or DOS busy", MultiplexAnswer::NotSafeNow, UnloadOutcome::Busy, false},
+        {"it could not: removed from outside", MultiplexAnswer::UninstallFailed, UnloadOutcome::Unloaded, true},
+        {"an answer AMIS does not give for 02h", 0x42, UnloadOutcome::Unloaded, true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Hooks({0x09, 0x2D});
+        InForce(0x09, Installed(0x09));
+        InForce(0x2D, Installed(0x2D));
+        constexpr uint8_t Number = 0x37;
+        BlockWrite(offsetof(ManagerBlock, multiplexNumber), Number);
+        FarPtr signature = MakeFar(KernelSegment(), 0x1F00);
+        FarCopyOut(signature, MultiplexSignature, sizeof MultiplexSignature);
+        int uninstallCalls = 0;
+        HostSetInterruptHandler(0x2D, [&](Registers& r) {
+            if (r.ah() != Number) return;
+            if (r.al() == MultiplexCall::InstallCheck) {
+                r.eax = 0x37FF;
+                r.edx = signature.segment;
+                r.edi = signature.offset;
+            } else if (r.al() == MultiplexCall::Uninstall) {
+                ++uninstallCalls;
+                r.eax = uint32_t(Number << 8 | c.answer);
+            }
+        });
+        EXPECT_EQ(UnloadResidentCopy(Record()), c.outcome) << c.what;
+        EXPECT_EQ(uninstallCalls, 1) << c.what;
+        EXPECT_EQ(vectors[0x09], c.removedFromOutside ? Original(0x09) : Installed(0x09)) << c.what;
+        EXPECT_EQ(vectors[0x2D], c.removedFromOutside ? Original(0x2D) : Installed(0x2D)) << c.what;
+        EXPECT_EQ(freed.size(), c.removedFromOutside ? 1u : 0u) << c.what;
+    }
+}
+
 // While a pop-up of the copy runs its remote entry refuses (the host's remote call never runs
 // the command either): /U is told the copy is busy, and nothing of it is taken apart.
 TEST_F(UnloadTest, UIsToldTheCopyIsBusyWhileAPopupRuns) {
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
     BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
     EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Busy);
-    EXPECT_EQ(vectors[0x09], Installed(3));
+    EXPECT_EQ(vectors[0x09], Installed(0x09));
     EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, registered)), 1);
     EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, popupsEnabled)), 1);
     EXPECT_TRUE(freed.empty());
@@ -445,8 +540,8 @@ TEST_F(UnloadTest, UIsToldTheCopyIsBusyWhileAPopupRuns) {
 TEST_F(UnloadTest, RemovalFromOutsideEndsALapseToneItCutsShort) {
     for (uint8_t before : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
         SetUp();
-        Hooks({{3, 0x09, true}});
-        InForce(0x09, Installed(3));
+        Hooks({0x09});
+        InForce(0x09, Installed(0x09));
         PutSpeakerBits(3);   // the tone sounds
         BlockWrite(offsetof(ManagerBlock, toneTicks), uint8_t(1));
         BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), before);
@@ -455,8 +550,8 @@ TEST_F(UnloadTest, RemovalFromOutsideEndsALapseToneItCutsShort) {
         EXPECT_EQ(Field<uint8_t>(offsetof(ManagerBlock, toneTicks)), 0);
     }
     SetUp();   // no tone: the speaker is left alone
-    Hooks({{3, 0x09, true}});
-    InForce(0x09, Installed(3));
+    Hooks({0x09});
+    InForce(0x09, Installed(0x09));
     PutSpeakerBits(3);
     BlockWrite(offsetof(ManagerBlock, toneSpeakerBits), uint8_t(0));
     ASSERT_TRUE(RemoveResidentCopy(Record()));
@@ -465,12 +560,12 @@ TEST_F(UnloadTest, RemovalFromOutsideEndsALapseToneItCutsShort) {
 
 TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
     struct Case { const char* what; FarPtr inForce; bool unloads; } cases[] = {
-        {"nothing in front of the copy", Installed(3), true},
+        {"nothing in front of the copy", Installed(0x09), true},
         {"a later program hooked int 09h", Foreign(0x09), false},
     };
     for (const Case& c : cases) {
         SetUp();
-        Hooks({{3, 0x09, true}});
+        Hooks({0x09});
         InForce(0x09, c.inForce);
         BlockWrite(offsetof(ManagerBlock, inPopup), uint8_t(1));
         try {
@@ -493,7 +588,7 @@ TEST_F(UnloadTest, EndingInsideAPopupUnloadsOrSwitchesOff) {
         // /U still finds it: while the later hook stands in front it is refused, once that
         // program has gone it is removed.
         EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Refused) << c.what;
-        InForce(0x09, Installed(3));
+        InForce(0x09, Installed(0x09));
         EXPECT_EQ(UnloadResidentCopy(Record()), UnloadOutcome::Unloaded) << c.what;
         EXPECT_EQ(vectors[0x09], Original(0x09)) << c.what;
     }
@@ -556,5 +651,110 @@ TEST(PopupDosStateTest, ThePopupRunsInTheProgramsDosStateAndGivesTheInterruptedO
     for (uint8_t v : {0x34, 0x3E, 0x02, 0x75, 0x3F}) EXPECT_EQ(seenInPopup.vectors[v], MakeFar(0x3000, v)) << int(v);
     EXPECT_EQ(dos.dta, MakeFar(0x5000, 0x0080)) << "the interrupted program's DTA is back";
     EXPECT_EQ(dos.breakChecking, 1) << "and its Ctrl-Break checking";
+}
+}  // namespace
+
+namespace {
+// Going resident into an upper block, in a simulated DOS that hands out one at D001h: the
+// kernel moves there and everything that names its segment follows it; when going resident
+// fails afterwards, all of it comes back low and the block is given back.
+class UpperResidentTest : public ::testing::Test {
+protected:
+    static constexpr uint16_t Upper = 0xD001;
+    std::vector<uint16_t> freed, createdPsps;
+    uint16_t strategy = 0x0001, link = 0;
+    uint16_t endedWith = 0;
+
+    void SetUp() override {
+        HostReset();
+        Manager = ManagerState{};   // hooks, as a fresh run of the program takes them
+        HostSetEms(true);
+        HostSetInterruptHandler(0x21, [this](Registers& r) {
+            r.flags = 0;
+            switch (r.ah()) {
+            // The vector table in simulated memory, as DOS keeps it.
+            case 0x25: WriteKernel(Vector(r.al()), MakeFar(r.ds, r.dx())); break;
+            case 0x35: r.es = ReadKernel<FarPtr>(Vector(r.al())).segment; r.ebx = ReadKernel<FarPtr>(Vector(r.al())).offset; break;
+            case 0x31: case 0x4C: endedWith = r.ax(); throw HostProgramExit{r.al()};
+            case 0x48: r.eax = Upper; FarWrite8(MakeFar(Upper - 1, 0), 'M'); break;
+            case 0x49: freed.push_back(r.es); break;
+            case 0x55: createdPsps.push_back(r.dx()); FarWrite16(MakeFar(r.dx(), 0), 0x20CD); break;
+            case 0x58:
+                if (r.al() == 0) r.eax = strategy;
+                if (r.al() == 1) strategy = r.bx();
+                if (r.al() == 2) r.eax = link;
+                if (r.al() == 3) link = r.bx();
+                break;
+            }
+        });
+        StartManager();
+        uint16_t psp = ProgramSegmentPrefix();
+        FarWrite16(MakeFar(psp, 2), uint16_t(psp + 0x9000));
+        ASSERT_TRUE(DefinePopupOnStack(0x0A14, Procedure, Stack()));
+        EnablePopups();
+        ModuleName name;
+        name.Assign(ChronexModuleName);
+        RegisterModule(name);
+    }
+    bool GoResidentUp() {
+        try {
+            GoResident(MinKeepParas(), 0, "C:\\CHRONEX1.$$$", "C:\\CHRONEX2.$$$", ResidentHome::UpperIfOffered);
+        } catch (const HostProgramExit&) {
+            return true;
+        }
+        return false;
+    }
+    static FarPtr Record() { return BlockField(offsetof(ManagerBlock, moduleRecord)); }
+    static FarPtr Vector(uint8_t vector) { return MakeFar(0, uint16_t(vector * 4)); }
+    static FarPtr InForce(uint8_t vector) { return ReadKernel<FarPtr>(Vector(vector)); }
+};
+
+TEST_F(UpperResidentTest, EverythingThatNamesTheKernelFollowsItIntoTheUpperBlock) {
+    const uint16_t psp = ProgramSegmentPrefix(), kernel = Upper + KernelPspParas;
+    ASSERT_TRUE(GoResidentUp());
+    EXPECT_EQ(endedWith, 0x4C00) << "the program ends: nothing stays low";
+    EXPECT_EQ(KernelSegment(), kernel);
+    EXPECT_EQ(createdPsps, (std::vector<uint16_t>{Upper})) << "DOS makes the upper PSP";
+    EXPECT_EQ(FarRead16(MakeFar(Upper - 1, 1)), Upper) << "the block owns itself";
+    char name[9] = {};
+    FarCopyIn(name, MakeFar(Upper - 1, 8), 8);
+    EXPECT_STREQ(name, "CHRONEX");
+    EXPECT_EQ(strategy, 0x0001);
+    EXPECT_EQ(link, 0);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(kernel, hooks);
+    for (int i = 0; i < count - 1; ++i) EXPECT_EQ(InForce(hooks[i].vector), MakeFar(kernel, hooks[i].entry.offset));
+    ModuleRecord record = ReadKernel<ModuleRecord>(Record());
+    EXPECT_EQ(record.managerBlock.segment, kernel);
+    EXPECT_EQ(record.name.segment, kernel);
+    EXPECT_EQ(record.remoteEntry.segment, kernel);
+    EXPECT_EQ(ReadKernel<uint16_t>(KernelAddress(KernelSymbol::ProgramPsp)), Upper) << "the PSP the pop-ups make current";
+    FarPtr breakHandlers[3];
+    FarCopyIn(breakHandlers, KernelAddress(KernelSymbol::BreakVectors), sizeof breakHandlers);
+    for (FarPtr handler : breakHandlers) EXPECT_EQ(handler.segment, kernel);
+    // The region begins where the low memory left behind does, and a pop-up patches the
+    // header below it, as owned by the upper PSP.
+    EXPECT_LE(BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)), psp);
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionHeader)),
+              BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)) - 1);
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionOwnerWhileIn)), Upper);
+    ResidentCopyFacts facts = ReadResidentCopyFacts(Record());
+    EXPECT_EQ(facts.upperSegment, Upper);
+}
+
+TEST_F(UpperResidentTest, WhenGoingResidentFailsAfterTheMoveEverythingComesBackLow) {
+    const uint16_t psp = ProgramSegmentPrefix(), low = psp + KernelPspParas;
+    HostSetEms(false);
+    HostSetFreeBytes(1000);   // no room for the swap files either
+    EXPECT_FALSE(GoResidentUp());
+    EXPECT_EQ(KernelSegment(), low);
+    HookEntry hooks[MaxHooks];
+    int count = ReadHookList(low, hooks);
+    for (int i = 0; i < count - 1; ++i) EXPECT_EQ(InForce(hooks[i].vector), MakeFar(low, hooks[i].entry.offset));
+    EXPECT_EQ(ReadKernel<ModuleRecord>(Record()).managerBlock.segment, low);
+    EXPECT_EQ(ReadKernel<uint16_t>(KernelAddress(KernelSymbol::ProgramPsp)), psp);
+    EXPECT_EQ(freed, (std::vector<uint16_t>{Upper})) << "the upper block is given back";
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionSegment)), low + KernelParas());
+    EXPECT_EQ(BlockRead<uint16_t>(offsetof(ManagerBlock, regionHeader)), psp - 1);
 }
 }  // namespace

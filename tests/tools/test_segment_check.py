@@ -124,10 +124,13 @@ helper:
 {call}
     ret
 prev08: .long 0
-procedures: .long 0
+popupProcedureTable: .long 0, 0
 unknownPointer: .long 0
 """
 
+
+# An interrupt-sharing header at the start of a hooked entry, its next handler 0 until hooked.
+ISP_HEADER = "    .byte 0xEB, 0x10\n    .long 0\n    .word 0x424B\n    .byte 0, 0xEB, 0\n    .space 7\n"
 
 HANDLER_CASES = [
     # (what, section, handler, its instructions, the fault the check names or None)
@@ -141,10 +144,16 @@ HANDLER_CASES = [
      "    cmpb $0, %al\n    je 1f\n1:  nop", "MouseEventRecorder (the mouse driver's event handler) reaches MainWork"),
     ("the DOS filter calls second-segment code through its stub", ".text.filter", "PopupDosFilter",
      '    calll "ToSecond.SecondWork"\n    iret', "PopupDosFilter (int 21h while a pop-up runs) reaches ToSecond.SecondWork"),
-    ("the timer chains to the previous handler", ".kernel", "KernelInt08",
-     "    lcallw *%cs:prev08\n    ljmpw *%cs:prev08\n    iret", None),
+    ("the timer chains to the previous handler through its header", ".kernel", "KernelInt08",
+     ISP_HEADER + "    lcallw *%cs:KernelInt08 + 2\n    ljmpw *%cs:KernelInt08 + 2\n    iret", None),
+    ("the timer jumps through another field of its header", ".kernel", "KernelInt08",
+     ISP_HEADER + "    ljmpw *%cs:KernelInt08 + 6\n    iret", "a pointer the check does not know"),
+    ("the timer chains through a pointer with no header", ".kernel", "KernelInt08",
+     "    ljmpw *%cs:prev08\n    iret", "ljmps through prev08, a pointer the check does not know"),
     ("the timer makes the pop-up entry's call", ".kernel", "KernelInt08",
-     "    lcallw *%cs:procedures(%bx)\n    iret", None),
+     "    lcallw *%cs:popupProcedureTable(%bx)\n    iret", None),
+    ("the timer calls through an index into a table the check does not know", ".kernel", "KernelInt08",
+     "    lcallw *%cs:unknownPointer(%bx)\n    iret", "a table of pointers the check does not know"),
     ("the timer calls through a pointer the check does not know", ".kernel", "KernelInt08",
      "    lcallw *%cs:unknownPointer\n    iret", "lcalls through unknownPointer, a pointer the check does not know"),
     ("the timer calls through a register", ".kernel", "KernelInt08",
