@@ -28,10 +28,11 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
   -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments -Wl,--no-warn-execstack
 
 # The second code segment holds what draws nothing and takes no callbacks, so the main segment
-# keeps its room for what the user sees: start-up code (the entry, the command line and its /S,
-# /E and /I, installing, going resident, /U), the data layer (records/, all but the log
-# rewrite, which steps a progress hook) and the report's engine (collection, store, pairing,
-# printing). It is compiled to machine code on its own, and its calls into the main segment,
+# keeps its room for what the user sees: start-up code (the entry, the command line and its
+# /S, /E and /I, installing, going resident, /U), the data layer (records/, all but the log
+# rewrite, which steps a progress hook, and the periods' notes) and the report's engine
+# (collection, store, pairing, printing, the CSV lines; the calendar's lines are in the main
+# segment). The notes and the calendar moved for room: this segment is near its 64 KB. It is compiled to machine code on its own, and its calls into the main segment,
 # and the main segment's calls into it, go through stubs (segment_calls.py). Without jump
 # tables every address of its code in data would be a function pointer, which the segment check
 # refuses. Objects without state that never read CS are compiled into both segments, so each
@@ -42,10 +43,10 @@ SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shel
   shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
-  $(filter-out records/log_change.cpp records/log_import.cpp,$(wildcard records/*.cpp)) \
+  $(filter-out records/log_change.cpp records/period_notes.cpp records/log_import.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
-  reports/client_roster.cpp reports/calendar_text.cpp reports/calendar_export.cpp reports/export_line.cpp
+  reports/client_roster.cpp reports/export_line.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)

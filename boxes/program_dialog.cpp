@@ -27,6 +27,16 @@ int BuildProgramDialog(Dialog& dialog, StaticText& heading, const char* headingT
     return result;
 }
 
+Command RunProgramDialog(Dialog& dialog) {
+    ClearToBackdrop();
+    dialog.Draw();
+    Command command = dialog.Run();
+    dialog.Erase();
+    dialog.Dispose();
+    ClearToBackdrop();
+    return command;
+}
+
 void SetCentredText(StaticText& text, const char* characters, int length, int row) {
     text.Set(characters, length, (ProgramDialogInterior.Width() - length) / 2 + 1, row);
 }

@@ -14,6 +14,9 @@ void ClearToBackdrop();
 // on row 1, and the OK (default, command Ok) and Cancel (Quit) buttons; the caller adds the
 // buttons last, after its fields. Returns the KitStatus of building the box.
 int BuildProgramDialog(Dialog& dialog, StaticText& heading, const char* headingText, PushButton& ok, PushButton& cancel);
+// Shows the dialog on the backdrop, runs it until it gives a command, and takes it down again:
+// the backdrop is all that stays. Returns the command.
+Command RunProgramDialog(Dialog& dialog);
 // A text of the given length centred on an interior row.
 void SetCentredText(StaticText& text, const char* characters, int length, int row);
 // "Error initializing PickList: " or "Error initializing DialogBox: " with the kit's status;

@@ -4,6 +4,8 @@
 #include "platform/kit/pick_list_dialog.h"
 #include "commands/change_messages.h"
 #include "commands/names_left_out.h"
+#include "commands/note_command.h"
+#include "records/client_key.h"
 #include "records/client_names.h"
 #include "boxes/program_dialog.h"
 #include "boxes/dialog_colours.h"
@@ -19,6 +21,17 @@ const PickListDialogLayout DeleteLayout = {
 PickListDialog box;
 
 void ShowText(const char* text) { ShowMessage(text); }
+
+// The client's notes go with it, once it is deleted: notes left behind by a note file that
+// cannot be rewritten name no client and are passed over, and its Undo finds them there.
+void DeleteWithNotes(const ClientName& chosen) {
+    if (DeleteClientWithMessages(chosen) != ChangeResult::Made) return;
+    NotesEdit edit = {};
+    edit.kind = NotesEditKind::RemoveClient;
+    edit.period.client = ClientKey(chosen);
+    NotesPrepared notes;
+    if (PrepareNotesWithMessages(edit, notes)) FinishNotesWithMessages(true, notes);
+}
 }  // namespace
 
 void DeleteClient() {
@@ -39,6 +52,6 @@ void DeleteClient() {
     box.Close();
     ClearToBackdrop();
     // A name of nothing but blanks counts as Cancel inside the deletion itself.
-    if (command == Command::Ok && chosen > 0) DeleteClientWithMessages(ClientNameAt(names, chosen));
+    if (command == Command::Ok && chosen > 0) DeleteWithNotes(ClientNameAt(names, chosen));
     FreeClientNameList(names);
 }

@@ -7,6 +7,7 @@
 #include "boxes/program_dialog.h"
 #include "commands/change_messages.h"
 #include "commands/names_left_out.h"
+#include "commands/note_command.h"
 #include "commands/period_list.h"
 #include "commands/undo_command.h"
 #include "platform/kit/entry_field.h"
@@ -17,6 +18,7 @@
 #include "records/client_names.h"
 #include "records/date_time.h"
 #include "records/log_change.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_collect.h"
@@ -25,7 +27,8 @@
 #include "reports/report_print.h"
 
 namespace {
-constexpr int LineCapacity = 48;
+constexpr int LineCapacity = 53;
+constexpr int NoteMarkColumn = 49;   // "note" after the elapsed time: the period has a note
 // A line of the period list: the text the list shows, and the period's last store entry.
 struct PeriodLine {
     PString<LineCapacity> text;
@@ -44,7 +47,7 @@ struct ModifyBox {
     Label listLabel, startTimeLabel, startDateLabel, stopTimeLabel, stopDateLabel;
     PickList list;
     EntryField startTime, startDate, stopTime, stopDate;
-    PushButton ok, second, third, older, newer, cancel;
+    PushButton ok, second, third, older, newer, note, cancel;
 };
 ModifyBox box;
 
@@ -58,6 +61,7 @@ struct ClientPeriods {
     FarPtr lines;
     uint32_t lineBytes;
     int lineCount;
+    ClientNotes notes;
     uint16_t newest, oldest;   // the entries at the ends of the page: newest's last, oldest's first
 };
 
@@ -66,15 +70,7 @@ void AddViews(View* const* views, int count, int& result) {
         if (result == KitStatus::Ok) result = box.dialog.Add(*views[i]);
 }
 
-Command RunBox() {
-    ClearToBackdrop();
-    box.dialog.Draw();
-    Command command = box.dialog.Run();
-    box.dialog.Erase();
-    box.dialog.Dispose();
-    ClearToBackdrop();
-    return command;
-}
+Command RunBox() { return RunProgramDialog(box.dialog); }
 
 // "12/23/26 09:00:00"
 using MomentText = PString<17>;
@@ -89,6 +85,16 @@ MomentText MomentOf(const LogRecord& record) {
 template <int Capacity>
 void PadTo(PString<Capacity>& text, int length) {
     while (text.Length() < length) text.Append(' ');
+}
+
+// The period's note; where the period before it has the same key, that one has the note.
+bool NoteOf(ClientPeriods& periods, const PairedPeriod& period, NoteText& text) {
+    PeriodKey key = NoteKeyOf(periods.client, period);
+    if (!FindNote(periods.notes, key, text)) return false;
+    if (period.first <= 1) return true;
+    PairedPeriod before = PeriodEndingAt(periods.walk, periods.run.entries, uint16_t(period.first - 1));
+    NoteText other;
+    return !(SameKey(NoteKeyOf(periods.client, before), key) && FindNote(periods.notes, key, other));
 }
 
 PString<LineCapacity> LineFor(const PairedPeriod& period) {
@@ -117,6 +123,7 @@ PString<LineCapacity> LineFor(const PairedPeriod& period) {
 void FreeLines(ClientPeriods& periods) {
     if (!IsNil(periods.lines)) HeapFree(periods.lines, periods.lineBytes);
     periods.lines = NilFar();
+    FreeClientNotes(periods.notes);
 }
 
 void ClosePeriods(ClientPeriods& periods) {
@@ -150,6 +157,8 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
         return false;
     }
     periods.walk = BeginPeriods(periods.run.entries, selection, request, RunningPeriodOf(CurrentStatus));
+    // Notes that cannot be read leave the periods unmarked; the list still works.
+    LoadClientNotes(periods.client, periods.notes);
 
     uint32_t room = HeapLargestFree();
     room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
@@ -170,6 +179,11 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     while (last >= 1 && uint32_t(periods.lineCount) < capacity) {
         PairedPeriod period = PeriodEndingAt(periods.walk, periods.run.entries, last);
         PeriodLine line = {LineFor(period), last};
+        NoteText note;
+        if (NoteOf(periods, period, note)) {
+            PadTo(line.text, NoteMarkColumn - 1);
+            line.text.Append("note");
+        }
         FarCopyOut(FarAdvance(periods.lines, uint32_t(periods.lineCount) * sizeof line), &line, sizeof line);
         ++periods.lineCount;
         last = uint16_t(period.first - 1);
@@ -281,6 +295,16 @@ bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNum
     return RunBox() == Command::Ok;
 }
 
+// The log changed with the notes: these are written to their work file first, so that notes
+// that cannot be written leave the periods as they were.
+void ChangeWithNotes(const ClientName& client, const LogEdit& edit, bool moveStatus, const StatusRecord& after,
+                     const NotesEdit& notesEdit) {
+    NotesPrepared notes;
+    if (!PrepareNotesWithMessages(notesEdit, notes)) return;
+    ChangeResult result = ChangeLogWithMessages(client, edit, moveStatus, after);
+    FinishNotesWithMessages(result == ChangeResult::Made, notes);
+}
+
 // Where "Add a Period" begins: at the selected period's stop (at its start where it has no
 // stop), else at the present moment, with the stop an hour after that.
 void ProposeAddedPeriod(const PairedPeriod* selected, LogRecord& start, LogRecord& stop) {
@@ -335,7 +359,13 @@ bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const Paired
     StatusRecord after = CurrentStatus;
     after.eventTime = startTime;
     after.eventDate = startDate;
-    ChangeLogWithMessages(periods.client, edit, running, after);
+    // A changed period takes its note with it.
+    NotesEdit notesEdit = {};
+    notesEdit.kind = NotesEditKind::MovePeriod;
+    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : PeriodKey{};
+    notesEdit.moved = KeyOfPeriod(periods.client, &start, running ? nullptr : &stop);
+    notesEdit.hasMoved = true;
+    ChangeWithNotes(periods.client, edit, running, after, notesEdit);
     return true;
 }
 
@@ -363,8 +393,54 @@ bool DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     }
     question.Append('?');
     if (!AskQuestion(question)) return false;
-    ChangeLogWithMessages(periods.client, edit, false, CurrentStatus);
+    NotesEdit notesEdit = {};
+    notesEdit.kind = NotesEditKind::MovePeriod;
+    notesEdit.period = NoteKeyOf(periods.client, period);
+    notesEdit.hasMoved = false;
+    ChangeWithNotes(periods.client, edit, false, CurrentStatus, notesEdit);
     return true;
+}
+
+// "Note for the period 12/23/26 09:00:00 - 12:00:00": the stop's date only where it is
+// another day. The client's notes of periods that are gone leave with this change. False
+// when nothing was written.
+void NotePeriod(ClientPeriods& periods, const PairedPeriod& period) {
+    String255 heading;
+    heading.Assign("Note for the period ");
+    if (period.kind == PairedKind::StopWithoutStart) heading.Append("(no start)");
+    else heading.Append(MomentOf(period.start));
+    heading.Append(" - ");
+    if (period.kind == PairedKind::Running) {
+        heading.Append("running");
+    } else if (period.kind == PairedKind::StartWithoutStop) {
+        heading.Append("(no stop)");
+    } else if (period.kind == PairedKind::Interval && period.stop.eventDate == period.start.eventDate) {
+        heading.Append(TimeToText(TimePicture, period.stop.eventTime));
+    } else {
+        heading.Append(MomentOf(period.stop));
+    }
+    char text[256];
+    heading.CopyTo(text);
+    NoteText note = {};
+    NoteOf(periods, period, note);
+    PeriodKey stale[MaxStaleKeys];
+    int staleCount = 0;
+    // Each note is looked for among all the periods: over a long log that would keep the user
+    // waiting, and the stale notes are only passed over anyway.
+    constexpr uint16_t MostEntriesSearched = 2048;
+    uint16_t searched = periods.count <= MostEntriesSearched ? periods.notes.count : 0;
+    for (uint16_t i = 0; i < searched && staleCount < MaxStaleKeys; ++i) {
+        NoteRecord record;
+        FarCopyIn(&record, FarAdvance(periods.notes.notes, uint32_t(i) * sizeof record), sizeof record);
+        bool found = false;
+        for (uint16_t last = periods.count; last >= 1 && !found;) {
+            PairedPeriod other = PeriodEndingAt(periods.walk, periods.run.entries, last);
+            found = NoteFits(record.period, NoteKeyOf(periods.client, other));
+            last = uint16_t(other.first - 1);
+        }
+        if (!found) stale[staleCount++] = record.period;
+    }
+    EditNoteOfPeriod(periods.client, NoteKeyOf(periods.client, period), text, note, stale, staleCount);
 }
 
 // The list of the client's periods, a page at a time, again after every change, until Cancel.
@@ -382,16 +458,17 @@ void ModifyPeriods(const ClientName& client) {
         box.list.SetCurrent(selected);
         result = BuildProgramDialog(box.dialog, box.heading, "Modify a Client's Time", box.ok, box.cancel);
         box.listLabel.Set("&Periods, newest first", 6, 3, box.list);
-        box.columns.Set("From               To                 Elapsed", 46, 6, 4);
+        box.columns.Set("From               To                 Elapsed   Note", 55, 6, 4);
         box.ok.Set("&Change", 2, 16, 9, Command::Ok, true);
         box.second.Set("&Delete", 12, 16, 9, Command::Second, false);
         box.third.Set("&Add", 22, 16, 7, Command::Third, false);
         box.older.Set("&Older", 30, 16, 9, Command::Fourth, false);
         box.newer.Set("&Newer", 40, 16, 9, Command::Fifth, false);
         box.cancel.Set("Cancel", 51, 16, 9, Command::Quit, false);
-        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,
-                               &box.second,    &box.third,   &box.older, &box.newer, &box.cancel};
-        AddViews(views, 9, result);
+        box.note.Set("No&te", 2, 17, 9, Command::Sixth, false);
+        View* const views[] = {&box.listLabel, &box.columns, &box.list,  &box.ok,   &box.second,
+                               &box.third,     &box.older,   &box.newer, &box.note, &box.cancel};
+        AddViews(views, 10, result);
         if (result != KitStatus::Ok) EndForBuildFailure("Error initializing DialogBox: ", result);
         Command command = RunBox();
         int chosen = box.list.Current();
@@ -408,11 +485,14 @@ void ModifyPeriods(const ClientName& client) {
                 newest = older ? uint16_t(periods.oldest - 1) : NewerPage(periods);
                 selected = 1;
             }
+        } else if (command == Command::Sixth && chosen > 0) {
+            // A note keeps the page and the selected period.
+            NotePeriod(periods, PeriodOfLine(periods, chosen));
         } else if ((command == Command::Ok || command == Command::Second) && chosen > 0) {
             PairedPeriod period = PeriodOfLine(periods, chosen);
             changed = command == Command::Ok ? EditPeriod(periods, &period, nullptr) : DeletePeriod(periods, period);
         } else {
-            acted = command == Command::Ok || command == Command::Second;
+            acted = command == Command::Ok || command == Command::Second || command == Command::Sixth;
         }
         if (changed) {
             newest = 0;

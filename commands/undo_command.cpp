@@ -17,8 +17,9 @@ void UndoWithMessages() {
         return;
     }
     String255 question;
-    const ChangeKind kind = ChangeKind(change.kind);
+    ChangeKind kind = ChangeKind(change.kind);
     question.Assign(kind == ChangeKind::Deletion ? "Undo the deletion of "
+                    : kind == ChangeKind::Note   ? "Undo the note of "
                     : kind == ChangeKind::Import ? "Undo the import of "
                                                  : "Undo the change of ");
     question.Append(Trimmed(change.clientName));

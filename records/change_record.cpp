@@ -68,16 +68,36 @@ uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint&
 }
 
 // The check of a record: the sum of its bytes up to the check itself.
-uint32_t CheckOf(const ChangeRecord& record) {
+uint32_t CheckOfBytes(const void* bytes, uint16_t count) {
     FileFingerprint sum = EmptyFingerprint;
-    AddToFingerprint(sum, &record, uint16_t(offsetof(ChangeRecord, check)));
+    AddToFingerprint(sum, bytes, count);
     return sum.sum;
 }
+uint32_t CheckOf(const ChangeRecord& record) { return CheckOfBytes(&record, uint16_t(offsetof(ChangeRecord, check))); }
 
 bool Signed(const ChangeRecord& record) {
     for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
         if (record.signature[i] != ChangeSignature[i]) return false;
     return record.layout == ChangeLayout && record.check == CheckOf(record);
+}
+
+bool KnownKind(uint8_t kind) { return kind >= uint8_t(ChangeKind::Deletion) && kind <= uint8_t(LastChangeKind); }
+
+// A record of layout 2: this layout's fields up to the notes, its check right after them.
+bool ReadNotesUnknown(const uint8_t* bytes, ChangeRecord& record) {
+    constexpr uint16_t checkAt = NotesUnknownRecordSize - 4;
+    uint32_t check = 0;
+    for (int i = 3; i >= 0; --i) check = (check << 8) | bytes[checkAt + i];
+    ChangeRecord read = {};
+    for (unsigned i = 0; i < checkAt; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+    for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
+        if (read.signature[i] != ChangeSignature[i]) return false;
+    if (read.layout != NotesUnknownLayout || check != CheckOfBytes(bytes, checkAt) || !KnownKind(read.kind))
+        return false;
+    read.notesCovered = 0;
+    read.notes = EmptyFingerprint;
+    record = read;
+    return true;
 }
 
 ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
@@ -157,11 +177,11 @@ RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, 
         earlier = true;
         return RecordRead::Whole;
     }
+    if (total == NotesUnknownRecordSize) return ReadNotesUnknown(bytes, record) ? RecordRead::Whole : RecordRead::Damaged;
     if (total != sizeof(ChangeRecord)) return RecordRead::Damaged;
     ChangeRecord read;
     for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
-    if (!Signed(read) || read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(LastChangeKind))
-        return RecordRead::Damaged;
+    if (!Signed(read) || !KnownKind(read.kind)) return RecordRead::Damaged;
     record = read;
     return RecordRead::Whole;
 }

@@ -13,6 +13,7 @@ enum class ChangeKind : uint8_t {
     Deletion,       // a client's records left both data files
     Modification,   // a client's periods in the log were changed
     Undo,           // the backups are going back
+    Note,           // a period's note was written: "Oldclnt.tbn" alone is its backup
     Import,         // periods from another PC's export joined the log, and their new clients the names
 };
 // The last kind there is: a record of a larger number is no record of this program's.
@@ -45,7 +46,10 @@ uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint);
 
 // The record opens with these bytes; an earlier version's record (EarlierChangeRecord) has none.
 constexpr uint8_t ChangeSignature[8] = {'C', 'H', 'R', 'O', 'N', 'E', 'X', 0x1A};
-constexpr uint8_t ChangeLayout = 2;
+constexpr uint8_t ChangeLayout = 3;
+// Layout 2 ends after the status records with its check: it has no notes.
+constexpr uint8_t NotesUnknownLayout = 2;
+constexpr uint16_t NotesUnknownRecordSize = 160;
 
 #pragma pack(push, 1)
 struct ChangeRecord {
@@ -63,6 +67,8 @@ struct ChangeRecord {
     FileFingerprint logBefore;
     StatusRecord statusBefore;
     StatusRecord statusAfter;
+    uint8_t notesCovered;            // "Oldclnt.tbn" holds "Client.tbn" as the change found it
+    FileFingerprint notes;           // "Client.tbn" as the change leaves it
     uint32_t check;                  // FNV-1a of every byte before it: a record cut short fails it
 };
 // "Oldclnt.tbc" as earlier versions wrote it: no signature, no fingerprints of the backups.
@@ -78,7 +84,8 @@ struct EarlierChangeRecord {
     StatusRecord statusAfter;
 };
 #pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 160, "change record size");
+static_assert(sizeof(ChangeRecord) == 169, "change record size");
+static_assert(offsetof(ChangeRecord, notesCovered) == NotesUnknownRecordSize - 4, "change record notes offset");
 static_assert(offsetof(ChangeRecord, clientName) == 12, "change record name offset");
 static_assert(offsetof(ChangeRecord, statusBefore) == 78, "change record status offset");
 static_assert(sizeof(EarlierChangeRecord) == 130, "earlier change record size");
@@ -106,7 +113,8 @@ enum class RecordRead : uint8_t {
     Damaged,   // too short, too long, or not a record: a write cut short, or no record at all
     Failed,    // the file cannot be opened or read: error says why
 };
-// Reads a change record, an earlier version's too; earlier tells which it was.
+// Reads a change record, an earlier version's too (130 bytes, or layout 2 of 160 bytes: the
+// notes not covered); earlier tells which it was.
 RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, uint16_t& error);
 // True when "Oldclnt.tbc" holds a whole record: a change is on record.
 bool ReadChangeRecord(ChangeRecord& record);

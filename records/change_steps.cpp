@@ -14,6 +14,7 @@
 #include "platform/dos_file.h"
 #include "records/status_change.h"
 #include "records/status_file.h"
+#include "records/period_notes.h"
 
 namespace {
 // What the file of a rename holds, from the journal: the data files as the change found them
@@ -126,6 +127,9 @@ void Finish(const ChangeRecord& journal, DataFile journalFile, StrayFile& stray)
         RemoveWorkFiles(stray);
         return;
     }
+    // The notes come back while the journal is there, so that a cut before they do is carried
+    // forward again; a backup that cannot come back leaves the notes as the change left them.
+    RestoreNotesBackup(journal);
     if (journalFile != DataFile::LastChange) RemoveWorkFile(DataFile::LastChange, stray);
     StrayFile journalLeft = NoStrayFile;
     RemoveWorkFile(journalFile, journalLeft);

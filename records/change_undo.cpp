@@ -3,11 +3,20 @@
 #include "platform/dos_file.h"
 #include "records/change_steps.h"
 #include "records/client_names.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 
 ChangeFault UndoableChange(ChangeRecord& change) {
     if (!ReadChangeRecord(change)) return ChangeFault::NothingToUndo;
     ChangeKind kind = ChangeKind(change.kind);
+    // Notes written since the change would be lost under the backup.
+    if (change.notesCovered) {
+        if (!IsOrdinaryFile(DataFileName(DataFile::OldNotes))) return ChangeFault::NothingToUndo;
+        FileFingerprint notes;
+        if (FingerprintOf(DataFile::Notes, notes) != DosError::None || !(notes == change.notes))
+            return ChangeFault::FilesChanged;
+        if (kind == ChangeKind::Note) return ChangeFault::None;
+    }
     if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification && kind != ChangeKind::Import)
         return ChangeFault::NothingToUndo;
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
@@ -32,6 +41,19 @@ ChangeOutcome UndoLastChange() {
     ChangeRecord change;
     outcome.fault = UndoableChange(change);
     if (outcome.fault != ChangeFault::None) return outcome;
+    if (ChangeKind(change.kind) == ChangeKind::Note) {
+        // Only the notes go back; a cut part way leaves whole notes under one of their names.
+        uint16_t error = RestoreNotesBackup(change);
+        if (error != DosError::None) {
+            outcome.fault = ChangeFault::Rename;
+            outcome.file = DataFile::Notes;
+            outcome.error = error;
+            return outcome;
+        }
+        FileDelete(DataFileName(DataFile::LastChange));
+        outcome.result = ChangeResult::Made;
+        return outcome;
+    }
     ChangeRecord journal = change;
     journal.kind = uint8_t(ChangeKind::Undo);
     outcome = CommitChange(journal, true);

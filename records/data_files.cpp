@@ -5,7 +5,7 @@
 namespace {
 constexpr const char* BaseNames[DataFileCount] = {
     "Client.tbp", "Client.tbr", "Client.tbd", "Clientd.del", "Clientc.del", "Oldclnt.tbp", "Oldclnt.tbd",
-    "Oldclnt.tbc", "Newclnt.tbc",
+    "Oldclnt.tbc", "Newclnt.tbc", "Client.tbn", "Clientn.del", "Oldclnt.tbn",
 };
 }  // namespace
 

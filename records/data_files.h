@@ -21,8 +21,11 @@ enum class DataFile : uint8_t {
     OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion, modification or import
     LastChange,      // "Oldclnt.tbc": which change the backups are from (change_record.h)
     NewChange,       // "Newclnt.tbc": the record of the change under way, its journal
+    Notes,           // "Client.tbn": the periods' notes (period_notes.h)
+    NewNotes,        // "Clientn.del", while the notes are rewritten
+    OldNotes,        // "Oldclnt.tbn", as they were before the last change
 };
-constexpr int DataFileCount = 9;
+constexpr int DataFileCount = 12;
 
 // The directory of the program file, ending in "\": the path up to its last "\" or ":", the
 // root "\" of the current drive when there is none. A directory too long for a DOS path is

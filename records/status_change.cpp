@@ -2,6 +2,7 @@
 #include "records/status_change.h"
 #include "platform/dos_file.h"
 #include "records/data_files.h"
+#include "records/period_notes.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
 
@@ -32,6 +33,13 @@ StatusChange ChangeStatus(const StatusRecord& before, const StatusRecord& after,
         PutBackStatus(before);
         return StatusChange::StatusNotWritten;
     }
-    if (AppendLogRecord(LogRecordFor(after, label)).recorded) return StatusChange::Done;
+    if (AppendLogRecord(LogRecordFor(after, label)).recorded) {
+        if (before.running != 0 && after.running == 0) {
+            NotesPrepared notes = PrepareNotes(StopRunningEdit(before, after));
+            DataFile failed;
+            if (notes.changed) CommitNotes(false, failed);
+        }
+        return StatusChange::Done;
+    }
     return PutBackStatus(before) ? StatusChange::LogNotWritten : StatusChange::StatusNotPutBack;
 }

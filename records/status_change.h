@@ -15,6 +15,9 @@ enum class StatusChange : uint8_t {
 // capitals, the label, after's moment). The status file comes first because its old record
 // can be put back whole, where a log record once written would stay. Nothing is shown and
 // CurrentStatus is not touched: the command reports and keeps the record that the file holds.
+// A stop of a running period with a note then gives the note its stop. Until it has it, the
+// note of the start alone still finds the period (NoteFits), so a note file that cannot be
+// rewritten stops nothing.
 StatusChange ChangeStatus(const StatusRecord& before, const StatusRecord& after, const char* label);
 
 // Writes record to the status file again unless the file still holds it, as after a write

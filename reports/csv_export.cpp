@@ -75,7 +75,7 @@ const char* NoteOf(PairedKind kind) {
 }
 }  // namespace
 
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
     CsvLine line;
     line.Clear();
     AppendQuoted(line, client);
@@ -94,6 +94,8 @@ CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period) {
     }
     line.Append(',');
     line.Append(NoteOf(period.kind));
+    line.Append(',');
+    if (description != nullptr) AppendQuoted(line, *description);
     line.Append("\r\n");
     return line;
 }
@@ -126,22 +128,28 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     BeginPhase(WritingWork, uint32_t(client.last + 1u - client.first));
     PairedPeriod period;
     ClientName name = Trimmed(client.name);
+    // Notes that cannot be read leave the Description fields empty.
+    ClientNotes notes;
+    LoadClientNotes(name, notes);
+    uint64_t notesUsed = 0;
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
+        NoteText note = {};
+        bool noted = FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
         if (run.calendar) {
             // A calendar holds what was worked: the periods that bill nothing stay out.
-            PeriodNote none{};
-            WriteCalendarEvent(run.output, name, period, none, run.stamp);
+            WriteCalendarEvent(run.output, name, period, note, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            CsvLine line = CsvPeriodLine(name, period);
+            CsvLine line = CsvPeriodLine(name, period, noted ? &note : nullptr);
             WriteText(run.output, line.text, uint16_t(line.Length()));
             ++run.outcome.periods;
         }
         StepWork(uint16_t(walk.next - 1 - entriesRead));
         entriesRead = walk.next - 1;
     }
+    FreeClientNotes(notes);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "records/period_notes.h"
 #include "reports/period_pairing.h"
 #include "reports/report_output.h"
 
@@ -10,14 +11,38 @@ constexpr char WritingWork[] = "Writing the export";
 
 // The first line of the file.
 constexpr const char* CsvHeader =
-    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\",\"Description\"\r\n";
 
 // One line of a period, CR LF at its end: the client in quotes (a quote inside doubled), dates
 // as YYYY-MM-DD, times as hh:mm:ss; an interval's length in hours with two decimals and as
 // h:mm:ss; a period that bills nothing leaves the side it lacks and both lengths empty and
-// says in its note what it is.
-using CsvLine = PString<128>;
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period);
+// says in its note what it is; the last field is the period's note from "Client.tbn", quoted
+// as the name is, empty where it has none.
+//
+// A name and a note of nothing but quotes, with the longest lengths, take 268 characters.
+struct CsvLine {
+    char text[272];
+    int length;
+    int Length() const { return length; }
+    void Clear() { length = 0; }
+    void Append(char c) {
+        if (length < int(sizeof text)) text[length++] = c;
+    }
+    void Append(const char* zeroTerminated) {
+        while (*zeroTerminated) Append(*zeroTerminated++);
+    }
+    template <int Capacity>
+    void Append(const PString<Capacity>& other) {
+        for (int i = 0; i < other.Length(); ++i) Append(other.text[i]);
+    }
+    void AppendDecimal(int32_t value) {
+        PString<11> digits;
+        digits.Clear();
+        digits.AppendDecimal(value);
+        Append(digits);
+    }
+};
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description = nullptr);
 
 enum class ExportFailure : uint8_t {
     None,

@@ -2,12 +2,13 @@
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "records/period_notes.h"
 
 // The longest line the import reads: a full name and note with every character a doubled quote.
 constexpr int ExportLineCapacity = 320;
 
-constexpr int NoteCapacity = 60;
-using PeriodNote = PString<NoteCapacity>;
+// A period's note, as "Client.tbn" holds it.
+using PeriodNote = NoteText;
 
 enum class ExportLineKind : uint8_t {
     Header,     // the export's first line

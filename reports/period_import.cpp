@@ -325,7 +325,7 @@ bool ReadCandidates(PeriodImport& run) {
         if (line.fault != ExportLineFault::None) continue;
         if (line.kind == ExportLineKind::Unpaired) ++run.counts.unpaired;
         if (line.kind != ExportLineKind::Period) continue;
-        // A period's Description (line.note) stays behind: the data files have no place for it.
+        // A period's Description (line.note) is left out: the import writes no note to Client.tbn.
         Candidate candidate = {};
         if (run.candidateCount >= run.capacity || !ClientIndex(run, line.client, candidate.period.client))
             return Fail(run, ImportFailure::TooBig, 0);   // too many clients, or a file grown since

@@ -110,3 +110,9 @@ uint32_t IntervalSeconds(const PairedPeriod& period) {
                                                period.stop.eventDate, period.stop.eventTime);
     return distance.days * 86400u + uint32_t(distance.seconds);
 }
+
+PeriodKey NoteKeyOf(const ClientName& client, const PairedPeriod& period) {
+    bool hasStart = period.kind != PairedKind::StopWithoutStart;
+    bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
+    return KeyOfPeriod(client, hasStart ? &period.start : nullptr, hasStop ? &period.stop : nullptr);
+}

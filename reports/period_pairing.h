@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "records/data_records.h"
+#include "records/period_notes.h"
 #include "reports/report_collect.h"
 #include "reports/report_request.h"
 #include "reports/report_store.h"
@@ -61,6 +62,10 @@ PairedPeriod PeriodEndingAt(const PeriodWalk& walk, ReportEntries& entries, uint
 
 // The next period in time order, false after the last.
 bool NextPeriod(PeriodWalk& walk, ReportEntries& entries, PairedPeriod& period);
+
+// The period's key in "Client.tbn": a period with no start is known by its stop, one with no
+// stop (running, or a start alone) by its start.
+PeriodKey NoteKeyOf(const ClientName& client, const PairedPeriod& period);
 
 // The length of an interval in seconds, as the report adds it to its total.
 uint32_t IntervalSeconds(const PairedPeriod& period);

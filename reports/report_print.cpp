@@ -275,6 +275,15 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
     Add(line, lacks, length);
     EndLine(report, line);
 }
+
+// A period's note stands on the line under it, from the From Date column; nothing is printed
+// for a period without one, so that a report of a client without notes keeps its bytes.
+void PrintNote(ReportPage& report, const ClientNotes& notes, const PairedPeriod& period, uint64_t& used) {
+    NoteText note;
+    if (!FindNote(notes, NoteKeyOf(report.clientName, period), note, &used)) return;
+    WriteAt(report.output, report.line, Columns[0], note);
+    NextLine(report);
+}
 }  // namespace
 
 void PrintReport(ReportOutput& output, ReportEntries& entries, PeriodWalk walk, uint32_t damagedRecords,
@@ -285,17 +294,26 @@ void PrintReport(ReportOutput& output, ReportEntries& entries, PeriodWalk walk, 
     // Starts and stops are paired as everywhere else (NextPeriod); the running period bills
     // nothing yet and is left out.
     PairedPeriod period;
+    // Notes that cannot be read are left out; the report stands without them.
+    ClientNotes notes;
+    LoadClientNotes(clientName, notes);
+    uint64_t notesUsed = 0;
     uint32_t stepped = walk.next;
     while (NextPeriod(walk, entries, period)) {
-        if (!StepWork(walk.next - stepped)) return;
+        if (!StepWork(walk.next - stepped)) {
+            FreeClientNotes(notes);
+            return;
+        }
         stepped = walk.next;
         switch (period.kind) {
         case PairedKind::Interval: PrintInterval(report, period.start, period.stop); break;
         case PairedKind::StartWithoutStop: PrintUnpaired(report, period.start); break;
         case PairedKind::StopWithoutStart: PrintUnpaired(report, period.stop); break;
-        case PairedKind::Running: break;
+        case PairedKind::Running: continue;
         }
+        PrintNote(report, notes, period, notesUsed);
     }
+    FreeClientNotes(notes);
     MoveTo(output, uint16_t(report.line), TotalColumn);
     WriteText(output, TotalLabel);
     uint32_t totalHours = report.totalHours, totalMinutes = report.totalMinutes, totalSeconds = report.totalSeconds;

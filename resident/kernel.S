@@ -107,6 +107,7 @@ privateStackTop:
     .equ countdown,         KernelManagerBlock + MB_requestCountdown
     .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
     .equ pendingFlags,      KernelManagerBlock + MB_pending
+    .equ lastKeyTicks,      KernelManagerBlock + MB_lastKeyTicks
     .equ hotKeyScan,        KernelManagerBlock + MB_hotKeyScan
     .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
     .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
@@ -371,7 +372,7 @@ timerGoesOn:
 # ------------------------------------------------- keyboard hardware 09h ----
 keyboardHandler:
     sti
-    pushw %ax
+    pushl %eax
     pushw %bx
     pushw %ds
     inb $0x60, %al
@@ -401,12 +402,23 @@ keyboardHandler:
     outb %al, $0x20
     popw %ds
     popw %bx
-    popw %ax
+    popl %eax
     iret
+# The moment of a key released while no Shift, Ctrl or Alt is held is kept as the last key:
+# a hot key's own keys are all held until it is pressed, so they never count, and no key of
+# it released after the request moves the moment either.
 notHotKey:
+    testb %al, %al
+    jns 4f
+    pushw $0x40
     popw %ds
+    testb $0x0F, 0x17
+    jnz 4f
+    movl 0x6C, %eax
+    movl %eax, %cs:lastKeyTicks
+4:  popw %ds
     popw %bx
-    popw %ax
+    popl %eax
     jmp keyboardGuard
 
 # bx = a pop-up number: its request is filed, as its hot key does, unless pop-ups are off,

@@ -238,4 +238,12 @@ void SwitchOff() {
     PublishHotKeys();
 }
 
+uint32_t LastKeyTicks() { return BlockRead<uint32_t>(BLOCK(lastKeyTicks)); }
+
+void KeepKeyMomentNow() { BlockWrite(BLOCK(lastKeyTicks), FarRead32(MakeFar(0x40, 0x6C))); }
+
+uint8_t IdleMinutes() { return BlockRead<uint8_t>(BLOCK(idleMinutes)); }
+
+void SetIdleMinutes(uint8_t minutes) { BlockWrite(BLOCK(idleMinutes), minutes); }
+
 #undef BLOCK

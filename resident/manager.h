@@ -23,6 +23,13 @@ uint16_t PopupHotKey(PopupProcedure procedure);
 void EnablePopups();
 void DisablePopups();
 
+// Idle time, in this copy's manager block: the BIOS tick count of the last key the keyboard
+// handler counted, and the minutes without a key after which a pop-up asks (0: never).
+uint32_t LastKeyTicks();
+void KeepKeyMomentNow();   // the BIOS tick count now becomes the last key's
+uint8_t IdleMinutes();
+void SetIdleMinutes(uint8_t minutes);
+
 // Registers the copy under its name; its remote entry runs UnloadCommand.
 void RegisterModule(const ModuleName& name);
 // Hooks int 2Dh on the first free multiplex number, after a scan of all 256 finds no copy of

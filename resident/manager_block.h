@@ -64,6 +64,11 @@ struct ManagerBlock {
     uint16_t regionSegment;
     uint16_t regionHeader;
     uint16_t regionOwnerWhileIn;
+    // Idle time: the BIOS tick count at the last key released with no Shift, Ctrl or Alt held
+    // (the keyboard handler writes it), and the minutes without a key after which a pop-up
+    // asks about the running time, 0 for never (the C++ side sets it, a second copy too).
+    uint32_t lastKeyTicks;
+    uint8_t idleMinutes;
 };
 #pragma pack(pop)
 
@@ -88,7 +93,8 @@ static_assert(offsetof(ManagerBlock, toneTicks) == 339, "lapse tone");
 static_assert(offsetof(ManagerBlock, multiplexNumber) == 341, "multiplex number");
 static_assert(offsetof(ManagerBlock, hotKeyList) == 342, "hot key list");
 static_assert(offsetof(ManagerBlock, regionSegment) == 350, "swap region");
-static_assert(sizeof(ManagerBlock) == 356, "manager block size");
+static_assert(offsetof(ManagerBlock, lastKeyTicks) == 356, "last key");
+static_assert(sizeof(ManagerBlock) == 361, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the
 // swap medium, not in the block: in EMS at the start of the work page after the image's pages,

@@ -47,10 +47,17 @@ FarPtr FindModule(const ModuleName& name) {
     return NilFar();
 }
 
+void SetResidentIdleMinutes(FarPtr record, uint8_t minutes) {
+    ModuleRecord r;
+    FarCopyIn(&r, record, sizeof r);
+    FarWrite8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, idleMinutes)), minutes);
+}
+
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     ModuleRecord r;
     FarCopyIn(&r, record, sizeof r);
     ResidentCopyFacts facts{0, 0, 0};
+    facts.idleMinutes = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, idleMinutes)));
     // The first pop-up slot with a key: the remote unload's slot has none.
     for (int slot = 0; slot < PopupSlotCount && facts.hotKey == 0; ++slot) {
         uint8_t scan = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, hotKeyScan) + slot));

@@ -17,5 +17,8 @@ struct ResidentCopyFacts {
     uint16_t hotKey;
     uint16_t residentParas;
     uint16_t upperSegment;
+    uint8_t idleMinutes;   // after how many minutes without a key it asks; 0: never
 };
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record);
+// Changes the minutes without a key after which the copy behind the record asks.
+void SetResidentIdleMinutes(FarPtr record, uint8_t minutes);

@@ -77,8 +77,25 @@ constexpr int NoMultiplexNumberExit = 4;
 constexpr const char* SwapFile1 = "C:\\CHRONEX1.$$$";
 constexpr const char* SwapFile2 = "C:\\CHRONEX2.$$$";
 
-int Install(const Teller& teller, ResidentHome home) {
-    MultiplexResult multiplex = ResidentCopyInstalled(ChronexName()) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
+// "Chronex asks after 15 minutes without a key"
+String255 IdleLine(uint8_t minutes) {
+    String255 line;
+    line.Assign("Chronex asks after ");
+    line.AppendDecimal(minutes);
+    line.Append(minutes == 1 ? " minute" : " minutes");
+    line.Append(" without a key");
+    return line;
+}
+
+int Install(const Teller& teller, ResidentHome home, uint8_t idleMinutes) {
+    // /IDLE:n with a copy resident changes its setting.
+    FarPtr resident = FindResidentCopy(ChronexName());
+    if (!IsNil(resident) && idleMinutes != 0) {
+        SetResidentIdleMinutes(resident, idleMinutes);
+        teller.Tell(IdleLine(idleMinutes));
+        return QuietExit::Done;
+    }
+    MultiplexResult multiplex = !IsNil(resident) ? MultiplexResult::AlreadyInstalled : HookMultiplex();
     if (multiplex == MultiplexResult::AlreadyInstalled) {
         teller.Tell("Chronex already installed");
         return QuietExit::AlreadySo;
@@ -106,6 +123,8 @@ int Install(const Teller& teller, ResidentHome home) {
     }
     EnablePopups();
     RegisterModule(ChronexName());
+    SetIdleMinutes(idleMinutes);
+    KeepKeyMomentNow();
     if (!ReserveMouseState()) teller.Tell("This mouse driver does not support TSR functions");
     if (home == ResidentHome::UpperIfOffered && UpperMemoryFor(ResidentParas()) == UpperMemory::TooSmall) {
         teller.Tell("No upper memory block large enough: Chronex stays in low memory");
@@ -154,7 +173,8 @@ int RunCommandLine() {
         WriteOutputLine(RefusalLine(choice));
         return RefusedExit;
     case OptionTask::Install:
-        return Install(teller, (choice.flags & OptionFlag::Low) != 0 ? ResidentHome::Low : ResidentHome::UpperIfOffered);
+        return Install(teller, (choice.flags & OptionFlag::Low) != 0 ? ResidentHome::Low : ResidentHome::UpperIfOffered,
+                       choice.idleMinutes);
     case OptionTask::Unload: return Unload(teller);
     case OptionTask::Status:
         BuildFileNames();

@@ -19,6 +19,7 @@ struct OptionRow {
     uint8_t arguments;      // the plain arguments that may follow a task option
     const char* syntax;     // how the usage screen writes it
     const char* help;       // what the usage screen says it does
+    bool takesMinutes = false;   // written with its value, as "/IDLE:15"
 };
 
 constexpr OptionRow Options[] = {
@@ -27,6 +28,8 @@ constexpr OptionRow Options[] = {
      "/Q", "quiet: no boxes, each message a line (exit codes below)"},
     {"/LOW", OptionTask::None, OptionFlag::Low, TaskBit(OptionTask::Install), 0, "/LOW",
      "stay in conventional memory, even with upper memory free"},
+    {"/IDLE:", OptionTask::None, OptionFlag::Idle, TaskBit(OptionTask::Install), 0, "/IDLE:n",
+     "ask about running time with no key for n minutes (1-240)", true},
     {"/U", OptionTask::Unload, 0, 0, 0, "/U", "unload the resident copy and give back its memory"},
     {"/S", OptionTask::Status, 0, 0, 0, "/S", "say what is running, as lines a batch file can redirect"},
     {"/E", OptionTask::Export, 0, 0, AnyArguments, "/E file [from [to]]",
@@ -51,10 +54,35 @@ bool SameText(const char* a, const char* b) {
     return *a == *b;
 }
 
+// The text after a row's name when the argument starts with it, null when it does not.
+const char* AfterName(const char* argument, const char* name) {
+    while (*name && *argument == *name) ++argument, ++name;
+    return *name == 0 ? argument : nullptr;
+}
+
 int FindOption(const char* argument) {
-    for (int i = 0; i < OptionCount; ++i)
-        if (SameText(argument, Options[i].name)) return i;
+    for (int i = 0; i < OptionCount; ++i) {
+        const char* rest = AfterName(argument, Options[i].name);
+        if (rest != nullptr && (*rest == 0 || Options[i].takesMinutes)) return i;
+    }
+    // "/IDLE" without its colon is the same option, with no number.
+    for (int i = 0; i < OptionCount; ++i) {
+        const char* rest = Options[i].takesMinutes ? AfterName(Options[i].name, argument) : nullptr;
+        if (rest != nullptr && SameText(rest, ":")) return i;
+    }
     return -1;
+}
+
+// The minutes of "/IDLE:n": 1 to 240, digits only; 0 for anything else.
+uint8_t MinutesOf(const char* text) {
+    if (*text == 0) return 0;
+    uint16_t minutes = 0;
+    for (; *text; ++text) {
+        if (*text < '0' || *text > '9') return 0;
+        minutes = uint16_t(minutes * 10 + (*text - '0'));
+        if (minutes > 240) return 0;
+    }
+    return uint8_t(minutes);
 }
 
 CommandLineChoice Refuse(OptionRefusal refusal, const char* offending, const char* other = "") {
@@ -77,6 +105,7 @@ CommandLineChoice ReadCommandLine() {
     uint16_t given = 0;
     int taskRow = -1;
     int plainArguments = 0;
+    uint8_t idleMinutes = 0;
     const int count = ArgumentCount();
     for (int n = 1; n <= count; ++n) {
         char argument[128];
@@ -100,6 +129,11 @@ CommandLineChoice ReadCommandLine() {
             if (row < 0) return Refuse(OptionRefusal::Unknown, option);
             if (given & (1u << row)) return Refuse(OptionRefusal::Repeated, option);
             given = uint16_t(given | (1u << row));
+            if (Options[row].takesMinutes) {
+                const char* value = AfterName(option, Options[row].name);
+                idleMinutes = MinutesOf(value != nullptr ? value : "");
+                if (idleMinutes == 0) return Refuse(OptionRefusal::BadMinutes, option);
+            }
             if (Options[row].task != OptionTask::None) {
                 if (taskRow >= 0) return Refuse(OptionRefusal::Conflicting, option, Options[taskRow].name);
                 taskRow = row;
@@ -111,6 +145,7 @@ CommandLineChoice ReadCommandLine() {
     CommandLineChoice choice{};
     choice.task = taskRow < 0 ? OptionTask::Install : Options[taskRow].task;
     choice.refusal = OptionRefusal::None;
+    choice.idleMinutes = idleMinutes;
     // Each option that changes a task must go with the one chosen: the first that does not is
     // named, beside the task option (or on its own against installing).
     for (int row = 0; row < OptionCount; ++row) {
@@ -149,6 +184,10 @@ PString<255> RefusalLine(const CommandLineChoice& choice) {
             line.Append(" cannot be combined with ");
             line.Append(choice.other);
         }
+        break;
+    case OptionRefusal::BadMinutes:
+        line.Append(choice.offending);
+        line.Append(" needs the minutes without a key, from 1 to 240");
         break;
     case OptionRefusal::TooManyArguments:
         line.Append("Too many arguments for ");

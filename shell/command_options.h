@@ -11,9 +11,10 @@ enum class OptionTask : uint8_t { None, Install, Unload, Status, Export, Help, I
 namespace OptionFlag {
 constexpr uint8_t Quiet = 0x01;
 constexpr uint8_t Low = 0x02;   // the resident part stays in conventional memory
+constexpr uint8_t Idle = 0x04;   // /IDLE:n, its minutes in idleMinutes
 }
 
-enum class OptionRefusal : uint8_t { None, Unknown, Repeated, Conflicting, TooManyArguments };
+enum class OptionRefusal : uint8_t { None, Unknown, Repeated, Conflicting, TooManyArguments, BadMinutes };
 
 struct CommandLineChoice {
     OptionTask task;
@@ -21,6 +22,7 @@ struct CommandLineChoice {
     OptionRefusal refusal;
     PString<127> offending;    // the argument refused, in capitals
     PString<127> other;        // for a conflict: the option it conflicts with
+    uint8_t idleMinutes;       // /IDLE:n: 1 to 240
 };
 
 // Reads every argument: each option at most once, at most one task option, each changing

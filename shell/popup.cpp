@@ -16,6 +16,8 @@
 #include "commands/delete_command.h"
 #include "commands/modify_command.h"
 #include "commands/change_messages.h"
+#include "commands/idle_question.h"
+#include "commands/note_command.h"
 #include "commands/pause_command.h"
 #include "commands/start_command.h"
 #include "commands/stop_command.h"
@@ -304,7 +306,14 @@ void ChronexPopup() {
     ClearTextWindow();
     // While an interrupted change cannot be put right, creating the missing data files
     // afresh would hide the records that still lie in the work and backup files.
-    if (RecoverChangeWithMessages() != RecoveryResult::Failed && LoadDataFiles()) MenuLoop();
+    if (RecoverChangeWithMessages() != RecoveryResult::Failed && LoadDataFiles()) {
+        CheckNotesAtEntry();
+        AskAboutIdleTime();
+        MenuLoop();
+    }
+    // The pop-up was in use: its end counts as a key, whether or not its last key's release
+    // reaches the keyboard handler before the image goes out.
+    KeepKeyMomentNow();
 
     // Back to the entry places first. When that fails the program ends, and its exit handler
     // still puts back what it can: the other places, mouse, screen and cursor.

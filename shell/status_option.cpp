@@ -45,6 +45,11 @@ void WriteResidentLine() {
             line.Append('h');
         }
     }
+    if (facts.idleMinutes != 0) {
+        line.Append(", idle after ");
+        line.AppendDecimal(facts.idleMinutes);
+        line.Append(facts.idleMinutes == 1 ? " minute" : " minutes");
+    }
     WriteLine(line);
 }
 

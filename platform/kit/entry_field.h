@@ -12,7 +12,7 @@
 #include "platform/kit/view.h"
 #include "platform/pstring.h"
 
-constexpr int MaxFieldLength = 30;
+constexpr int MaxFieldLength = 60;   // a period's note
 using FieldText = PString<MaxFieldLength>;
 
 enum class FieldDirection : uint8_t { TextToValue, ValueToText };

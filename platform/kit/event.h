@@ -18,7 +18,7 @@ struct Event {
 // Cancel, the right mouse button, the close mark); Error comes from a dialog that could not be
 // built. A dialog returns every command but Quit and Error only once its views accept their
 // content. Second to Fifth are for a dialog's own buttons beside OK.
-enum class Command : uint8_t { None, Select, Quit, Ok, Error, Second, Third, Fourth, Fifth };
+enum class Command : uint8_t { None, Select, Quit, Ok, Error, Second, Third, Fourth, Fifth, Sixth };
 
 // Waits, without giving the processor away, for a key or (when withMouse) a button press.
 Event WaitForEvent(bool withMouse);

@@ -38,6 +38,7 @@ int main() {
     FIELD(managerFlags);
     FIELD(savedMouseHandler);
     FIELD(swapFileAttribute);
+    FIELD(lastKeyTicks);
     FIELD(inDosAddress);
     FIELD(keptParas);
     FIELD(criticalErrorAddress);

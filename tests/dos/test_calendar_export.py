@@ -99,7 +99,7 @@ class CalendarExport(unittest.TestCase):
             closed = []
             for line in csv:
                 name, rest = line[1:].split('",', 1)
-                start_date, start_time, stop_date, stop_time, _, length, note = rest.split(",")
+                start_date, start_time, stop_date, stop_time, _, length, note, _description = rest.split(",")
                 if note == "" and length != "":
                     closed.append((name.replace('""', '"'), f"{start_date}T{start_time}",
                                    f"{stop_date}T{stop_time}", seconds_of(length)))

@@ -15,7 +15,7 @@ import harness  # noqa: E402
 from harness import DosSession, exit_code_lines  # noqa: E402
 
 EPOCH = datetime.date(1600, 1, 1)
-HEADER = '"Client","Start date","Start time","Stop date","Stop time","Hours","Length","Note"\r\n'
+HEADER = '"Client","Start date","Start time","Stop date","Stop time","Hours","Length","Note","Description"\r\n'
 
 
 def pstring(text, capacity):
@@ -81,6 +81,7 @@ def expected_csv(listed, events, first=None, last=None, running=None):
                            "%d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60), ""]
             else:
                 fields += ["", "", quoted(note)]
+            fields.append("")   # no period has a note: an empty Description
             lines.append(",".join(fields) + "\r\n")
 
         for moment, label in mine:
@@ -143,7 +144,7 @@ class ExportOption(unittest.TestCase):
         ])
         self.assertEqual(dos.read_exit_code("ALL.EXT"), 0)
         self.assertEqual(dos.read_file("ALL.CSV"), expected_csv(listed, events, running=running))
-        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Running"\r\n', dos.read_file("ALL.CSV"))
+        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Running",\r\n', dos.read_file("ALL.CSV"))
         self.assertEqual(dos.read_file("ALL.TXT"), b"6 periods written to ALL.CSV\r\n")
         self.assertEqual(dos.read_exit_code("OLD.EXT"), 0)
         self.assertEqual(dos.read_file("OLD.CSV"),
@@ -166,7 +167,7 @@ class ExportOption(unittest.TestCase):
         self.assertEqual(dos.read_exit_code(), 0)
         # No Client.tbr: no period is running, bravo's last start has no stop.
         self.assertEqual(dos.read_file("OUT.CSV"), expected_csv(listed, events))
-        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Start time with no stop"\r\n', dos.read_file("OUT.CSV"))
+        self.assertIn(b'"bravo",2026-03-05,08:00:00,,,,,"Start time with no stop",\r\n', dos.read_file("OUT.CSV"))
         dos.wait_for("6 periods written to OUT.CSV")
         dos.wait_for_message_box("Chronex successfully unloaded")
         dos.press("Return")

@@ -7,10 +7,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_test_support.h"
 #include "platform/kit/kit_start.h"
+#include "records/period_notes.h"
 #include "reports/csv_export.h"
 #include "records/client_key.h"
 #include "reports/report_command.h"
@@ -44,27 +46,44 @@ TEST(CsvPeriodLine, EachKindOfPeriodHasItsFieldsAndTheNameIsQuoted) {
         std::string line;
     } cases[] = {
         {"Acme", MakePeriod(PairedKind::Interval, d, Time(9, 15, 30), d, Time(10, 0, 0)),
-         "\"Acme\",2026-11-03,09:15:30,2026-11-03,10:00:00,0.74,0:44:30,\r\n"},
+         "\"Acme\",2026-11-03,09:15:30,2026-11-03,10:00:00,0.74,0:44:30,,\r\n"},
         {"Night \"Owl\" Ltd", MakePeriod(PairedKind::Interval, d, Time(23, 30, 0), next, Time(1, 0, 0)),
-         "\"Night \"\"Owl\"\" Ltd\",2026-11-03,23:30:00,2026-11-04,01:00:00,1.50,1:30:00,\r\n"},
+         "\"Night \"\"Owl\"\" Ltd\",2026-11-03,23:30:00,2026-11-04,01:00:00,1.50,1:30:00,,\r\n"},
         {"A,B", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), Date(2026, 11, 6), Time(9, 0, 0)),
-         "\"A,B\",2026-11-03,08:00:00,2026-11-06,09:00:00,73.00,73:00:00,\r\n"},
+         "\"A,B\",2026-11-03,08:00:00,2026-11-06,09:00:00,73.00,73:00:00,,\r\n"},
         {"\"", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 17)),
-         "\"\"\"\",2026-11-03,08:00:00,2026-11-03,08:00:17,0.00,0:00:17,\r\n"},
+         "\"\"\"\",2026-11-03,08:00:00,2026-11-03,08:00:17,0.00,0:00:17,,\r\n"},
         {"Round", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 18)),
-         "\"Round\",2026-11-03,08:00:00,2026-11-03,08:00:18,0.01,0:00:18,\r\n"},
+         "\"Round\",2026-11-03,08:00:00,2026-11-03,08:00:18,0.01,0:00:18,,\r\n"},
         {"Carry", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(9, 59, 42)),
-         "\"Carry\",2026-11-03,08:00:00,2026-11-03,09:59:42,2.00,1:59:42,\r\n"},
+         "\"Carry\",2026-11-03,08:00:00,2026-11-03,09:59:42,2.00,1:59:42,,\r\n"},
         {"Zero", MakePeriod(PairedKind::Interval, d, Time(8, 0, 0), d, Time(8, 0, 0)),
-         "\"Zero\",2026-11-03,08:00:00,2026-11-03,08:00:00,0.00,0:00:00,\r\n"},
+         "\"Zero\",2026-11-03,08:00:00,2026-11-03,08:00:00,0.00,0:00:00,,\r\n"},
         {"Acme", MakePeriod(PairedKind::StartWithoutStop, d, Time(9, 0, 0), 0, 0),
-         "\"Acme\",2026-11-03,09:00:00,,,,,\"Start time with no stop\"\r\n"},
+         "\"Acme\",2026-11-03,09:00:00,,,,,\"Start time with no stop\",\r\n"},
         {"Acme", MakePeriod(PairedKind::StopWithoutStart, 0, 0, next, Time(17, 5, 9)),
-         "\"Acme\",,,2026-11-04,17:05:09,,,\"Stop time with no start\"\r\n"},
+         "\"Acme\",,,2026-11-04,17:05:09,,,\"Stop time with no start\",\r\n"},
         {"Acme", MakePeriod(PairedKind::Running, Date(1999, 12, 31), Time(23, 59, 59), 0, 0),
-         "\"Acme\",1999-12-31,23:59:59,,,,,\"Running\"\r\n"},
+         "\"Acme\",1999-12-31,23:59:59,,,,,\"Running\",\r\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(CsvPeriodLine(Name(c.name), c.period)), c.line) << c.line;
+}
+
+// The Description field is the note, quoted as a name is: the longest name and note of
+// nothing but quotes fit the line whole.
+TEST(CsvPeriodLine, ANotesDescriptionIsTheLastFieldQuotedAsNamesAre) {
+    const DayNumber d = Date(2026, 11, 3);
+    PairedPeriod period = MakePeriod(PairedKind::Interval, d, Time(9, 0, 0), d, Time(10, 0, 0));
+    NoteText note;
+    note.Assign("Review, \"v2\"");
+    EXPECT_EQ(Text(CsvPeriodLine(Name("Acme"), period, &note)),
+              "\"Acme\",2026-11-03,09:00:00,2026-11-03,10:00:00,1.00,1:00:00,,\"Review, \"\"v2\"\"\"\r\n");
+    NoteText quotes;
+    quotes.Assign(std::string(NoteCapacity, '"').c_str());
+    std::string line = Text(CsvPeriodLine(Name(std::string(ClientNameCapacity, '"').c_str()),
+                                          MakePeriod(PairedKind::StartWithoutStop, d, Time(9, 0, 0), 0, 0), &quotes));
+    EXPECT_EQ(line, "\"" + std::string(2 * ClientNameCapacity, '"') + "\",2026-11-03,09:00:00,,,,,\"Start time with no stop\",\"" +
+                        std::string(2 * NoteCapacity, '"') + "\"\r\n");
 }
 
 std::string FileText(const char* path) {
@@ -98,7 +117,7 @@ protected:
 };
 
 const std::string Header =
-    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\",\"Description\"\r\n";
 
 // Two listed clients in stored spelling and one the names file lacks; an out-of-order log,
 // a leading stop, a start after a start, a damaged date, and a last start with no stop.
@@ -150,12 +169,12 @@ TEST_F(ExportTest, EveryClientsPeriodsInTimeOrderUnderTheHeader) {
         EXPECT_EQ(Run({"out.csv"}), 0);
         EXPECT_EQ(FileText("C:\\OUT.CSV"),
                   Header +
-                  "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,\r\n"
-                  "\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\"\r\n"
-                  "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
-                  "\"beta Works\",2026-03-02,08:00:00,2026-03-02,09:30:00,1.50,1:30:00,\r\n"
-                  "\"beta Works\",2026-03-03,08:00:00,,,,," + c.note + "\r\n"
-                  "\"GONE\",2026-03-02,11:00:00,2026-03-02,12:00:00,1.00,1:00:00,\r\n");
+                  "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,,\r\n"
+                  "\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\",\r\n"
+                  "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,,\r\n"
+                  "\"beta Works\",2026-03-02,08:00:00,2026-03-02,09:30:00,1.50,1:30:00,,\r\n"
+                  "\"beta Works\",2026-03-03,08:00:00,,,,," + c.note + ",\r\n"
+                  "\"GONE\",2026-03-02,11:00:00,2026-03-02,12:00:00,1.00,1:00:00,,\r\n");
         EXPECT_EQ(HostStandardOutput(), "6 periods written to out.csv, records skipped (damaged): 1\r\n");
         EXPECT_FALSE(HostFileExists("C:\\TEMP.ARR"));
         EXPECT_EQ(FreeHandles(), 15) << "every file is closed";
@@ -192,6 +211,22 @@ TEST_F(ExportTest, TheReadmeSampleIsWhatTheExportWrites) {
         LogEvent("BOB'S BIKES", StartLabel, m6, Time(8, 0, 0)),
     });
     HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Bob's Bikes", Time(8, 0, 0), m6, 1));
+    std::vector<uint8_t> notes;
+    for (const auto& [client, start, stop, date, text] :
+         {std::tuple<const char*, ClockTime, ClockTime, DayNumber, const char*>{
+              "ACME LTD", Time(13, 0, 0), Time(17, 30, 0), m4, "Design review, \"phase 2\""},
+          {"BOB'S BIKES", Time(8, 0, 0), -1, m6, "Wheel rebuilds"}}) {
+        NoteRecord note = {};
+        note.period.client.Assign(client);
+        note.period.startTime = start;
+        note.period.startDate = date;
+        note.period.stopTime = stop;
+        note.period.stopDate = stop < 0 ? -1 : date;
+        note.text.Assign(text);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+        notes.insert(notes.end(), p, p + sizeof note);
+    }
+    HostWriteFile("C:\\CLIENT.TBN", notes);
     EXPECT_EQ(Run({"MARCH.CSV", "03/01/26", "03/31/26"}), 0);
     std::string sample = ReadmeSample();
     ASSERT_NE(sample, "");
@@ -207,7 +242,7 @@ TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {
                   LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
     HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
     EXPECT_EQ(Run({"RANGE.CSV", "12/21/26", "12/21/26"}), 0);
-    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-21,23:00:00,,,,,\"Start time with no stop\"\r\n");
+    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-21,23:00:00,,,,,\"Start time with no stop\",\r\n");
     // The next day alone: the stop's start lies before the range, so the stop is left out.
     SetUp();
     WriteClients({"Acme"});
@@ -215,7 +250,7 @@ TEST_F(ExportTest, AStartWhoseStopLiesAfterTheRangeHasNoStop) {
                   LogEvent("ACME", StartLabel, d2, Time(9, 0, 0))});
     HostWriteFile("C:\\CLIENT.TBR", StatusBytes("Acme", Time(9, 0, 0), d2, 1));
     EXPECT_EQ(Run({"RANGE.CSV", "12/22/26", "12/22/26"}), 0);
-    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-22,09:00:00,,,,,\"Running\"\r\n");
+    EXPECT_EQ(FileText("C:\\RANGE.CSV"), Header + "\"Acme\",2026-12-22,09:00:00,,,,,\"Running\",\r\n");
 }
 
 TEST_F(ExportTest, ClientsComeOnceForEachKeyInTheOrderOfTheirKeys) {
@@ -249,8 +284,8 @@ TEST_F(ExportTest, TheDatesLimitThePeriodsAndAnExistingFileIsReplaced) {
     HostWriteFile("C:\\OUT.CSV", std::vector<uint8_t>(5000, 'x'));
     EXPECT_EQ(Run({"OUT.CSV", "03/03/26"}), 0);
     EXPECT_EQ(FileText("C:\\OUT.CSV"),
-              Header + "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,\r\n"
-                       "\"beta Works\",2026-03-03,08:00:00,,,,,\"Start time with no stop\"\r\n");
+              Header + "\"Acme\",2026-03-03,00:15:00,2026-03-03,01:00:00,0.75,0:45:00,,\r\n"
+                       "\"beta Works\",2026-03-03,08:00:00,,,,,\"Start time with no stop\",\r\n");
     SetUp();
     WriteFixture();
     EXPECT_EQ(Run({"OUT.CSV", "01/01/80", "03/02/26"}), 0);
@@ -385,6 +420,38 @@ TEST_F(ExportTest, ACalendarNameGivesOneEventForEachClosedPeriod) {
               "END:VCALENDAR\r\n");
 }
 
+// A period's note is its CSV line's Description and its calendar event's DESCRIPTION; a
+// note of a period that bills nothing is in the CSV file only, like the period.
+TEST_F(ExportTest, APeriodsNoteIsTheDescriptionInBothForms) {
+    WriteFixture();
+    const DayNumber d1 = Date(2026, 3, 2);
+    std::vector<uint8_t> notes;
+    for (const auto& [client, start, stop, text] :
+         {std::tuple<const char*, ClockTime, ClockTime, const char*>{"ACME", Time(9, 0, 0), Time(10, 30, 15), "Kick-off"},
+          {"ACME", Time(23, 30, 0), -1, "Forgot the stop"}}) {
+        NoteRecord note = {};
+        note.period.client.Assign(client);
+        note.period.startTime = start;
+        note.period.startDate = d1;
+        note.period.stopTime = stop;
+        note.period.stopDate = stop < 0 ? -1 : d1;
+        note.text.Assign(text);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+        notes.insert(notes.end(), p, p + sizeof note);
+    }
+    HostWriteFile("C:\\CLIENT.TBN", notes);
+    ASSERT_EQ(Run({"ALL.CSV"}), 0);
+    ASSERT_EQ(Run({"ALL.ICS"}), 0);
+    std::string csv = FileText("C:\\ALL.CSV"), calendar = FileText("C:\\ALL.ICS");
+    EXPECT_NE(csv.find("\"Acme\",2026-03-02,09:00:00,2026-03-02,10:30:15,1.50,1:30:15,,\"Kick-off\"\r\n"), std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\"Acme\",2026-03-02,23:30:00,,,,,\"Start time with no stop\",\"Forgot the stop\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(calendar.find("DESCRIPTION:Kick-off\r\n"), std::string::npos) << calendar;
+    EXPECT_EQ(calendar.find("Forgot the stop"), std::string::npos);
+    EXPECT_EQ(calendar.find("DESCRIPTION:"), calendar.rfind("DESCRIPTION:")) << "one event has a note";
+}
+
 TEST_F(ExportTest, ACalendarHoldsTheClosedPeriodsOfTheCsvExportAndNothingElse) {
     WriteFixture();
     ASSERT_EQ(Run({"ALL.CSV"}), 0);
@@ -395,7 +462,7 @@ TEST_F(ExportTest, ACalendarHoldsTheClosedPeriodsOfTheCsvExportAndNothingElse) {
     std::string line;
     std::getline(csv, line);
     while (std::getline(csv, line)) {
-        if (line.find(",,") != std::string::npos) continue;   // a side or a length missing
+        if (line.find(",,,") != std::string::npos) continue;   // a side and the lengths missing
         std::string fields[5];
         std::istringstream split(line.substr(line.rfind('"') + 2));
         for (std::string& field : fields) std::getline(split, field, ',');

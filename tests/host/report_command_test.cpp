@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/ems.h"
@@ -15,6 +16,7 @@
 #include "records/data_files.h"
 #include "records/status_file.h"
 #include "reports/report_collect.h"
+#include "records/period_notes.h"
 #include "reports/report_command.h"
 #include "reports/report_output.h"
 #include "report_test_support.h"
@@ -381,6 +383,58 @@ TEST_F(ReportCommandTest, StrayAndDamagedRecordsBillNothingAndAreShown) {
               "                                       Elapsed Time:  3:00:00\r\n"
               "                          Records skipped (damaged):  1\f");
     EXPECT_EQ(user.Messages(), std::vector<std::string>{"Report written to ACME.TXT: 1 page"});
+    ExpectNothingLeft();
+}
+
+// A period's note stands on the line under it from the From Date column; a period without one
+// gets no line, and the running period, which is not printed, shows none.
+TEST_F(ReportCommandTest, NotesStandUnderTheirPeriods) {
+    WriteTimeLog({
+        LogEvent("ACME", StartLabel, Dec1, Time(9, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(10, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(11, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec1, Time(13, 0, 0)),
+        LogEvent("ACME", StopLabel, Dec1, Time(14, 0, 0)),
+        LogEvent("ACME", StartLabel, Dec3, Time(10, 0, 0)),
+    });
+    CurrentStatus.clientName.Assign("Acme");
+    CurrentStatus.eventDate = Dec3;
+    CurrentStatus.eventTime = Time(10, 0, 0);
+    CurrentStatus.running = 1;
+    std::vector<uint8_t> notes;
+    for (const auto& [start, stop, text] : {std::tuple<ClockTime, ClockTime, const char*>{Time(9, 0, 0), Time(10, 0, 0), "Kick-off, \"all\""},
+                                            {-1, Time(11, 0, 0), "Forgot the start"},
+                                            {Time(10, 0, 0), -1, "Running, not printed"}}) {
+        NoteRecord note = {};
+        note.period.client.Assign("ACME");
+        note.period.startTime = start;
+        note.period.startDate = start < 0 ? -1 : (stop < 0 ? Dec3 : Dec1);
+        note.period.stopTime = stop;
+        note.period.stopDate = stop < 0 ? -1 : Dec1;
+        note.text.Assign(text);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+        notes.insert(notes.end(), p, p + sizeof note);
+    }
+    HostWriteFile("C:\\CLIENT.TBN", notes);
+    MessageWatcher user;
+    RunReport(AcmeRequest("ACME.TXT"));
+    EXPECT_EQ(FileText("C:\\ACME.TXT"),
+              "\r\n"
+              "\r\n"
+              "\r\n"
+              "                                 Acme Report\r\n"
+              "\r\n"
+              "         Page 1                                                 12/22/2026\r\n"
+              "\r\n"
+              "              From      To        From      To        Elapsed\r\n"
+              "              Date      Date      Time      Time      Time\r\n"
+              "\r\n"
+              "              12/01/26  12/01/26  09:00:00  10:00:00  1:00:00\r\n"
+              "              Kick-off, \"all\"\r\n"
+              "                        12/01/26            11:00:00  Stop time with no start\r\n"
+              "              Forgot the start\r\n"
+              "              12/01/26  12/01/26  13:00:00  14:00:00  1:00:00\r\n"
+              "                                       Elapsed Time:  2:00:00\f");
     ExpectNothingLeft();
 }
 

@@ -11,6 +11,7 @@
 #include "resident/kernel_link.h"
 #include "resident/manager_block.h"
 #include "shell/command_line.h"
+#include "resident_copy_support.h"
 
 namespace {
 // 11/03/26 09:15:30; the simulated clock stands at 12/22/26 12:00:00 after a reset.
@@ -24,41 +25,6 @@ std::vector<uint8_t> StatusBytes(const char* name, uint8_t running, ClockTime ti
     status.running = running;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&status);
     return std::vector<uint8_t>(bytes, bytes + sizeof status);
-}
-
-// A registered copy whose manager block answers Ctrl+Alt+F10 and keeps 1234h paragraphs; with
-// a memory control block before its PSP (5000h - 10h) owned by it, 180h paragraphs.
-void PlaceResidentCopy(bool withMemoryBlock) {
-    const uint16_t segment = 0x5000;
-    FarPtr block = MakeFar(segment, 0);
-    FarFill(block, 0, sizeof(ManagerBlock));
-    FarPtr record = FarAdvance(block, offsetof(ManagerBlock, moduleRecord));
-    FarPtr name = FarAdvance(block, offsetof(ManagerBlock, moduleName));
-    ModuleName stored;
-    stored.Assign(ChronexModuleName);
-    FarCopyOut(name, &stored, sizeof stored);
-    ModuleRecord r{};
-    r.name = name;
-    r.version = ModuleRecordVersion;
-    r.managerBlock = block;
-    FarCopyOut(record, &r, sizeof r);
-    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyScan) + 1), 0x44);   // the second slot
-    FarWrite8(FarAdvance(block, offsetof(ManagerBlock, hotKeyShift) + 1), 0x0C);
-    FarWrite16(FarAdvance(block, offsetof(ManagerBlock, keptParas)), 0x1234);
-    const uint16_t psp = uint16_t(segment - KernelPspParas);
-    FarPtr header = MakeFar(uint16_t(psp - 1), 0);
-    FarFill(header, 0, 16);
-    if (withMemoryBlock) {
-        FarWrite8(header, 'M');
-        FarWrite16(FarAdvance(header, 1), psp);
-        FarWrite16(FarAdvance(header, 3), 0x0180);
-    }
-    HostSetInterruptHandler(0x16, [record](Registers& regs) {
-        if (regs.ax() != 0xF0F0) return;
-        regs.eax = 0x0F0F;
-        regs.es = record.segment;
-        regs.edi = record.offset;
-    });
 }
 
 class StatusOptionTest : public ::testing::Test {

@@ -226,8 +226,8 @@ TEST_F(TimeAgreementTest, AStopGivenItsStartByModifyBillsItsPeriodEverywhere) {
     EXPECT_NE(report.find("12/21/26  12/21/26  08:00:00  17:00:00  9:00:00\r\n"), std::string::npos) << report;
     EXPECT_EQ(report_test::ReportTotal(report), 9u * Hour);
     std::string csv = Export();
-    EXPECT_NE(csv.find("\"Acme\",2026-12-21,08:00:00,2026-12-21,17:00:00,9.00,9:00:00,\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("\"OTHER\",2026-12-22,09:00:00,,,,,\"Running\"\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"Acme\",2026-12-21,08:00:00,2026-12-21,17:00:00,9.00,9:00:00,,\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\"OTHER\",2026-12-22,09:00:00,,,,,\"Running\",\r\n"), std::string::npos) << csv;
     std::vector<std::pair<std::string, uint32_t>> summary = report_test::SummaryLines(Summary());
     EXPECT_EQ(summary, (std::vector<std::pair<std::string, uint32_t>>{{"Acme", 9 * Hour}, {"OTHER", 0}}));
 }
@@ -267,7 +267,7 @@ TEST_F(TimeAgreementTest, ThePanelsRunningPeriodIsTheOneEveryViewCallsRunning) {
         std::string state = panel.Text(11, 20, 60);
         EXPECT_EQ(state.substr(0, state.find_last_not_of(' ') + 1), c.panel);
         EXPECT_EQ(ModifyLines(0), (std::vector<std::string>{c.modifyLine, "12/22/26 09:00:00  12/22/26 10:00:00  1:00:00"}));
-        EXPECT_NE(Export().find("\"Acme\",2026-12-22,11:00:00,,,,," + std::string(c.note) + "\r\n"), std::string::npos);
+        EXPECT_NE(Export().find("\"Acme\",2026-12-22,11:00:00,,,,," + std::string(c.note) + ",\r\n"), std::string::npos);
     }
 }
 }  // namespace

@@ -1,0 +1,385 @@
+// The notes file "Client.tbn": keys of periods, reading, lookup and crash-safe rewrites.
+#include "records/period_notes.h"
+#include "platform/dos_file.h"
+#include "platform/runtime.h"
+#include "records/client_key.h"
+#include "records/client_names.h"
+#include "records/date_time.h"
+#include "records/time_log.h"
+
+namespace {
+constexpr ClockTime NoTime = -1;
+constexpr DayNumber NoDate = -1;
+
+const char* Name(DataFile file) { return DataFileName(file); }
+
+bool SameBytes(const void* a, const void* b, unsigned count) {
+    const uint8_t* x = static_cast<const uint8_t*>(a);
+    const uint8_t* y = static_cast<const uint8_t*>(b);
+    for (unsigned i = 0; i < count; ++i)
+        if (x[i] != y[i]) return false;
+    return true;
+}
+
+// A key compares by its significant bytes: the name's length and characters, the moments.
+PeriodKey Cleaned(const PeriodKey& key) {
+    PeriodKey clean = {};
+    clean.client.Assign(key.client);
+    clean.startTime = key.startTime;
+    clean.startDate = key.startDate;
+    clean.stopTime = key.stopTime;
+    clean.stopDate = key.stopDate;
+    return clean;
+}
+
+NoteRecord NoteFor(const PeriodKey& key, const NoteText& text) {
+    NoteRecord note = {};
+    note.period = Cleaned(key);
+    note.text.Assign(text);
+    return note;
+}
+
+// Reads the next record; false at the end of the file, on a read error (error set) or when
+// the record is not whole (damaged set).
+bool ReadNote(FileHandle file, NoteRecord& note, bool& damaged, uint16_t& error) {
+    uint16_t bytesRead = 0;
+    error = FileRead(file, &note, sizeof note, bytesRead);
+    if (error != DosError::None) return false;
+    if (bytesRead == 0) return false;
+    if (bytesRead != sizeof note || !IsWholeNote(note)) {
+        damaged = true;
+        return false;
+    }
+    return true;
+}
+
+// Whether the client-name file lists a client with this key; a file that cannot be read
+// counts as listing it, so that no note is dropped on a guess.
+bool ClientExists(const ClientName& key) {
+    bool known = true;
+    if (FindClientInFile(key, known) != DosError::None) return true;
+    return known;
+}
+
+bool IsStale(const NotesEdit& edit, const PeriodKey& key) {
+    for (int i = 0; i < edit.staleCount && i < MaxStaleKeys; ++i)
+        if (SameKey(edit.stale[i], key)) return true;
+    return false;
+}
+
+// The note as the edit leaves it: false when it goes.
+bool EditedNote(const NotesEdit& edit, NoteRecord& note, bool& applied) {
+    if (!(note.period.client == edit.period.client)) return ClientExists(note.period.client);
+    if (edit.kind == NotesEditKind::RemoveClient) return false;
+    if (IsStale(edit, note.period)) return false;
+    if (applied) return true;
+    switch (edit.kind) {
+    case NotesEditKind::SetNote:
+        if (!SameKey(note.period, edit.period)) return true;
+        applied = true;
+        if (edit.text.Length() == 0) return false;
+        note.text.Clear();
+        note.text.Assign(edit.text);
+        return true;
+    case NotesEditKind::MovePeriod:
+        if (!NoteFits(note.period, edit.period)) return true;
+        applied = true;
+        if (!edit.hasMoved) return false;
+        note.period = Cleaned(edit.moved);
+        return true;
+    case NotesEditKind::StopRunning:
+        if (HasStop(note.period) || !SameKey(note.period, edit.period)) return true;
+        applied = true;
+        note.period = Cleaned(edit.moved);
+        return true;
+    case NotesEditKind::RemoveClient:
+        break;
+    }
+    return true;
+}
+
+uint16_t PutNote(FileHandle file, const NoteRecord& note, FileFingerprint& written) {
+    uint16_t error = WriteRecord(file, &note, sizeof note);
+    if (error == DosError::None) AddToFingerprint(written, &note, sizeof note);
+    return error;
+}
+
+// Makes sure "Client.tbn" exists before a work file is written, so that a work file found
+// without it is always a whole one.
+uint16_t EnsureNotesFile() {
+    if (IsOrdinaryFile(Name(DataFile::Notes))) return DosError::None;
+    FileHandle file;
+    uint16_t error = FileCreate(Name(DataFile::Notes), 0, file);
+    if (error != DosError::None) return error;
+    return FileClose(file);
+}
+}  // namespace
+
+PeriodKey KeyOfPeriod(const ClientName& client, const LogRecord* start, const LogRecord* stop) {
+    PeriodKey key = {};
+    key.client.Assign(ClientKey(client));
+    key.startTime = start != nullptr ? start->eventTime : NoTime;
+    key.startDate = start != nullptr ? start->eventDate : NoDate;
+    key.stopTime = stop != nullptr ? stop->eventTime : NoTime;
+    key.stopDate = stop != nullptr ? stop->eventDate : NoDate;
+    return key;
+}
+
+NotesEdit StopRunningEdit(const StatusRecord& before, const StatusRecord& after) {
+    LogRecord start = {}, stop = {};
+    start.eventTime = before.eventTime;
+    start.eventDate = before.eventDate;
+    stop.eventTime = after.eventTime;
+    stop.eventDate = after.eventDate;
+    NotesEdit edit = {};
+    edit.kind = NotesEditKind::StopRunning;
+    edit.period = KeyOfPeriod(before.clientName, &start, nullptr);
+    edit.moved = KeyOfPeriod(before.clientName, &start, &stop);
+    edit.hasMoved = true;
+    return edit;
+}
+
+bool HasStop(const PeriodKey& key) { return !(key.stopTime == NoTime && key.stopDate == NoDate); }
+
+bool SameKey(const PeriodKey& a, const PeriodKey& b) {
+    return a.client == b.client && a.startTime == b.startTime && a.startDate == b.startDate &&
+           a.stopTime == b.stopTime && a.stopDate == b.stopDate;
+}
+
+bool NoteFits(const PeriodKey& note, const PeriodKey& period) {
+    if (SameKey(note, period)) return true;
+    bool noteHasStart = !(note.startTime == NoTime && note.startDate == NoDate);
+    return noteHasStart && !HasStop(note) && HasStop(period) && note.client == period.client &&
+           note.startTime == period.startTime && note.startDate == period.startDate;
+}
+
+bool IsWholeNote(const NoteRecord& note) {
+    return note.period.client.length <= ClientNameCapacity && note.text.length <= NoteCapacity && note.text.length > 0;
+}
+
+NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes) {
+    notes = ClientNotes{NilFar(), 0, 0};
+    FileHandle file;
+    uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, file);
+    if (error == DosError::FileNotFound || error == DosError::PathNotFound) return NotesRead::Whole;
+    if (error != DosError::None) return NotesRead::Failed;
+    ClientName key = ClientKey(client);
+    // Two passes: the first counts the client's notes, the second fills a block that fits.
+    NotesRead result = NotesRead::Whole;
+    uint16_t count = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        uint32_t position = 0;
+        if (pass == 1) {
+            if (count == 0 || FileSeek(file, SeekFrom::Start, 0, position) != DosError::None) break;
+            notes.bytes = uint32_t(count) * sizeof(NoteRecord);
+            notes.notes = HeapAlloc(notes.bytes);
+            if (IsNil(notes.notes)) {
+                result = NotesRead::Failed;
+                break;
+            }
+        }
+        bool damaged = false;
+        NoteRecord note;
+        while (ReadNote(file, note, damaged, error)) {
+            if (!(note.period.client == key)) continue;
+            if (pass == 0) {
+                if (count < 0xFFF0 / sizeof(NoteRecord)) ++count;
+            } else if (notes.count < count) {
+                FarCopyOut(FarAdvance(notes.notes, uint32_t(notes.count) * sizeof note), &note, sizeof note);
+                ++notes.count;
+            }
+        }
+        if (error != DosError::None) result = NotesRead::Failed;
+        else if (damaged) result = NotesRead::Damaged;
+    }
+    FileClose(file);
+    if (result == NotesRead::Failed) FreeClientNotes(notes);
+    return result;
+}
+
+void FreeClientNotes(ClientNotes& notes) {
+    if (!IsNil(notes.notes)) HeapFree(notes.notes, notes.bytes);
+    notes = ClientNotes{NilFar(), 0, 0};
+}
+
+bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used) {
+    PeriodKey key = Cleaned(period);
+    for (uint16_t i = 0; i < notes.count; ++i) {
+        NoteRecord note;
+        FarCopyIn(&note, FarAdvance(notes.notes, uint32_t(i) * sizeof note), sizeof note);
+        if (!NoteFits(note.period, key)) continue;
+        uint64_t bit = i < 64 ? uint64_t(1) << i : 0;
+        if (used != nullptr && (*used & bit) != 0) continue;
+        if (used != nullptr) *used |= bit;
+        text.Clear();
+        text.Assign(note.text);
+        return true;
+    }
+    return false;
+}
+
+NotesPrepared PrepareNotes(const NotesEdit& edit) {
+    NotesPrepared prepared = {DosError::None, DataFile::Notes, false, EmptyFingerprint};
+    FileHandle source, work;
+    uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, source);
+    bool sourceOpen = error == DosError::None;
+    if (!sourceOpen && error != DosError::FileNotFound) {
+        prepared.error = error;
+        return prepared;
+    }
+    // Only a new note makes a note file where there is none.
+    bool adds = edit.kind == NotesEditKind::SetNote && edit.text.Length() > 0;
+    if (!sourceOpen && !adds) return prepared;
+    error = FileCreate(Name(DataFile::NewNotes), 0, work);
+    if (error != DosError::None) {
+        if (sourceOpen) FileClose(source);
+        prepared.error = error;
+        prepared.file = DataFile::NewNotes;
+        return prepared;
+    }
+    bool applied = false, damaged = false;
+    NoteRecord note;
+    uint16_t readError = DosError::None;
+    while (sourceOpen && error == DosError::None && ReadNote(source, note, damaged, readError)) {
+        NoteRecord before = note;
+        bool kept = EditedNote(edit, note, applied);
+        if (!kept || !SameBytes(&before, &note, sizeof note)) prepared.changed = true;
+        if (kept) error = PutNote(work, note, prepared.written);
+    }
+    if (damaged) prepared.changed = true;
+    if (error == DosError::None && adds && !applied) {
+        error = PutNote(work, NoteFor(edit.period, edit.text), prepared.written);
+        prepared.changed = true;
+    }
+    uint16_t closeError = FileClose(work);
+    if (sourceOpen) FileClose(source);
+    if (readError != DosError::None) {
+        prepared.error = readError;
+        prepared.file = DataFile::Notes;
+    } else if (error != DosError::None || closeError != DosError::None) {
+        prepared.error = error != DosError::None ? error : closeError;
+        prepared.file = DataFile::NewNotes;
+    }
+    if (prepared.error != DosError::None || !prepared.changed) {
+        DiscardNotes();
+        prepared.changed = false;
+    }
+    return prepared;
+}
+
+uint16_t CommitNotes(bool backup, DataFile& failed) {
+    uint16_t error = EnsureNotesFile();
+    if (error == DosError::None && backup) {
+        FileFingerprint copied;
+        bool missing = false;
+        error = CopyWholeFile(DataFile::Notes, DataFile::OldNotes, copied, missing);
+        if (error != DosError::None) FileDelete(Name(DataFile::OldNotes));
+    }
+    if (error != DosError::None) {
+        failed = backup ? DataFile::OldNotes : DataFile::Notes;
+        DiscardNotes();
+        return error;
+    }
+    error = FileDelete(Name(DataFile::Notes));
+    if (error != DosError::None) {
+        failed = DataFile::Notes;
+        DiscardNotes();
+        return error;
+    }
+    // From here the work file is the notes: a failed rename leaves it to RecoverNotes.
+    error = FileRename(Name(DataFile::NewNotes), Name(DataFile::Notes));
+    if (error != DosError::None) failed = DataFile::NewNotes;
+    return error;
+}
+
+void DiscardNotes() { FileDelete(Name(DataFile::NewNotes)); }
+
+void RecoverNotes() {
+    if (IsOrdinaryFile(Name(DataFile::NewNotes))) {
+        if (IsOrdinaryFile(Name(DataFile::Notes))) DiscardNotes();
+        else FileRename(Name(DataFile::NewNotes), Name(DataFile::Notes));
+    }
+}
+
+bool MendNotesFile(uint16_t& kept) {
+    kept = 0;
+    FileHandle file;
+    if (FileOpen(Name(DataFile::Notes), OpenMode::Read, file) != DosError::None) return false;
+    bool damaged = false;
+    uint16_t error = DosError::None;
+    NoteRecord note;
+    while (ReadNote(file, note, damaged, error)) ++kept;
+    FileClose(file);
+    if (!damaged || error != DosError::None) return false;
+    // An edit of nothing rewrites the whole records: a note of no client key matches none.
+    NotesEdit edit = {};
+    edit.kind = NotesEditKind::MovePeriod;
+    edit.period.client.length = 0;
+    edit.period.startTime = edit.period.stopTime = NoTime;
+    edit.period.startDate = edit.period.stopDate = NoDate;
+    NotesPrepared prepared = PrepareNotes(edit);
+    DataFile failed;
+    return prepared.error == DosError::None && prepared.changed && CommitNotes(false, failed) == DosError::None;
+}
+
+uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed) {
+    NotesPrepared prepared = PrepareNotes(edit);
+    if (prepared.error != DosError::None) {
+        failed = prepared.file;
+        return prepared.error;
+    }
+    if (!prepared.changed) return DosError::None;
+    // The record of the last change goes first: from here Undo takes nothing back until this
+    // note's record is written.
+    uint16_t error = RemoveBackups(failed);
+    if (error != DosError::None) {
+        DiscardNotes();
+        return error;
+    }
+    error = CommitNotes(true, failed);
+    if (error != DosError::None) return error;
+    // The record comes last: a cut before it leaves the note written with nothing to undo.
+    ChangeRecord change = NewChangeRecord(ChangeKind::Note, client);
+    change.notesCovered = 1;
+    change.notes = prepared.written;
+    FingerprintOf(DataFile::ClientNames, change.names);
+    FingerprintOf(DataFile::TimeLog, change.log);
+    error = WriteChangeRecord(DataFile::LastChange, change);
+    if (error != DosError::None) {
+        FileDelete(Name(DataFile::LastChange));
+        failed = DataFile::LastChange;
+    }
+    return error;
+}
+
+uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed) {
+    uint16_t error = CommitNotes(true, failed);
+    if (error != DosError::None) return error;
+    ChangeRecord change;
+    if (!ReadChangeRecord(change)) return DosError::None;
+    change.notesCovered = 1;
+    change.notes = written;
+    error = WriteChangeRecord(DataFile::LastChange, change);
+    if (error != DosError::None) failed = DataFile::LastChange;
+    return error;
+}
+
+uint16_t RestoreNotesBackup(const ChangeRecord& change) {
+    if (!change.notesCovered || !IsOrdinaryFile(Name(DataFile::OldNotes))) return DosError::None;
+    FileFingerprint copied;
+    bool missing = false;
+    uint16_t error = EnsureNotesFile();
+    if (error == DosError::None) error = CopyWholeFile(DataFile::OldNotes, DataFile::NewNotes, copied, missing);
+    if (error != DosError::None) {
+        DiscardNotes();
+        return error;
+    }
+    error = FileDelete(Name(DataFile::Notes));
+    if (error != DosError::None) {
+        DiscardNotes();
+        return error;
+    }
+    error = FileRename(Name(DataFile::NewNotes), Name(DataFile::Notes));
+    if (error != DosError::None) return error;
+    return FileDelete(Name(DataFile::OldNotes));
+}

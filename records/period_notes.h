@@ -1,0 +1,131 @@
+// What a period was for: the notes of "Client.tbn", one fixed record for each period that has
+// one, kept apart from the three data files so that those keep their format.
+#pragma once
+#include <cstdint>
+#include "platform/far_pointer.h"
+#include "records/change_record.h"
+#include "records/data_records.h"
+
+constexpr int NoteCapacity = 60;
+using NoteText = PString<NoteCapacity>;
+
+#pragma pack(push, 1)
+// The period a note belongs to: its client's key and its two moments. A period with no start
+// has the start -1, -1 (it is known by its stop); the running period, and a start without a
+// stop, have the stop -1, -1.
+struct PeriodKey {
+    ClientName client;   // the client key: trimmed, in capitals
+    ClockTime startTime;
+    DayNumber startDate;
+    ClockTime stopTime;
+    DayNumber stopDate;
+};
+// "Client.tbn": one record per note, in the order they were written.
+struct NoteRecord {
+    PeriodKey period;
+    NoteText text;   // as typed; never empty in the file
+};
+#pragma pack(pop)
+static_assert(sizeof(PeriodKey) == 42, "period key size");
+static_assert(sizeof(NoteRecord) == 103, "note record size");
+static_assert(offsetof(NoteRecord, period.startTime) == 26, "note start offset");
+static_assert(offsetof(NoteRecord, period.stopTime) == 34, "note stop offset");
+static_assert(offsetof(NoteRecord, text) == 42, "note text offset");
+
+// The key of a period of client: start and stop are its records, null where it has none.
+PeriodKey KeyOfPeriod(const ClientName& client, const LogRecord* start, const LogRecord* stop);
+// The key a period's note had before the period was given this stop: the start alone.
+bool HasStop(const PeriodKey& key);
+bool SameKey(const PeriodKey& a, const PeriodKey& b);
+// Whether the note is the period's: the same key, or a note of the start alone (written while
+// the period ran, and left so by a cut before its stop reached the notes) on a period with a
+// stop.
+bool NoteFits(const PeriodKey& note, const PeriodKey& period);
+
+// A record read from the file is whole when its lengths are within their capacities and its
+// text is not empty; anything after the last whole record (a write cut short) is damage.
+bool IsWholeNote(const NoteRecord& note);
+
+// The notes of one client in a heap block, in file order: what the report, the export and
+// Modify look periods up in.
+struct ClientNotes {
+    FarPtr notes;   // nil when there are none
+    uint16_t count;
+    uint32_t bytes;
+};
+enum class NotesRead : uint8_t {
+    Whole,      // every record of the file was whole (a missing file holds no notes)
+    Damaged,    // a record or the file's end was not whole: the records before it were read
+    Failed,     // the file exists but cannot be opened or read, or the heap had no room
+};
+// Loads the notes of the client (any form of its name) into a new heap block.
+NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes);
+void FreeClientNotes(ClientNotes& notes);
+// The first note that fits the period; false when it has none. used (when not null) is a bit
+// per note, up to 64 notes, of notes already given to an earlier period: where two periods
+// have the same key the first gets the note.
+bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used = nullptr);
+
+// How the notes change with a change of the data files. Every kind drops the notes of clients
+// that no longer exist (not in "Client.tbp") and, for this client, the keys in stale.
+enum class NotesEditKind : uint8_t {
+    SetNote,       // the period's note becomes text; an empty text removes it
+    MovePeriod,    // the note of period moves to moved (none: it goes, with the period)
+    RemoveClient,  // every note of period.client goes
+    StopRunning,   // the note of the start alone takes the stop in moved
+};
+constexpr int MaxStaleKeys = 8;
+struct NotesEdit {
+    NotesEditKind kind;
+    PeriodKey period;
+    PeriodKey moved;
+    bool hasMoved;
+    NoteText text;
+    int staleCount;
+    PeriodKey stale[MaxStaleKeys];
+};
+
+// The edit of a stop: the running period of before (its start at before's moment) takes the
+// stop at after's moment.
+NotesEdit StopRunningEdit(const StatusRecord& before, const StatusRecord& after);
+
+// A rewrite of "Client.tbn" is crash-safe: the new notes are written whole to "Clientn.del"
+// first, and only then does "Client.tbn" give way to it (removed, then the work file renamed).
+// A cut before the removal leaves the old notes and a work file that the next pop-up removes;
+// a cut after it leaves the whole new notes under the work name, which the next pop-up puts
+// in place (RecoverNotes).
+struct NotesPrepared {
+    uint16_t error;       // the DOS error of the first step that failed, 0 when none did
+    DataFile file;        // the file it failed on
+    bool changed;         // a work file holds notes that differ from the file's
+    FileFingerprint written;
+};
+// Writes the edited notes to "Clientn.del". Nothing is written (changed false) when the edit
+// changes no note, so a log whose periods carry no notes never gets a note file.
+NotesPrepared PrepareNotes(const NotesEdit& edit);
+// Puts the prepared notes in place; with backup, "Client.tbn" is first copied to
+// "Oldclnt.tbn", for Undo. The first DOS error, with file set to where it happened.
+uint16_t CommitNotes(bool backup, DataFile& failed);
+// Removes a prepared work file that is not wanted.
+void DiscardNotes();
+
+// At every pop-up entry: puts whole notes left under the work name in place, or removes a
+// leftover work file beside "Client.tbn".
+void RecoverNotes();
+
+// When "Client.tbn" holds damage: rewrites it with its whole records and gives their count,
+// so that the user is told once. False when there was nothing to mend (or it could not be).
+bool MendNotesFile(uint16_t& kept);
+
+// Writes a period's note as a change on record, so that Undo can take it back: the backups of
+// the last change go, "Client.tbn" is copied to "Oldclnt.tbn", the new notes are put in place
+// and the record names a note. The DOS error, with failed set to the file.
+uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed);
+
+// After a deletion or a modification made with its notes prepared: puts them in place with
+// the backup and records their fingerprint in the change record.
+uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed);
+
+// Undo's part: a change that covered the notes gets "Client.tbn" back from "Oldclnt.tbn",
+// which then goes. Safe to take again after a cut: it acts only while the backup is there.
+uint16_t RestoreNotesBackup(const ChangeRecord& change);

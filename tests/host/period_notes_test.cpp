@@ -1,0 +1,311 @@
+// Notes on periods as the user meets them: No&te in Modify's period list, the list's mark, a
+// changed or deleted period taking its note along, End giving the running period's note its
+// stop, Delete of a client and its Undo; each with the bytes of the three data files, which
+// stay what the same steps give without notes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "command_test_support.h"
+#include "commands/delete_command.h"
+#include "commands/modify_command.h"
+#include "commands/note_command.h"
+#include "commands/stop_command.h"
+#include "dialog_test_support.h"
+#include "platform/host/host_control.h"
+#include "platform/kit/kit_start.h"
+#include "records/client_names.h"
+#include "records/data_files.h"
+#include "records/period_notes.h"
+#include "records/status_file.h"
+#include "records/time_log.h"
+#include "screen_test_support.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+constexpr uint16_t AltS = 0x1F00, AltU = 0x1600;
+constexpr int32_t Hour = 3600;
+constexpr int32_t Today = Dec22nd2026;
+const char* const NotesPath = "C:\\CLIENT.TBN";
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A note as the file holds it; a time of -1 is a period without that end.
+Bytes NoteBytes(const char* client, int32_t start, int32_t stop, const char* text, int32_t date = Today) {
+    NoteRecord note = {};
+    note.period.client.Assign(client);
+    note.period.startTime = start;
+    note.period.startDate = start < 0 ? -1 : date;
+    note.period.stopTime = stop;
+    note.period.stopDate = stop < 0 ? -1 : date;
+    note.text.Assign(text);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+    return Bytes(p, p + sizeof note);
+}
+
+std::string ScreenRow(int row) {
+    std::string text;
+    for (int column = 0; column < 80; ++column) text += char(HostScreenChar(column, row - 1));
+    return text;
+}
+
+class PeriodNotesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HostReset();   // 2026-12-22 12:00:00
+        KitStartUp();
+        BuildFileNames();
+    }
+    void TearDown() override { HostSetKeyPollHook(nullptr); }
+
+    // Acme: 09:00 to 10:00 today, and running since 11:00 when running.
+    void EnterAcme(bool running) {
+        log = LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today}});
+        if (running) log = log + LogBytes({{"ACME", StartLabel, 11 * Hour, Today}});
+        HostWriteFile(LogPath, log);
+        EnterPopup(StatusBytes("Acme", running ? 11 * Hour : 10 * Hour, Today, running ? 1 : 0), {"Acme"});
+        status = HostReadFile(StatusPath);
+        names = HostReadFile(NamesPath);
+    }
+
+    std::vector<std::string> Run(UserScript& script, void (*command)()) {
+        script.Start();
+        command();
+        HostSetKeyPollHook(nullptr);
+        return script.Messages();
+    }
+
+    void ExpectDataFiles(const Bytes& expectedLog) {
+        EXPECT_EQ(HostReadFile(LogPath), expectedLog);
+        EXPECT_EQ(HostReadFile(NamesPath), names);
+        EXPECT_EQ(HostReadFile(StatusPath), status);
+    }
+
+    Bytes log, status, names;
+};
+
+TEST_F(PeriodNotesTest, ANoteIsWrittenMarkedInTheListAndTakenBackByUndo) {
+    EnterAcme(true);
+    std::string heading, closedLine, runningLine;
+    UserScript script;
+    script.Key(keys::Enter);   // Acme; the list shows the running period first
+    script.Key(keys::Down).Key(keys::AltT);
+    script.Then([&] { heading = ScreenRow(4); });
+    script.Type("Design review, \x84" "bersicht").Key(keys::Enter);
+    script.Then([&] {
+        runningLine = ScreenRow(8);
+        closedLine = ScreenRow(9);
+    });
+    script.Key(keys::Escape);
+    EXPECT_TRUE(Run(script, ModifyClientTime).empty());
+    EXPECT_NE(heading.find("Note for the period 12/22/26 09:00:00 - 10:00:00"), std::string::npos) << heading;
+    EXPECT_NE(closedLine.find("1:00:00   note"), std::string::npos) << closedLine;
+    EXPECT_EQ(runningLine.find("note"), std::string::npos) << runningLine;
+    const Bytes note = NoteBytes("ACME", 9 * Hour, 10 * Hour, "Design review, \x84" "bersicht");
+    EXPECT_EQ(HostReadFile(NotesPath), note);
+    ExpectDataFiles(log);
+
+    // The running period takes a note too; an empty note removes the first one.
+    UserScript more;
+    more.Key(keys::Enter).Key(keys::AltT).Type("Call").Key(keys::Enter);
+    more.Key(keys::Down).Key(keys::AltT).Key(keys::Backspace).Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Run(more, ModifyClientTime).empty());
+    EXPECT_EQ(HostReadFile(NotesPath), NoteBytes("ACME", 11 * Hour, -1, "Call"));
+
+    // Undo takes back the last note only, and leaves no backup behind.
+    UserScript undo;
+    undo.Key(AltU);
+    std::vector<std::string> messages = Run(undo, ModifyClientTime);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Undo the note of Acme made at 12:00 12/22/26?", 0), 0u) << messages[0];
+    EXPECT_EQ(HostReadFile(NotesPath), note + NoteBytes("ACME", 11 * Hour, -1, "Call"));
+    EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBN"));
+    EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    ExpectDataFiles(log);
+}
+
+TEST_F(PeriodNotesTest, AChangedPeriodTakesItsNoteAndADeletedOneDropsIt) {
+    EnterAcme(false);
+    const Bytes note = NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop");
+    HostWriteFile(NotesPath, note);
+    UserScript change;
+    change.Key(keys::Enter).Key(keys::Enter).Key(AltS).Type("083000").Key(keys::Enter).Key(keys::Escape);
+    EXPECT_TRUE(Run(change, ModifyClientTime).empty());
+    const Bytes movedLog = LogBytes({{"ACME", StartLabel, 8 * Hour + 1800, Today}, {"ACME", StopLabel, 10 * Hour, Today}});
+    EXPECT_EQ(HostReadFile(LogPath), movedLog);
+    EXPECT_EQ(HostReadFile(NotesPath), NoteBytes("ACME", 8 * Hour + 1800, 10 * Hour, "Workshop"));
+    EXPECT_EQ(HostReadFile("C:\\OLDCLNT.TBN"), note);
+
+    // Undo puts the period and its note back together.
+    UserScript undo;
+    undo.Key(AltU);
+    EXPECT_EQ(Run(undo, ModifyClientTime).size(), 1u);
+    ExpectDataFiles(log);
+    EXPECT_EQ(HostReadFile(NotesPath), note);
+
+    UserScript remove;
+    remove.Key(keys::Enter).Key(keys::AltD).Key(keys::Escape);
+    EXPECT_EQ(Run(remove, ModifyClientTime).size(), 1u);   // the question, answered OK
+    EXPECT_EQ(HostReadFile(LogPath), Bytes{});
+    EXPECT_EQ(HostReadFile(NotesPath), Bytes{});
+}
+
+// The log and the status are exactly what End writes without notes; the note takes the stop.
+TEST_F(PeriodNotesTest, EndGivesTheRunningPeriodsNoteItsStop) {
+    Bytes withoutNotes[2];
+    for (int withNotes = 0; withNotes < 2; ++withNotes) {
+        SetUp();
+        EnterAcme(true);
+        if (withNotes) HostWriteFile(NotesPath, NoteBytes("ACME", 11 * Hour, -1, "Call"));
+        UserScript script;
+        script.Key(keys::Enter);
+        EXPECT_TRUE(Run(script, StopClient).empty());
+        if (!withNotes) {
+            withoutNotes[0] = HostReadFile(LogPath);
+            withoutNotes[1] = HostReadFile(StatusPath);
+            EXPECT_FALSE(HostFileExists(NotesPath));
+            continue;
+        }
+        EXPECT_EQ(HostReadFile(LogPath), withoutNotes[0]);
+        EXPECT_EQ(HostReadFile(StatusPath), withoutNotes[1]);
+        EXPECT_EQ(HostReadFile(NotesPath), NoteBytes("ACME", 11 * Hour, Noon, "Call"));
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    }
+}
+
+// A note of the start alone, left by a stop whose note could not be rewritten, still finds
+// the closed period; the first of two notes with the same key is the one shown.
+TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
+    HostReset();
+    BuildFileNames();
+    HostWriteFile(NotesPath, NoteBytes("ACME", 11 * Hour, -1, "Started") + NoteBytes("BETA", 9 * Hour, 10 * Hour, "Other") +
+                                 NoteBytes("ACME", 9 * Hour, 10 * Hour, "First") +
+                                 NoteBytes("ACME", 9 * Hour, 10 * Hour, "Second") +
+                                 NoteBytes("ACME", -1, 8 * Hour, "No start"));
+    ClientName acme = {};
+    acme.Assign(" acme ");
+    ClientNotes notes;
+    ASSERT_EQ(LoadClientNotes(acme, notes), NotesRead::Whole);
+    EXPECT_EQ(notes.count, 4);
+    LogRecord at9 = {}, at10 = {}, at11 = {}, at12 = {}, at8 = {};
+    at9.eventTime = 9 * Hour;
+    at10.eventTime = 10 * Hour;
+    at11.eventTime = 11 * Hour;
+    at12.eventTime = Noon;
+    at8.eventTime = 8 * Hour;
+    for (LogRecord* r : {&at9, &at10, &at11, &at12, &at8}) r->eventDate = Today;
+    const struct {
+        const char* what;
+        PeriodKey key;
+        const char* note;   // null: none
+    } cases[] = {
+        {"closed", KeyOfPeriod(acme, &at9, &at10), "First"},
+        {"running", KeyOfPeriod(acme, &at11, nullptr), "Started"},
+        {"closed after its note was written running", KeyOfPeriod(acme, &at11, &at12), "Started"},
+        {"a stop alone", KeyOfPeriod(acme, nullptr, &at8), "No start"},
+        {"another client's moments", KeyOfPeriod(acme, &at9, &at12), nullptr},
+    };
+    for (const auto& c : cases) {
+        NoteText text = {};
+        bool found = FindNote(notes, c.key, text);
+        EXPECT_EQ(found, c.note != nullptr) << c.what;
+        if (found && c.note) EXPECT_TRUE(text.Equals(c.note)) << c.what;
+    }
+    // Two periods with the same key: the first gets the note, the second none.
+    uint64_t used = 0;
+    NoteText text;
+    EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
+    EXPECT_TRUE(text.Equals("First"));
+    EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
+    EXPECT_TRUE(text.Equals("Second"));
+    EXPECT_FALSE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
+    FreeClientNotes(notes);
+}
+
+TEST_F(PeriodNotesTest, DeletingAClientRemovesItsNotesAndItsUndoBringsThemBack) {
+    log = LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                    {"BETA", StartLabel, 10 * Hour, Today}, {"BETA", StopLabel, 11 * Hour, Today}});
+    HostWriteFile(LogPath, log);
+    EnterPopup(StatusBytes("Beta", 11 * Hour, Today, 0), {"Acme", "Beta"});
+    status = HostReadFile(StatusPath);
+    names = HostReadFile(NamesPath);
+    const Bytes notes = NoteBytes("ACME", 9 * Hour, 10 * Hour, "Acme's") + NoteBytes("BETA", 10 * Hour, 11 * Hour, "Beta's") +
+                        NoteBytes("GONE", 1, 2, "Of a client deleted long ago");
+    HostWriteFile(NotesPath, notes);
+    UserScript script;
+    script.Key(keys::Enter);   // Acme, the first name
+    Run(script, DeleteClient);
+    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"BETA", StartLabel, 10 * Hour, Today}, {"BETA", StopLabel, 11 * Hour, Today}}));
+    // The notes of clients that are gone leave with the change.
+    EXPECT_EQ(HostReadFile(NotesPath), NoteBytes("BETA", 10 * Hour, 11 * Hour, "Beta's"));
+
+    UserScript undo;
+    undo.Key(AltU);
+    EXPECT_EQ(Run(undo, ModifyClientTime).size(), 1u);
+    ExpectDataFiles(log);
+    EXPECT_EQ(HostReadFile(NotesPath), notes);
+}
+}  // namespace
+
+namespace {
+// The pop-up's entry tells of a damaged note file once, and puts whole notes left under the
+// work name in place.
+TEST_F(PeriodNotesTest, ThePopUpTellsOfDamagedNotesOnceAndFinishesACutRewrite) {
+    EnterAcme(false);
+    const Bytes whole = NoteBytes("ACME", 9 * Hour, 10 * Hour, "One") + NoteBytes("ACME", -1, 8 * Hour, "Two");
+    HostWriteFile(NotesPath, whole + Bytes(7, 'x'));
+    for (const std::vector<std::string>& expected :
+         {std::vector<std::string>{"Client.tbn was damaged: 2 notes kept"}, std::vector<std::string>{}}) {
+        UserScript script;
+        EXPECT_EQ(Run(script, CheckNotesAtEntry), expected);
+        EXPECT_EQ(HostReadFile(NotesPath), whole);
+    }
+    std::filesystem::rename(HostPath(NotesPath), HostPath("C:\\CLIENTN.DEL"));
+    UserScript script;
+    EXPECT_TRUE(Run(script, CheckNotesAtEntry).empty());
+    EXPECT_EQ(HostReadFile(NotesPath), whole);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    ExpectDataFiles(log);
+}
+}  // namespace
+
+namespace {
+// A note file that cannot be written leaves the period, the log and the notes as they were,
+// with a message naming the file.
+TEST_F(PeriodNotesTest, NotesThatCannotBeWrittenChangeNothingAndSaySo) {
+    const Bytes note = NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop");
+    const struct {
+        const char* what;
+        std::function<void(UserScript&)> play;
+        std::string message;
+    } cases[] = {
+        {"a note written", [](UserScript& s) { s.Key(keys::Enter).Key(keys::AltT).Type("Other").Key(keys::Enter); },
+         "Note not written: can't write Clientn.del, error: 5"},
+        {"a period moved", [](UserScript& s) { s.Key(keys::Enter).Key(keys::Enter).Key(AltS).Type("083000").Key(keys::Enter); },
+         "Not changed: can't write Clientn.del, error: 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EnterAcme(false);
+        HostWriteFile(NotesPath, note);
+        HostFailFileNamed("C:\\CLIENTN.DEL", DosError::AccessDenied);
+        UserScript script;
+        c.play(script);
+        script.Key(keys::Escape);
+        EXPECT_EQ(Run(script, ModifyClientTime), std::vector<std::string>{c.message});
+        ExpectDataFiles(log);
+        EXPECT_EQ(HostReadFile(NotesPath), note);
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+}
+}  // namespace
