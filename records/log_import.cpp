@@ -1,6 +1,7 @@
 // An import written as a change: the data files copied to their work files with the new
 // records after their last whole ones, then put in place by the steps every change takes.
 #include "records/log_import.h"
+#include "records/record_copy.h"
 #include "platform/dos_file.h"
 #include "records/change_record.h"
 #include "records/change_steps.h"
@@ -34,57 +35,6 @@ ChangeOutcome GiveUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint1
     return outcome;
 }
 
-enum class CopyFault : uint8_t { None, Source, Copy };
-
-// A data file's copy: its whole records, then the records the import adds.
-struct WorkCopy {
-    FileHandle copy;
-    FileFingerprint written;
-    bool failed;
-};
-
-void Put(WorkCopy& work, const void* record, uint16_t bytes) {
-    if (work.failed) return;
-    if (WriteRecord(work.copy, record, bytes) != DosError::None) work.failed = true;
-    else AddToFingerprint(work.written, record, bytes);
-}
-
-// Creates the work file and copies the whole records of the data file into it, taking the
-// fingerprint of all the data file holds (a partial record at its end included: the backup
-// keeps it) and of what was written. After a fault nothing is left open.
-CopyFault BeginCopy(DataFile from, DataFile to, uint16_t recordSize, WorkCopy& work, FileFingerprint& read) {
-    read = work.written = EmptyFingerprint;
-    work.failed = false;
-    FileHandle source;
-    if (FileOpen(DataFileName(from), OpenMode::Read, source) != DosError::None) return CopyFault::Source;
-    if (FileCreate(DataFileName(to), 0, work.copy) != DosError::None) {
-        FileClose(source);
-        return CopyFault::Copy;
-    }
-    CopyFault fault = CopyFault::None;
-    for (;;) {
-        uint8_t record[sizeof(LogRecord)];
-        uint16_t bytesRead = 0;
-        if (FileRead(source, record, recordSize, bytesRead) != DosError::None) {
-            fault = CopyFault::Source;
-            break;
-        }
-        AddToFingerprint(read, record, bytesRead);
-        if (bytesRead < recordSize) break;
-        Put(work, record, recordSize);
-    }
-    if (FileClose(source) != DosError::None && fault == CopyFault::None) fault = CopyFault::Source;
-    if (fault != CopyFault::None) FileClose(work.copy);
-    return fault;
-}
-
-// Closes the work file and reads it back: a disk that takes more than it keeps is found here.
-bool EndCopy(DataFile to, WorkCopy& work) {
-    if (FileClose(work.copy) != DosError::None) work.failed = true;
-    FileFingerprint onDisk;
-    return !work.failed && FingerprintOf(to, onDisk) == DosError::None && onDisk == work.written;
-}
-
 LogRecord EventOf(const ClientName& key, const char* label, DayNumber date, ClockTime time) {
     StatusRecord moment = {};
     moment.clientName = key;
@@ -95,16 +45,16 @@ LogRecord EventOf(const ClientName& key, const char* label, DayNumber date, Cloc
 
 ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerprint& written) {
     WorkCopy work;
-    CopyFault fault = BeginCopy(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), work, read);
-    if (fault == CopyFault::Source) return ChangeFault::ReadLog;
-    if (fault == CopyFault::Copy) return ChangeFault::WorkFile;
+    RecordCopyFault fault = BeginCopy(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), work, read);
+    if (fault == RecordCopyFault::Source) return ChangeFault::ReadLog;
+    if (fault == RecordCopyFault::Copy) return ChangeFault::WorkFile;
     for (uint32_t i = 0; i < import.periodCount && !work.failed; ++i) {
         ImportedPeriod period = ImportedPeriodAt(import, i);
         ClientName key = ClientKey(ImportClientAt(import, period.client).name);
         LogRecord start = EventOf(key, StartLabel, period.startDate, period.startTime);
         LogRecord stop = EventOf(key, StopLabel, period.stopDate, period.stopTime);
-        Put(work, &start, sizeof start);
-        Put(work, &stop, sizeof stop);
+        PutRecord(work, &start, sizeof start);
+        PutRecord(work, &stop, sizeof stop);
     }
     written = work.written;
     return EndCopy(DataFile::NewTimeLog, work) ? ChangeFault::None : ChangeFault::WorkFile;
@@ -112,39 +62,29 @@ ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerp
 
 ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFingerprint& written) {
     WorkCopy work;
-    CopyFault fault = BeginCopy(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), work, read);
-    if (fault == CopyFault::Source) return ChangeFault::ReadNames;
-    if (fault == CopyFault::Copy) return ChangeFault::WorkFile;
+    RecordCopyFault fault = BeginCopy(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), work, read);
+    if (fault == RecordCopyFault::Source) return ChangeFault::ReadNames;
+    if (fault == RecordCopyFault::Copy) return ChangeFault::WorkFile;
     for (uint16_t i = 0; i < import.clientCount && !work.failed; ++i) {
         ImportClient client = ImportClientAt(import, i);
         if (!client.isNew) continue;
         ClientRecord record = {};
         record.clientName = client.name;
         record.entryFlag = 1;
-        Put(work, &record, sizeof record);
+        PutRecord(work, &record, sizeof record);
     }
     written = work.written;
     return EndCopy(DataFile::NewClientNames, work) ? ChangeFault::None : ChangeFault::WorkFile;
 }
 
-// A first import has no data files yet: they are made empty, as Start would make them.
-uint16_t CreateIfMissing(DataFile file) {
-    if (IsOrdinaryFile(DataFileName(file))) return DosError::None;
-    FileHandle handle;
-    uint16_t error = FileCreate(DataFileName(file), 0, handle);
-    if (error != DosError::None) return error;
-    return FileClose(handle);
-}
 }  // namespace
 
 ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
     DataFile inTheWay = DataFile::NewTimeLog;
     if (WorkFileInTheWay(inTheWay)) return Outcome(ChangeFault::InTheWay, inTheWay);
-    uint32_t newNames = 0;
-    for (uint16_t i = 0; i < import.clientCount; ++i)
-        if (ImportClientAt(import, i).isNew) ++newNames;
+    // Room for every client of the file, new or not: enough for the new ones.
     const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + import.periodCount * 2 * uint32_t(sizeof(LogRecord)),
-                                 SizeOf(DataFile::ClientNames) + newNames * uint32_t(sizeof(ClientRecord)),
+                                 SizeOf(DataFile::ClientNames) + import.clientCount * uint32_t(sizeof(ClientRecord)),
                                  sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
     if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);

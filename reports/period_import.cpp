@@ -281,41 +281,28 @@ bool OpenImport(PeriodImport& run, const char* fileName) {
     uint16_t error = FileOpen(fileName, OpenMode::Read, run.file);
     if (error != DosError::None) return Fail(run, ImportFailure::OpenFile, error);
     run.fileOpen = true;
-    bool header = ReadLine(run) && !run.textTooLong &&
-                  ReadExportLine(run.text, run.textLength, true).kind == ExportLineKind::Header;
-    if (!header) {
-        if (run.failure == ImportFailure::None) Fail(run, ImportFailure::NotAnExport, 0);
-        CloseImport(run);
-        return false;
-    }
+    ImportFailure failure = ImportFailure::NotAnExport;
     uint32_t lines = 0;
-    while (ReadLine(run)) ++lines;
-    if (run.failure != ImportFailure::None || !Rewind(run) || !ReadLine(run)) {   // to the header again
-        if (run.failure == ImportFailure::None) Fail(run, ImportFailure::ReadFile, 0);
-        CloseImport(run);
-        return false;
-    }
-    // Every line after the header may be a period.
-    run.capacity = lines;
-    run.clientCapacity = lines < MostClients ? uint16_t(lines) : uint16_t(MostClients);
-    if (lines != 0) {
-        constexpr uint32_t PerLine = sizeof(Candidate);
-        const uint32_t clientBytes = run.clientCapacity * uint32_t(sizeof(ImportClient));
-        if (HeapLargestFree() < CollectionReserve + clientBytes ||
-            lines > (HeapLargestFree() - CollectionReserve - clientBytes) / PerLine) {
-            Fail(run, ImportFailure::TooBig, 0);
-            CloseImport(run);
-            return false;
-        }
-        run.candidates = HeapAlloc(lines * PerLine);
-        run.import.clients = HeapAlloc(clientBytes);
-        if (IsNil(run.candidates) || IsNil(run.import.clients) || HeapLargestFree() < CollectionReserve) {
-            Fail(run, ImportFailure::TooBig, 0);
-            CloseImport(run);
-            return false;
+    if (ReadLine(run) && !run.textTooLong &&
+        ReadExportLine(run.text, run.textLength, true).kind == ExportLineKind::Header) {
+        failure = ImportFailure::ReadFile;
+        while (ReadLine(run)) ++lines;
+        // Back to the line after the header.
+        if (run.failure == ImportFailure::None && Rewind(run) && ReadLine(run)) {
+            // Every line after the header may be a period.
+            failure = ImportFailure::TooBig;
+            run.capacity = lines;
+            run.clientCapacity = lines < MostClients ? uint16_t(lines) : uint16_t(MostClients);
+            if (lines == 0) return true;
+            run.candidates = HeapAlloc(lines * sizeof(Candidate));
+            run.import.clients = HeapAlloc(run.clientCapacity * uint32_t(sizeof(ImportClient)));
+            if (!IsNil(run.candidates) && !IsNil(run.import.clients) && HeapLargestFree() >= CollectionReserve)
+                return true;
         }
     }
-    return true;
+    if (run.failure == ImportFailure::None) Fail(run, failure, 0);
+    CloseImport(run);
+    return false;
 }
 
 bool ReadCandidates(PeriodImport& run) {
@@ -391,7 +378,7 @@ bool NextRefusal(PeriodImport& run, ImportRefusal& refusal) {
     return false;
 }
 
-const LogImport& PeriodsToAdd(PeriodImport& run, const char* fileName) {
+const LogImport& PeriodsToAdd(PeriodImport& run, const ClientName& fileName) {
     // Each kept period is written at or before its candidate's place: the block is read ahead
     // of the writing.
     uint32_t kept = 0;
@@ -420,13 +407,7 @@ const LogImport& PeriodsToAdd(PeriodImport& run, const char* fileName) {
         run.counts.newClients = uint16_t(run.counts.newClients + client.isNew);
         SetClient(run, i, client);
     }
-    // Undo names the file by its base name.
-    const char* base = fileName;
-    for (const char* c = fileName; *c != 0; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
-    run.import.fileName.Clear();
-    for (const char* c = base; *c != 0 && run.import.fileName.Length() < ClientNameCapacity; ++c)
-        run.import.fileName.Append(*c >= 'a' && *c <= 'z' ? char(*c - 'a' + 'A') : *c);
+    run.import.fileName.Assign(fileName);
     return run.import;
 }
 

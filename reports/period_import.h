@@ -87,9 +87,9 @@ bool CheckImport(PeriodImport& run);
 // ReadFile).
 bool NextRefusal(PeriodImport& run, ImportRefusal& refusal);
 
-// The candidates left, for the log: the periods to add, moved to the front of their block.
-// Fills in the counts.
-const LogImport& PeriodsToAdd(PeriodImport& run, const char* fileName);
+// The candidates left, for the log: the periods to add, moved to the front of their block,
+// and fileName (its base name, for Undo to name). Fills in the counts.
+const LogImport& PeriodsToAdd(PeriodImport& run, const ClientName& fileName);
 
 // Closes the file and gives back the blocks; a second call does nothing.
 void CloseImport(PeriodImport& run);

@@ -187,6 +187,18 @@ int SaySummary(const ImportCounts& counts) {
     return Say(line, counts.refused == 0 ? ImportExit::Imported : ImportExit::SomeRefused);
 }
 
+// The file's name without its drive and directory, in capitals, as Undo names the import.
+ClientName BaseNameOf(const char* name) {
+    const char* base = name;
+    for (const char* c = name; *c != 0; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+    ClientName text;
+    text.Clear();
+    for (const char* c = base; *c != 0 && text.Length() < ClientNameCapacity; ++c)
+        text.Append(*c >= 'a' && *c <= 'z' ? char(*c - 'a' + 'A') : *c);
+    return text;
+}
+
 PeriodImport importRun;   // out of the small stack
 }  // namespace
 
@@ -226,7 +238,7 @@ int ImportFromCommandLine(bool quiet) {
         CloseImport(run);
         return exitCode;
     }
-    const LogImport& import = PeriodsToAdd(run, name);
+    const LogImport& import = PeriodsToAdd(run, BaseNameOf(name));
     if (import.periodCount != 0) {
         ChangeOutcome outcome = ImportIntoLog(import);
         if (outcome.fault == ChangeFault::NoRoomForUndo && !quiet &&

@@ -13,8 +13,8 @@ from test_export_option import HEADER, client_record, expected_csv, log_record, 
 
 
 def closed_lines(csv):
-    """The lines of closed periods: those whose Note field is empty."""
-    return [line for line in csv.split(b"\r\n")[1:] if line and line.endswith(b",")]
+    """The lines of closed periods: those whose Note field (and Description) is empty."""
+    return [line for line in csv.split(b"\r\n")[1:] if line and line.endswith(b",,")]
 
 
 class ImportOption(unittest.TestCase):
@@ -32,8 +32,8 @@ class ImportOption(unittest.TestCase):
             dos.write_file("CLIENT.TBD", b"".join(log_record(*e) for e in events))
             # A period of bravo's that overlaps one B holds once A.CSV is in, and a name too long.
             dos.write_file("OVER.CSV", (HEADER +
-                                        '"bravo",2026-03-01,23:30:00,2026-03-02,00:30:00,1.00,1:00:00,\r\n'
-                                        '"A name of twenty-six chars",2026-03-01,09:00:00,2026-03-01,10:00:00,,,\r\n'
+                                        '"bravo",2026-03-01,23:30:00,2026-03-02,00:30:00,1.00,1:00:00,,\r\n'
+                                        '"A name of twenty-six chars",2026-03-01,09:00:00,2026-03-01,10:00:00,,,,\r\n'
                                         ).encode("cp437"))
             dos.write_file("REPORT.CSV", b"Client: Acme\r\n" + HEADER.encode("cp437"))
             dos.run([
