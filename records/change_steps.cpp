@@ -284,3 +284,13 @@ ChangeOutcome CommitChange(const ChangeRecord& journal, bool verify) {
     if (ChangeKind(journal.kind) != ChangeKind::Undo) RemoveWorkFiles(outcome.stray);
     return outcome;
 }
+
+ChangeOutcome ChangeRefused(ChangeFault fault, DataFile file, uint16_t error) {
+    return ChangeOutcome{ChangeResult::Unchanged, fault, StatusFault::None, file, error, NoStrayFile};
+}
+
+ChangeOutcome ChangeGivenUp(ChangeFault fault, DataFile file, uint16_t error) {
+    ChangeOutcome outcome = ChangeRefused(fault, file, error);
+    RemoveWorkFiles(outcome.stray);
+    return outcome;
+}

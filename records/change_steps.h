@@ -25,6 +25,13 @@ void RemoveWorkFile(DataFile file, StrayFile& stray);
 // Removes "Clientc.del" and "Clientd.del" so.
 void RemoveWorkFiles(StrayFile& stray);
 
+// What a change that stops before its journal gives: nothing changed, the fault, the file it
+// met and the DOS error.
+ChangeOutcome ChangeRefused(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None);
+// The same once its work files may have been written: they go again, and one that cannot be
+// removed is named.
+ChangeOutcome ChangeGivenUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None);
+
 // What carrying a change forward met.
 enum class StepFault : uint8_t {
     None,

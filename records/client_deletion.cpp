@@ -60,16 +60,6 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
     return fault;
 }
 
-ChangeOutcome Outcome(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    return ChangeOutcome{ChangeResult::Unchanged, fault, StatusFault::None, file, error, NoStrayFile};
-}
-
-// A deletion that stops before its journal: the work files go again.
-ChangeOutcome GiveUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    ChangeOutcome outcome = Outcome(fault, file, error);
-    RemoveWorkFiles(outcome.stray);
-    return outcome;
-}
 }  // namespace
 
 void ResetToNoClient(StatusRecord& status) {
@@ -82,22 +72,22 @@ void ResetToNoClient(StatusRecord& status) {
 
 ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
     ClientName deleteKey = ClientKey(chosen);
-    if (deleteKey.Length() == 0) return Outcome(ChangeFault::None);
+    if (deleteKey.Length() == 0) return ChangeRefused(ChangeFault::None);
     DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return Outcome(ChangeFault::InTheWay, inTheWay);
+    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
     // Nothing is made yet, and nothing may be removed: the log can be missing because a change
     // was cut short and its recovery failed, and then its work file is needed.
-    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return Outcome(ChangeFault::ReadLog);
+    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeRefused(ChangeFault::ReadLog);
 
     const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog), SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);
+    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
     if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return Outcome(ChangeFault::NoRoomForUndo);
+        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
         DataFile backup = DataFile::LastChange;
         uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return Outcome(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
         backupsGone = true;
     }
 
@@ -106,20 +96,20 @@ ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
     change.backupsKnown = 1;
     CopyFault fault = CopyOtherClients(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), deleteKey, logKept,
                                        change.logBefore, change.log);
-    if (fault == CopyFault::OpenSource) return Outcome(ChangeFault::ReadLog);
-    if (fault == CopyFault::Source) return GiveUp(ChangeFault::ReadLog);
-    if (fault != CopyFault::None) return GiveUp(ChangeFault::WorkFile);
+    if (fault == CopyFault::OpenSource) return ChangeRefused(ChangeFault::ReadLog);
+    if (fault == CopyFault::Source) return ChangeGivenUp(ChangeFault::ReadLog);
+    if (fault != CopyFault::None) return ChangeGivenUp(ChangeFault::WorkFile);
     fault = CopyOtherClients(DataFile::ClientNames, DataFile::NewClientNames, sizeof(ClientRecord), deleteKey,
                              namesKept, change.namesBefore, change.names);
     if (fault != CopyFault::None)
-        return GiveUp(fault == CopyFault::OpenSource ? ChangeFault::ReadNames : ChangeFault::WorkFile);
+        return ChangeGivenUp(fault == CopyFault::OpenSource ? ChangeFault::ReadNames : ChangeFault::WorkFile);
 
     // The backups of the last change give way now that the new files are whole: DOS renames
     // onto no existing name.
     if (!backupsGone) {
         DataFile backup = DataFile::LastChange;
         uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return GiveUp(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
     }
     change.statusChanged = ClientKey(CurrentStatus.clientName) == deleteKey;
     if (change.statusChanged) ResetToNoClient(change.statusAfter);

@@ -17,18 +17,6 @@ bool SameBytes(const LogRecord& a, const LogRecord& b) {
     return true;
 }
 
-ChangeOutcome Outcome(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    return ChangeOutcome{ChangeResult::Unchanged, fault, StatusFault::None, file, error, NoStrayFile};
-}
-
-// What a change that stops before its journal leaves: the old files, the last change's
-// backups and record if they are still there, no work file.
-ChangeOutcome GiveUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    ChangeOutcome outcome = Outcome(fault, file, error);
-    RemoveWorkFiles(outcome.stray);
-    return outcome;
-}
-
 // Writes the edited log to "Clientd.del", taking the fingerprints of the log as read and as
 // written. A partial record at the end of the log is dropped: the backup keeps it.
 ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFingerprint& written,
@@ -127,21 +115,21 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
 ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
                               const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo) {
     DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return Outcome(ChangeFault::InTheWay, inTheWay);
+    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
     // A log that is missing may be so because a change was cut short and its recovery failed:
     // nothing may be written or removed then.
-    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return Outcome(ChangeFault::ReadLog);
+    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeRefused(ChangeFault::ReadLog);
 
     const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + uint32_t(MaxRecordChanges * sizeof(LogRecord)),
                                  SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);
+    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
     if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return Outcome(ChangeFault::NoRoomForUndo);
+        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
         DataFile backup = DataFile::LastChange;
         uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return Outcome(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
         backupsGone = true;
     }
 
@@ -151,23 +139,23 @@ ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, boo
     if (moveStatus) change.statusAfter = StatusWithMomentOf(CurrentStatus, statusAfter);
     uint32_t total = 0;
     ChangeFault fault = WriteEditedLog(edit, change.logBefore, change.log, progress, total);
-    if (fault != ChangeFault::None) return GiveUp(fault);
+    if (fault != ChangeFault::None) return ChangeGivenUp(fault);
     bool namesMissing = false;
     uint16_t error = CopyWholeFile(DataFile::ClientNames, DataFile::NewClientNames, change.names, namesMissing);
     FileFingerprint onDisk;
     if (error == DosError::None &&
         (FingerprintOf(DataFile::NewClientNames, onDisk) != DosError::None || !(onDisk == change.names)))
         error = DosError::WriteFault;
-    if (error != DosError::None) return GiveUp(namesMissing ? ChangeFault::ReadNames : ChangeFault::WorkFile);
+    if (error != DosError::None) return ChangeGivenUp(namesMissing ? ChangeFault::ReadNames : ChangeFault::WorkFile);
     change.namesBefore = change.names;
 
     // The last moment Esc can stop the change, with the last change's Undo still whole.
     if (progress != nullptr && total >= ProgressFromRecords && !progress(total, total))
-        return GiveUp(ChangeFault::Cancelled);
+        return ChangeGivenUp(ChangeFault::Cancelled);
     if (!backupsGone) {
         DataFile backup = DataFile::LastChange;
         error = RemoveBackups(backup);
-        if (error != DosError::None) return GiveUp(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
     }
     ChangeOutcome outcome = CommitChange(change, false);
     if (outcome.result == ChangeResult::Made) CurrentStatus = change.statusAfter;
