@@ -24,17 +24,6 @@ ImportClient ImportClientAt(const LogImport& import, uint16_t index) {
 }
 
 namespace {
-ChangeOutcome Outcome(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    return ChangeOutcome{ChangeResult::Unchanged, fault, StatusFault::None, file, error, NoStrayFile};
-}
-
-// An import that stops before its journal: the work files go again.
-ChangeOutcome GiveUp(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None) {
-    ChangeOutcome outcome = Outcome(fault, file, error);
-    RemoveWorkFiles(outcome.stray);
-    return outcome;
-}
-
 LogRecord EventOf(const ClientName& key, const char* label, DayNumber date, ClockTime time) {
     StatusRecord moment = {};
     moment.clientName = key;
@@ -81,23 +70,23 @@ ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFinge
 
 ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
     DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return Outcome(ChangeFault::InTheWay, inTheWay);
+    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
     // Room for every client of the file, new or not: enough for the new ones.
     const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + import.periodCount * 2 * uint32_t(sizeof(LogRecord)),
                                  SizeOf(DataFile::ClientNames) + import.clientCount * uint32_t(sizeof(ClientRecord)),
                                  sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return Outcome(ChangeFault::NoRoom);
+    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
     if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return Outcome(ChangeFault::NoRoomForUndo);
+        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
         DataFile backup = DataFile::LastChange;
         uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return Outcome(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
         backupsGone = true;
     }
-    if (CreateIfMissing(DataFile::TimeLog) != DosError::None) return Outcome(ChangeFault::ReadLog);
-    if (CreateIfMissing(DataFile::ClientNames) != DosError::None) return Outcome(ChangeFault::ReadNames);
+    if (CreateIfMissing(DataFile::TimeLog) != DosError::None) return ChangeRefused(ChangeFault::ReadLog);
+    if (CreateIfMissing(DataFile::ClientNames) != DosError::None) return ChangeRefused(ChangeFault::ReadNames);
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Import, import.fileName);
     change.backupsKnown = 1;
@@ -105,20 +94,20 @@ ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
     ReadStatusFields(change.statusBefore);
     change.statusAfter = change.statusBefore;
     ChangeFault fault = WriteLog(import, change.logBefore, change.log);
-    if (fault != ChangeFault::None) return GiveUp(fault);
+    if (fault != ChangeFault::None) return ChangeGivenUp(fault);
     fault = WriteNames(import, change.namesBefore, change.names);
-    if (fault != ChangeFault::None) return GiveUp(fault);
+    if (fault != ChangeFault::None) return ChangeGivenUp(fault);
 
     // A Start or End made meanwhile by a resident copy's pop-up would be lost with the old log.
     FileFingerprint names, log;
     if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.namesBefore) ||
         FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.logBefore))
-        return GiveUp(ChangeFault::FilesChanged);
+        return ChangeGivenUp(ChangeFault::FilesChanged);
     // The backups of the last change give way now that the new files are whole.
     if (!backupsGone) {
         DataFile backup = DataFile::LastChange;
         uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return GiveUp(ChangeFault::ReplaceBackup, backup, error);
+        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
     }
     ChangeOutcome outcome = CommitChange(change, false);
     if (outcome.result == ChangeResult::Made) RefreshClientCount();
