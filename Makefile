@@ -29,24 +29,25 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 
 # The second code segment holds what draws nothing and takes no callbacks, so the main segment
 # keeps its room for what the user sees: start-up code (the entry, the command line and its
-# /S, /E and /I, installing, going resident, /U), the data layer (records/, all but the log
-# rewrite, which steps a progress hook, and the periods' notes) and the report's engine
-# (collection, store, pairing, printing, the CSV lines; the calendar's lines are in the main
-# segment). The notes and the calendar moved for room: this segment is near its 64 KB. It is compiled to machine code on its own, and its calls into the main segment,
-# and the main segment's calls into it, go through stubs (segment_calls.py). Without jump
-# tables every address of its code in data would be a function pointer, which the segment check
-# refuses. Objects without state that never read CS are compiled into both segments, so each
-# calls its own copy. The import's checking and writing (period_import, log_import) are in the
-# main segment, for want of room in this one.
+# /E and /I, installing, going resident, /U), the data layer (records/, all but the log
+# rewrite, which steps a progress hook, the periods' notes and the import's writing) and the
+# report's engine (collection, store, pairing, printing, the CSV lines). The notes, the
+# calendar's lines, /S's lines and the import's checking and writing (period_import,
+# log_import) are in the main segment for room: this one is near its 64 KB. It is compiled to
+# machine code on its own, and its calls into the main segment, and the main segment's calls
+# into it, go through stubs (segment_calls.py). Without jump
+# tables every address of its code in data would be a function pointer, which the segment
+# check refuses. Objects without state that never read CS are compiled into both segments, so
+# each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/status_option.cpp shell/export_option.cpp \
+SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/export_option.cpp \
   shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
   resident/swap_medium.cpp resident/dos_safety.cpp \
   $(filter-out records/log_change.cpp records/period_notes.cpp records/log_import.cpp,$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
-  reports/client_roster.cpp reports/export_line.cpp
+  reports/client_roster.cpp reports/client_table.cpp reports/export_line.cpp
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)
@@ -99,17 +100,18 @@ $(GEN)/manager_offsets.inc: resident/offsets/manager_offsets.cpp resident/manage
 	g++ -std=c++17 -I. $< -o $(GEN)/manager_offsets
 	$(GEN)/manager_offsets > $@
 
-$(DOS)/libcore.a: $(CORE_OBJ)
+# The Makefile is a prerequisite: a source moved between the segments changes the members.
+$(DOS)/libcore.a: $(CORE_OBJ) Makefile
 	@rm -f $@
-	gcc-ar rcs $@ $^
+	gcc-ar rcs $@ $(filter %.o,$^)
 
 # A program's second code segment: its objects as one machine-code object, renamed and given
 # its stubs against the main segment's objects. $(1) names it, $(2) lists its objects, $(3)
 # the main segment's objects it is linked with.
 define second_segment
-$(DOS)/$(1)/second_raw.o: $(2)
+$(DOS)/$(1)/second_raw.o: $(2) Makefile
 	@mkdir -p $$(dir $$@)
-	$(DOS_CXX) $(DOS_CXXFLAGS) $(SECOND_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$^
+	$(DOS_CXX) $(DOS_CXXFLAGS) $(SECOND_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$(filter %.o,$$^)
 
 $(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S &: $(DOS)/$(1)/second_raw.o $(3) platform/dos/segment_calls.py
 	python3 platform/dos/segment_calls.py $(DOS)/$(1)/second_raw.o $(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S -- $(3)
@@ -135,9 +137,9 @@ $(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(DOS)/chronex/second_segment.o $(D
 # they use lies in their main segment. A test program's name is its folder's
 # name in capitals.
 TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(SECOND_OBJ))
-$(DOS)/libtests.a: $(TEST_CORE_OBJ)
+$(DOS)/libtests.a: $(TEST_CORE_OBJ) Makefile
 	@rm -f $@
-	gcc-ar rcs $@ $^
+	gcc-ar rcs $@ $(filter %.o,$^)
 
 test_objects = $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
   $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S))

@@ -35,6 +35,11 @@ void FarCopy(FarPtr destination, FarPtr source, uint16_t bytes);
 void FarFill(FarPtr destination, uint8_t value, uint16_t bytes);
 // The FNV-1a sum carried on over count bytes in far memory, a byte at a time.
 uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count);
+// Whether count bytes in far memory equal those of a near object.
+bool FarEqual(FarPtr far, const void* nearObject, uint16_t count);
+// Carries on two sums over count 32-bit words (little-endian) in far memory: each word is
+// added to sum, and then sum to sumOfSums.
+void FarWordSums(uint32_t& sum, uint32_t& sumOfSums, FarPtr words, uint16_t count);
 
 // The segment that near data lives in: DOS calls that take DS:DX need it.
 uint16_t NearDataSegment();

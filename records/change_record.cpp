@@ -6,27 +6,96 @@
 #include "records/date_time.h"
 #include "records/status_file.h"
 
-void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count) {
-    constexpr uint32_t Prime = 16777619u;
-    const uint8_t* byte = static_cast<const uint8_t*>(bytes);
-    uint32_t sum = fingerprint.sum;
-    // Four bytes a turn, the sum kept in a register: the log's rewrite sums its bytes three
-    // times (as read, as written, and as the disk gives them back).
-    uint16_t i = 0;
-    for (; uint16_t(count - i) >= 4; i = uint16_t(i + 4)) {
-        sum = (sum ^ byte[i]) * Prime;
-        sum = (sum ^ byte[i + 1]) * Prime;
-        sum = (sum ^ byte[i + 2]) * Prime;
-        sum = (sum ^ byte[i + 3]) * Prime;
-    }
-    for (; i < count; ++i) sum = (sum ^ byte[i]) * Prime;
-    fingerprint.sum = sum;
-    fingerprint.size += count;
+namespace {
+constexpr uint32_t FnvBasis = 2166136261u, FnvPrime = 16777619u;
+
+[[gnu::always_inline]] inline void AddWord(FingerprintSum& fingerprint, uint32_t word) {
+    fingerprint.sum += word;
+    fingerprint.sumOfSums += fingerprint.sum;
 }
 
-void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count) {
-    fingerprint.sum = FarFnv1a(fingerprint.sum, bytes, count);
+void AddByte(FingerprintSum& fingerprint, uint8_t byte) {
+    fingerprint.partial |= uint32_t(byte) << (8 * fingerprint.partialBytes);
+    if (++fingerprint.partialBytes < 4) return;
+    AddWord(fingerprint, fingerprint.partial);
+    fingerprint.partial = 0;
+    fingerprint.partialBytes = 0;
+}
+}  // namespace
+
+FingerprintSum BeginFingerprint(FingerprintKind kind) {
+    FingerprintSum fingerprint = {};
+    fingerprint.kind = kind;
+    if (kind == FingerprintKind::Fnv1a) fingerprint.sum = FnvBasis;
+    return fingerprint;
+}
+
+void AddToFingerprint(FingerprintSum& fingerprint, const void* bytes, uint16_t count) {
+    const uint8_t* byte = static_cast<const uint8_t*>(bytes);
     fingerprint.size += count;
+    uint16_t i = 0;
+    if (fingerprint.kind == FingerprintKind::Fnv1a) {
+        uint32_t sum = fingerprint.sum;
+        for (; i < count; ++i) sum = (sum ^ byte[i]) * FnvPrime;
+        fingerprint.sum = sum;
+        return;
+    }
+    for (; i < count && fingerprint.partialBytes != 0; ++i) AddByte(fingerprint, byte[i]);
+    for (; uint16_t(count - i) >= 4; i = uint16_t(i + 4)) {
+        uint32_t word;
+        __builtin_memcpy(&word, byte + i, sizeof word);
+        AddWord(fingerprint, word);
+    }
+    for (; i < count; ++i) AddByte(fingerprint, byte[i]);
+}
+
+void AddFarToFingerprint(FingerprintSum& fingerprint, FarPtr bytes, uint16_t count) {
+    if (fingerprint.kind == FingerprintKind::Fnv1a) {
+        fingerprint.sum = FarFnv1a(fingerprint.sum, bytes, count);
+        fingerprint.size += count;
+        return;
+    }
+    fingerprint.size += count;
+    uint16_t i = 0;
+    for (; i < count && fingerprint.partialBytes != 0; ++i)
+        AddByte(fingerprint, FarRead8(FarPtr{uint16_t(bytes.offset + i), bytes.segment}));
+    uint16_t words = uint16_t((count - i) / 4);
+    FarWordSums(fingerprint.sum, fingerprint.sumOfSums, FarPtr{uint16_t(bytes.offset + i), bytes.segment}, words);
+    for (i = uint16_t(i + words * 4); i < count; ++i)
+        AddByte(fingerprint, FarRead8(FarPtr{uint16_t(bytes.offset + i), bytes.segment}));
+}
+
+FileFingerprint FinishFingerprint(const FingerprintSum& fingerprint) {
+    if (fingerprint.kind == FingerprintKind::Fnv1a) return FileFingerprint{fingerprint.size, fingerprint.sum};
+    FingerprintSum whole = fingerprint;
+    if (whole.partialBytes != 0) AddWord(whole, whole.partial);
+    uint32_t rotated = whole.sum << 16 | whole.sum >> 16;
+    return FileFingerprint{whole.size, whole.sumOfSums ^ rotated};
+}
+
+FileFingerprint FingerprintOfBytes(FingerprintKind kind, const void* bytes, uint16_t count) {
+    FingerprintSum fingerprint = BeginFingerprint(kind);
+    AddToFingerprint(fingerprint, bytes, count);
+    return FinishFingerprint(fingerprint);
+}
+
+BlockWordSums FarBlockWordSums(FarPtr bytes, uint16_t words) {
+    BlockWordSums block = {0, 0, words};
+    FarWordSums(block.sum, block.sumOfSums, bytes, words);
+    return block;
+}
+
+// Each running sum of the block is the fingerprint's sum before it plus the block's own.
+bool AddWordSums(FingerprintSum& fingerprint, const BlockWordSums& block) {
+    if (fingerprint.kind != FingerprintKind::WordSums || fingerprint.partialBytes != 0) return false;
+    fingerprint.sumOfSums += uint32_t(block.words) * fingerprint.sum + block.sumOfSums;
+    fingerprint.sum += block.sum;
+    fingerprint.size += uint32_t(block.words) * 4;
+    return true;
+}
+
+FingerprintKind FingerprintKindOf(const ChangeRecord& record) {
+    return record.layout == Fnv1aChangeLayout ? FingerprintKind::Fnv1a : FingerprintKind::WordSums;
 }
 
 FileBlock TakeFileBlock() {
@@ -46,8 +115,8 @@ namespace {
 // Reads an open file to its end into the fingerprint, writing each piece to copy as well when
 // it is not null: through a heap block, or a small buffer when the heap has no room for one.
 // The DOS error of the first read or write that failed.
-uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint& fingerprint) {
-    fingerprint = EmptyFingerprint;
+uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FingerprintKind kind, FileFingerprint& fingerprint) {
+    FingerprintSum sum = BeginFingerprint(kind);
     uint8_t small[256];
     FileBlock block = TakeFileBlock();
     FarPtr buffer = block.capacity != 0 ? block.buffer : FarAddressOf(small);
@@ -61,24 +130,25 @@ uint16_t ReadThrough(FileHandle source, const FileHandle* copy, FileFingerprint&
             if (error == DosError::None && written != bytesRead) error = DosError::WriteFault;
         }
         if (error != DosError::None || bytesRead == 0) break;
-        AddFarToFingerprint(fingerprint, buffer, bytesRead);
+        AddFarToFingerprint(sum, buffer, bytesRead);
     }
     GiveBackFileBlock(block);
+    fingerprint = FinishFingerprint(sum);
     return error;
 }
 
 // The check of a record: the sum of its bytes up to the check itself.
 uint32_t CheckOfBytes(const void* bytes, uint16_t count) {
-    FileFingerprint sum = EmptyFingerprint;
-    AddToFingerprint(sum, bytes, count);
-    return sum.sum;
+    return FingerprintOfBytes(FingerprintKind::Fnv1a, bytes, count).sum;
 }
+
+bool KnownLayout(uint8_t layout) { return layout == ChangeLayout || layout == Fnv1aChangeLayout; }
 uint32_t CheckOf(const ChangeRecord& record) { return CheckOfBytes(&record, uint16_t(offsetof(ChangeRecord, check))); }
 
 bool Signed(const ChangeRecord& record) {
     for (unsigned i = 0; i < sizeof ChangeSignature; ++i)
         if (record.signature[i] != ChangeSignature[i]) return false;
-    return record.layout == ChangeLayout && record.check == CheckOf(record);
+    return KnownLayout(record.layout) && record.check == CheckOf(record);
 }
 
 bool KnownKind(uint8_t kind) { return kind >= uint8_t(ChangeKind::Deletion) && kind <= uint8_t(LastChangeKind); }
@@ -94,14 +164,17 @@ bool ReadNotesUnknown(const uint8_t* bytes, ChangeRecord& record) {
         if (read.signature[i] != ChangeSignature[i]) return false;
     if (read.layout != NotesUnknownLayout || check != CheckOfBytes(bytes, checkAt) || !KnownKind(read.kind))
         return false;
+    // Its fingerprints are FNV-1a sums, as in the layout that added the notes.
+    read.layout = Fnv1aChangeLayout;
     read.notesCovered = 0;
-    read.notes = EmptyFingerprint;
+    read.notes = EmptyFingerprint(FingerprintKind::Fnv1a);
     record = read;
     return true;
 }
 
 ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
     ChangeRecord record = {};
+    record.layout = Fnv1aChangeLayout;
     record.kind = earlier.kind;
     record.statusChanged = earlier.statusChanged;
     record.clientName = earlier.clientName;
@@ -115,18 +188,19 @@ ChangeRecord FromEarlier(const EarlierChangeRecord& earlier) {
 }
 }  // namespace
 
-uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint) {
-    fingerprint = EmptyFingerprint;
+uint16_t FingerprintOf(DataFile file, FingerprintKind kind, FileFingerprint& fingerprint) {
+    fingerprint = EmptyFingerprint(kind);
     FileHandle handle;
     uint16_t error = FileOpen(DataFileName(file), OpenMode::Read, handle);
     if (error != DosError::None) return error;
-    error = ReadThrough(handle, nullptr, fingerprint);
+    error = ReadThrough(handle, nullptr, kind, fingerprint);
     uint16_t closeError = FileClose(handle);
     return error != DosError::None ? error : closeError;
 }
 
 ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client) {
     ChangeRecord record = {};
+    record.layout = ChangeLayout;
     record.kind = uint8_t(kind);
     record.clientName = client;
     record.time = CurrentTime();
@@ -139,7 +213,7 @@ ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client) {
 uint16_t WriteChangeRecord(DataFile file, const ChangeRecord& record) {
     ChangeRecord sealed = record;
     for (unsigned i = 0; i < sizeof ChangeSignature; ++i) sealed.signature[i] = ChangeSignature[i];
-    sealed.layout = ChangeLayout;
+    if (!KnownLayout(sealed.layout)) sealed.layout = ChangeLayout;
     sealed.check = CheckOf(sealed);
     FileHandle handle;
     uint16_t error = FileCreate(DataFileName(file), 0, handle);
@@ -214,7 +288,7 @@ uint16_t RemoveBackups(DataFile& failed) {
 }
 
 uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool& sourceMissing) {
-    copied = EmptyFingerprint;
+    copied = EmptyFingerprint(PresentFingerprint);
     FileHandle source, copy;
     uint16_t error = FileOpen(DataFileName(from), OpenMode::Read, source);
     sourceMissing = error != DosError::None;
@@ -224,7 +298,7 @@ uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool
         FileClose(source);
         return error;
     }
-    error = ReadThrough(source, &copy, copied);
+    error = ReadThrough(source, &copy, PresentFingerprint, copied);
     uint16_t copyClose = FileClose(copy), sourceClose = FileClose(source);
     if (error == DosError::None) error = copyClose;
     return error != DosError::None ? error : sourceClose;

@@ -19,15 +19,52 @@ enum class ChangeKind : uint8_t {
 // The last kind there is: a record of a larger number is no record of this program's.
 constexpr ChangeKind LastChangeKind = ChangeKind::Import;
 
-// A file's length and an FNV-1a checksum of its bytes.
+// A file's length and a checksum of its bytes.
 struct FileFingerprint {
     uint32_t size;
     uint32_t sum;
 };
-constexpr FileFingerprint EmptyFingerprint = {0, 2166136261u};
-void AddToFingerprint(FileFingerprint& fingerprint, const void* bytes, uint16_t count);
+inline bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
+    return a.size == b.size && a.sum == b.sum;
+}
+
+// How a fingerprint's checksum is summed, which a change record's layout names:
+// - Fnv1a: the FNV-1a sum of the bytes, one at a time (records of layout 3 and earlier).
+// - WordSums: the bytes as 32-bit words (little-endian, the last one filled up with zero
+//   bytes), summed, and the running sums summed in turn; the checksum is the sum of sums
+//   XORed with the sum rotated by 16 bits. Two additions a word, and the sums of a block can
+//   be carried on from any fingerprint that stands at a word's end, so one pass over a block
+//   serves two fingerprints that take it unchanged.
+enum class FingerprintKind : uint8_t { Fnv1a, WordSums };
+constexpr FingerprintKind PresentFingerprint = FingerprintKind::WordSums;
+
+// A fingerprint being summed: bytes are added in pieces of any length.
+struct FingerprintSum {
+    FingerprintKind kind;
+    uint32_t size;
+    uint32_t sum;         // the FNV-1a sum, or the words' sum
+    uint32_t sumOfSums;   // WordSums: the sum of the running sums
+    uint32_t partial;     // WordSums: the bytes of a word begun, from its low byte up
+    uint8_t partialBytes;
+};
+FingerprintSum BeginFingerprint(FingerprintKind kind);
+void AddToFingerprint(FingerprintSum& fingerprint, const void* bytes, uint16_t count);
 // The same for bytes in far memory (a heap block).
-void AddFarToFingerprint(FileFingerprint& fingerprint, FarPtr bytes, uint16_t count);
+void AddFarToFingerprint(FingerprintSum& fingerprint, FarPtr bytes, uint16_t count);
+FileFingerprint FinishFingerprint(const FingerprintSum& fingerprint);
+// The fingerprint of bytes in memory, and of no bytes.
+FileFingerprint FingerprintOfBytes(FingerprintKind kind, const void* bytes, uint16_t count);
+inline FileFingerprint EmptyFingerprint(FingerprintKind kind) { return FingerprintOfBytes(kind, nullptr, 0); }
+
+// The word sums of a block of whole words, summed from nothing: added to any number of
+// fingerprints that stand at a word's end (AddWordSums returns false, changing nothing, for
+// one that does not, or for an FNV-1a sum).
+struct BlockWordSums {
+    uint32_t sum, sumOfSums;
+    uint16_t words;
+};
+BlockWordSums FarBlockWordSums(FarPtr bytes, uint16_t words);
+bool AddWordSums(FingerprintSum& fingerprint, const BlockWordSums& block);
 
 // A heap block for moving files in large pieces (a DOS call costs a few hundred instructions
 // and a little for every byte): 32,760 bytes, 728 log records, or the most of that the heap
@@ -38,23 +75,24 @@ struct FileBlock {
 };
 FileBlock TakeFileBlock();
 void GiveBackFileBlock(const FileBlock& block);
-inline bool operator==(const FileFingerprint& a, const FileFingerprint& b) {
-    return a.size == b.size && a.sum == b.sum;
-}
 // Reads the whole file; the DOS error of a file that cannot be read through.
-uint16_t FingerprintOf(DataFile file, FileFingerprint& fingerprint);
+uint16_t FingerprintOf(DataFile file, FingerprintKind kind, FileFingerprint& fingerprint);
 
 // The record opens with these bytes; an earlier version's record (EarlierChangeRecord) has none.
 constexpr uint8_t ChangeSignature[8] = {'C', 'H', 'R', 'O', 'N', 'E', 'X', 0x1A};
-constexpr uint8_t ChangeLayout = 3;
-// Layout 2 ends after the status records with its check: it has no notes.
+// The layout names the fields and how the record's fingerprints are summed: 4 with word sums,
+// the layout records are written in; 3 the same fields with FNV-1a sums, as the version before
+// wrote them, still read and still undone.
+constexpr uint8_t ChangeLayout = 4;
+constexpr uint8_t Fnv1aChangeLayout = 3;
+// Layout 2 ends after the status records with its check: it has no notes (FNV-1a too).
 constexpr uint8_t NotesUnknownLayout = 2;
 constexpr uint16_t NotesUnknownRecordSize = 160;
 
 #pragma pack(push, 1)
 struct ChangeRecord {
     uint8_t signature[8];            // ChangeSignature
-    uint8_t layout;                  // ChangeLayout
+    uint8_t layout;                  // ChangeLayout or Fnv1aChangeLayout
     uint8_t kind;                    // a ChangeKind
     uint8_t statusChanged;           // the change rewrites the status record
     uint8_t backupsKnown;            // namesBefore and logBefore are filled in
@@ -69,7 +107,7 @@ struct ChangeRecord {
     StatusRecord statusAfter;
     uint8_t notesCovered;            // "Oldclnt.tbn" holds "Client.tbn" as the change found it
     FileFingerprint notes;           // "Client.tbn" as the change leaves it
-    uint32_t check;                  // FNV-1a of every byte before it: a record cut short fails it
+    uint32_t check;                  // FNV-1a of every byte before it, in every layout: a record cut short fails it
 };
 // "Oldclnt.tbc" as earlier versions wrote it: no signature, no fingerprints of the backups.
 struct EarlierChangeRecord {
@@ -90,8 +128,13 @@ static_assert(offsetof(ChangeRecord, clientName) == 12, "change record name offs
 static_assert(offsetof(ChangeRecord, statusBefore) == 78, "change record status offset");
 static_assert(sizeof(EarlierChangeRecord) == 130, "earlier change record size");
 
-// A record for a change of this kind, made now, with the status as it is: the fingerprints
-// and the status after are for the change to fill in.
+// How the record's fingerprints are summed; a record of layout 2 or an earlier version's is
+// read as one of Fnv1aChangeLayout.
+FingerprintKind FingerprintKindOf(const ChangeRecord& record);
+
+// A record for a change of this kind, made now, in this version's layout, with the status as
+// it is: the fingerprints (PresentFingerprint) and the status after are for the change to fill
+// in.
 ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client);
 
 // Removes the backups of the last change, "Oldclnt.tbd", "Oldclnt.tbp" and then
@@ -99,11 +142,13 @@ ChangeRecord NewChangeRecord(ChangeKind kind, const ClientName& client);
 // not be removed, and which one it was.
 uint16_t RemoveBackups(DataFile& failed);
 
-// Copies a file byte for byte, a partial record at its end included, taking its fingerprint.
+// Copies a file byte for byte, a partial record at its end included, taking its fingerprint
+// (PresentFingerprint).
 // The DOS error of the first step that failed, and whether that was the source's opening.
 uint16_t CopyWholeFile(DataFile from, DataFile to, FileFingerprint& copied, bool& sourceMissing);
 
-// Creates the file with the record, its signature, layout and check filled in; the first DOS
+// Creates the file with the record, its signature and check filled in, and the layout its
+// fingerprints were summed for (a record of neither layout gets this version's); the first DOS
 // error.
 uint16_t WriteChangeRecord(DataFile file, const ChangeRecord& record);
 

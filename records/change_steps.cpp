@@ -99,7 +99,7 @@ bool Matches(const ChangeRecord& journal, Expect expect, DataFile file) {
     }
     if ((expect == Expect::NamesBefore || expect == Expect::LogBefore) && !journal.backupsKnown) return true;
     FileFingerprint found;
-    return FingerprintOf(file, found) == DosError::None && found == wanted;
+    return FingerprintOf(file, FingerprintKindOf(journal), found) == DosError::None && found == wanted;
 }
 
 uint16_t PutStatus(const StatusRecord& wanted) {
@@ -293,4 +293,28 @@ ChangeOutcome ChangeGivenUp(ChangeFault fault, DataFile file, uint16_t error) {
     ChangeOutcome outcome = ChangeRefused(fault, file, error);
     RemoveWorkFiles(outcome.stray);
     return outcome;
+}
+
+ChangeFault ChangeMayBegin(uint32_t logGrowth, bool withoutUndo, bool& backupsGone, DataFile& file, uint16_t& error) {
+    backupsGone = false;
+    file = DataFile::TimeLog;
+    error = DosError::None;
+    DataFile inTheWay = DataFile::NewTimeLog;
+    if (WorkFileInTheWay(inTheWay)) {
+        file = inTheWay;
+        return ChangeFault::InTheWay;
+    }
+    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeFault::ReadLog;
+    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + logGrowth, SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
+    ChangeRoom room = RoomForChange(newFiles, 3);
+    if (room == ChangeRoom::Short) return ChangeFault::NoRoom;
+    if (room == ChangeRoom::WithoutUndo) {
+        if (!withoutUndo) return ChangeFault::NoRoomForUndo;
+        file = DataFile::LastChange;
+        error = RemoveBackups(file);
+        if (error != DosError::None) return ChangeFault::ReplaceBackup;
+        file = DataFile::TimeLog;
+        backupsGone = true;
+    }
+    return ChangeFault::None;
 }

@@ -13,7 +13,8 @@ ChangeFault UndoableChange(ChangeRecord& change) {
     if (change.notesCovered) {
         if (!IsOrdinaryFile(DataFileName(DataFile::OldNotes))) return ChangeFault::NothingToUndo;
         FileFingerprint notes;
-        if (FingerprintOf(DataFile::Notes, notes) != DosError::None || !(notes == change.notes))
+        if (FingerprintOf(DataFile::Notes, FingerprintKindOf(change), notes) != DosError::None ||
+            !(notes == change.notes))
             return ChangeFault::FilesChanged;
         if (kind == ChangeKind::Note) return ChangeFault::None;
     }
@@ -22,9 +23,10 @@ ChangeFault UndoableChange(ChangeRecord& change) {
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
         return ChangeFault::NothingToUndo;
     FileFingerprint names, log;
-    if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.names))
+    FingerprintKind summed = FingerprintKindOf(change);
+    if (FingerprintOf(DataFile::ClientNames, summed, names) != DosError::None || !(names == change.names))
         return ChangeFault::FilesChanged;
-    if (FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.log))
+    if (FingerprintOf(DataFile::TimeLog, summed, log) != DosError::None || !(log == change.log))
         return ChangeFault::FilesChanged;
     return ChangeFault::None;
 }

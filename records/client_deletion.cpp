@@ -33,7 +33,7 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
     }
     CopyFault fault = CopyFault::None;
     kept = 0;
-    read = copied = EmptyFingerprint;
+    FingerprintSum readSum = BeginFingerprint(PresentFingerprint), copiedSum = readSum;
     for (;;) {
         AnyRecord record;
         uint16_t bytesRead = 0;
@@ -41,21 +41,24 @@ CopyFault CopyOtherClients(DataFile from, DataFile to, uint16_t recordSize, cons
             fault = CopyFault::Source;
             break;
         }
-        AddToFingerprint(read, &record, bytesRead);
+        AddToFingerprint(readSum, &record, bytesRead);
         if (bytesRead < recordSize) break;
         if (ClientKey(record.log.clientName) == deleteKey) continue;
         if (WriteRecord(copy, &record, recordSize) != DosError::None) {
             fault = CopyFault::Copy;
             break;
         }
-        AddToFingerprint(copied, &record, recordSize);
+        AddToFingerprint(copiedSum, &record, recordSize);
         ++kept;
     }
+    read = FinishFingerprint(readSum);
+    copied = FinishFingerprint(copiedSum);
     if (FileClose(copy) != DosError::None && fault == CopyFault::None) fault = CopyFault::Copy;
     if (FileClose(source) != DosError::None && fault == CopyFault::None) fault = CopyFault::Source;
     // A disk that takes more than it keeps is found out here.
     FileFingerprint written;
-    if (fault == CopyFault::None && (FingerprintOf(to, written) != DosError::None || !(written == copied)))
+    if (fault == CopyFault::None &&
+        (FingerprintOf(to, PresentFingerprint, written) != DosError::None || !(written == copied)))
         fault = CopyFault::Copy;
     return fault;
 }
@@ -73,23 +76,11 @@ void ResetToNoClient(StatusRecord& status) {
 ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
     ClientName deleteKey = ClientKey(chosen);
     if (deleteKey.Length() == 0) return ChangeRefused(ChangeFault::None);
-    DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
-    // Nothing is made yet, and nothing may be removed: the log can be missing because a change
-    // was cut short and its recovery failed, and then its work file is needed.
-    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeRefused(ChangeFault::ReadLog);
-
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog), SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
-    ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
-    if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
-        backupsGone = true;
-    }
+    DataFile refusedFile = DataFile::TimeLog;
+    uint16_t refusedError = DosError::None;
+    ChangeFault refused = ChangeMayBegin(0, withoutUndo, backupsGone, refusedFile, refusedError);
+    if (refused != ChangeFault::None) return ChangeRefused(refused, refusedFile, refusedError);
 
     uint32_t logKept = 0, namesKept = 0;
     ChangeRecord change = NewChangeRecord(ChangeKind::Deletion, chosen);

@@ -19,9 +19,10 @@ bool SameBytes(const LogRecord& a, const LogRecord& b) {
 
 // Writes the edited log to "Clientd.del", taking the fingerprints of the log as read and as
 // written. A partial record at the end of the log is dropped: the backup keeps it.
-ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFingerprint& written,
+ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& readPrint, FileFingerprint& writtenPrint,
                            ProgressHook progress, uint32_t& total) {
-    read = written = EmptyFingerprint;
+    FingerprintSum read = BeginFingerprint(PresentFingerprint), written = read;
+    readPrint = writtenPrint = FinishFingerprint(read);
     FileHandle source, copy;
     if (FileOpen(DataFileName(DataFile::TimeLog), OpenMode::Read, source) != DosError::None)
         return ChangeFault::ReadLog;
@@ -54,12 +55,15 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
     FileBlock block = TakeFileBlock();
     FarPtr buffer = block.capacity != 0 ? block.buffer : FarAddressOf(&single);
     uint16_t blockBytes = block.capacity != 0 ? block.capacity : uint16_t(sizeof single);
-    auto putPiece = [&](uint16_t first, uint16_t end) {
+    // Pieces of the block as written; shared holds the block's word sums as read, which
+    // serve the written fingerprint too while the block is written whole and unchanged.
+    BlockWordSums shared = {0, 0, 0};
+    auto putPiece = [&](uint16_t first, uint16_t end, bool wholeBlock) {
         if (fault != ChangeFault::None || end <= first) return;
         FarPtr at = FarAdvance(buffer, uint32_t(first) * sizeof(LogRecord));
         uint16_t bytes = uint16_t((end - first) * sizeof(LogRecord)), moved = 0;
         if (FileWriteFar(copy, at, bytes, moved) != DosError::None || moved != bytes) fault = ChangeFault::WorkFile;
-        else AddFarToFingerprint(written, at, bytes);
+        else if (!wholeBlock || !AddWordSums(written, shared)) AddFarToFingerprint(written, at, bytes);
     };
     while (fault == ChangeFault::None) {
         uint16_t bytesRead = 0;
@@ -67,8 +71,11 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
             fault = ChangeFault::ReadLog;
             break;
         }
-        AddFarToFingerprint(read, buffer, bytesRead);
         uint16_t whole = uint16_t(bytesRead / sizeof(LogRecord)), pieceStart = 0;
+        bool shareable = bytesRead % 4 == 0 && whole * sizeof(LogRecord) == bytesRead;
+        if (shareable) shared = FarBlockWordSums(buffer, uint16_t(bytesRead / 4));
+        if (!shareable || !AddWordSums(read, shared)) AddFarToFingerprint(read, buffer, bytesRead);
+        bool changed = false;
         for (uint16_t i = 0; i < whole && fault == ChangeFault::None; ++i) {
             if (progress != nullptr && ++done % ProgressEveryRecords == 0 && !progress(done, total)) {
                 fault = ChangeFault::Cancelled;
@@ -78,20 +85,21 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
             LogRecord record;
             FarPtr at = FarAdvance(buffer, uint32_t(i) * sizeof(LogRecord));
             FarCopyIn(&record, at, sizeof record);
-            int changed = -1;
-            for (int c = 0; c < edit.count && changed < 0; ++c)
-                if (edit.changes[c].hasOld && !found[c] && SameBytes(record, edit.changes[c].old)) changed = c;
-            if (changed < 0) continue;
-            found[changed] = true;
+            int match = -1;
+            for (int c = 0; c < edit.count && match < 0; ++c)
+                if (edit.changes[c].hasOld && !found[c] && SameBytes(record, edit.changes[c].old)) match = c;
+            if (match < 0) continue;
+            found[match] = true;
             --toFind;
-            if (edit.changes[changed].hasNew) {
-                FarCopyOut(at, &edit.changes[changed].replacement, sizeof(LogRecord));
+            changed = true;
+            if (edit.changes[match].hasNew) {
+                FarCopyOut(at, &edit.changes[match].replacement, sizeof(LogRecord));
             } else {
-                putPiece(pieceStart, i);
+                putPiece(pieceStart, i, false);
                 pieceStart = uint16_t(i + 1);
             }
         }
-        putPiece(pieceStart, whole);
+        putPiece(pieceStart, whole, shareable && !changed);
         // A short read is the end of the log.
         if (bytesRead < blockBytes) break;
     }
@@ -101,12 +109,15 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
         if (!change.hasOld && change.hasNew) put(change.replacement);
         if (change.hasOld && !found[i] && fault == ChangeFault::None) fault = ChangeFault::RecordGone;
     }
+    readPrint = FinishFingerprint(read);
+    writtenPrint = FinishFingerprint(written);
     if (FileClose(copy) != DosError::None && fault == ChangeFault::None) fault = ChangeFault::WorkFile;
     if (FileClose(source) != DosError::None && fault == ChangeFault::None) fault = ChangeFault::ReadLog;
     // A disk that takes more than it keeps is found out here.
     FileFingerprint onDisk;
     if (fault == ChangeFault::None &&
-        (FingerprintOf(DataFile::NewTimeLog, onDisk) != DosError::None || !(onDisk == written)))
+        (FingerprintOf(DataFile::NewTimeLog, PresentFingerprint, onDisk) != DosError::None ||
+         !(onDisk == writtenPrint)))
         fault = ChangeFault::WorkFile;
     return fault;
 }
@@ -114,24 +125,12 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& read, FileFinge
 
 ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
                               const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo) {
-    DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
-    // A log that is missing may be so because a change was cut short and its recovery failed:
-    // nothing may be written or removed then.
-    if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeRefused(ChangeFault::ReadLog);
-
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + uint32_t(MaxRecordChanges * sizeof(LogRecord)),
-                                 SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
-    ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
     bool backupsGone = false;
-    if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
-        backupsGone = true;
-    }
+    DataFile refusedFile = DataFile::TimeLog;
+    uint16_t refusedError = DosError::None;
+    ChangeFault refused =
+        ChangeMayBegin(uint32_t(MaxRecordChanges * sizeof(LogRecord)), withoutUndo, backupsGone, refusedFile, refusedError);
+    if (refused != ChangeFault::None) return ChangeRefused(refused, refusedFile, refusedError);
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Modification, client);
     change.backupsKnown = 1;
@@ -144,7 +143,8 @@ ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, boo
     uint16_t error = CopyWholeFile(DataFile::ClientNames, DataFile::NewClientNames, change.names, namesMissing);
     FileFingerprint onDisk;
     if (error == DosError::None &&
-        (FingerprintOf(DataFile::NewClientNames, onDisk) != DosError::None || !(onDisk == change.names)))
+        (FingerprintOf(DataFile::NewClientNames, PresentFingerprint, onDisk) != DosError::None ||
+         !(onDisk == change.names)))
         error = DosError::WriteFault;
     if (error != DosError::None) return ChangeGivenUp(namesMissing ? ChangeFault::ReadNames : ChangeFault::WorkFile);
     change.namesBefore = change.names;

@@ -98,7 +98,7 @@ bool EditedNote(const NotesEdit& edit, NoteRecord& note, bool& applied) {
     return true;
 }
 
-uint16_t PutNote(FileHandle file, const NoteRecord& note, FileFingerprint& written) {
+uint16_t PutNote(FileHandle file, const NoteRecord& note, FingerprintSum& written) {
     uint16_t error = WriteRecord(file, &note, sizeof note);
     if (error == DosError::None) AddToFingerprint(written, &note, sizeof note);
     return error;
@@ -219,7 +219,8 @@ bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text,
 }
 
 NotesPrepared PrepareNotes(const NotesEdit& edit) {
-    NotesPrepared prepared = {DosError::None, DataFile::Notes, false, EmptyFingerprint};
+    NotesPrepared prepared = {DosError::None, DataFile::Notes, false, EmptyFingerprint(PresentFingerprint)};
+    FingerprintSum written = BeginFingerprint(PresentFingerprint);
     FileHandle source, work;
     uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, source);
     bool sourceOpen = error == DosError::None;
@@ -244,13 +245,14 @@ NotesPrepared PrepareNotes(const NotesEdit& edit) {
         NoteRecord before = note;
         bool kept = EditedNote(edit, note, applied);
         if (!kept || !SameBytes(&before, &note, sizeof note)) prepared.changed = true;
-        if (kept) error = PutNote(work, note, prepared.written);
+        if (kept) error = PutNote(work, note, written);
     }
     if (damaged) prepared.changed = true;
     if (error == DosError::None && adds && !applied) {
-        error = PutNote(work, NoteFor(edit.period, edit.text), prepared.written);
+        error = PutNote(work, NoteFor(edit.period, edit.text), written);
         prepared.changed = true;
     }
+    prepared.written = FinishFingerprint(written);
     uint16_t closeError = FileClose(work);
     if (sourceOpen) FileClose(source);
     if (readError != DosError::None) {
@@ -342,8 +344,8 @@ uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& fa
     ChangeRecord change = NewChangeRecord(ChangeKind::Note, client);
     change.notesCovered = 1;
     change.notes = prepared.written;
-    FingerprintOf(DataFile::ClientNames, change.names);
-    FingerprintOf(DataFile::TimeLog, change.log);
+    FingerprintOf(DataFile::ClientNames, PresentFingerprint, change.names);
+    FingerprintOf(DataFile::TimeLog, PresentFingerprint, change.log);
     error = WriteChangeRecord(DataFile::LastChange, change);
     if (error != DosError::None) {
         FileDelete(Name(DataFile::LastChange));
@@ -359,6 +361,9 @@ uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed) {
     if (!ReadChangeRecord(change)) return DosError::None;
     change.notesCovered = 1;
     change.notes = written;
+    // A record of the version before keeps its FNV-1a sums: the notes are summed its way.
+    if (FingerprintKindOf(change) != PresentFingerprint)
+        FingerprintOf(DataFile::Notes, FingerprintKindOf(change), change.notes);
     error = WriteChangeRecord(DataFile::LastChange, change);
     if (error != DosError::None) failed = DataFile::LastChange;
     return error;

@@ -68,6 +68,7 @@ bool OpenRoster(ClientRoster& roster) {
 }
 
 void CloseRoster(ClientRoster& roster) {
+    CloseClientTable(roster.table);
     FreeClientNameList(roster.keys);
     FreeClientNameList(roster.names);
 }
@@ -75,25 +76,19 @@ void CloseRoster(ClientRoster& roster) {
 namespace {
 constexpr ClockTime SecondsPerDay = 86400;
 
-// A log record's key. Records carry their names as keys: a name with no blank at either end
-// and no letter a case map folds is its own key, told apart without building one.
-ClientName KeyOfLogName(const ClientName& name) {
+// Whether a log record's name is its own key. Records carry their names as keys: a name with
+// no blank at either end and no letter a case map folds is its own key, told apart without
+// building one.
+bool IsOwnKey(const ClientName& name) {
     int length = name.length;
-    if (length > 0 && length <= ClientNameCapacity && uint8_t(name.text[0]) > 32 &&
-        uint8_t(name.text[length - 1]) > 32) {
-        bool own = true;
-        for (int i = 0; i < length && own; ++i) {
-            uint8_t c = uint8_t(name.text[i]);
-            own = !(c >= 'a' && c <= 'z') && !(c >= 0x80 && c <= 0xA5);
-        }
-        if (own) {
-            ClientName key = {};
-            key.length = uint8_t(length);
-            for (int i = 0; i < length; ++i) key.text[i] = name.text[i];
-            return key;
-        }
+    if (length == 0 || length > ClientNameCapacity || uint8_t(name.text[0]) <= 32 ||
+        uint8_t(name.text[length - 1]) <= 32)
+        return false;
+    for (int i = 0; i < length; ++i) {
+        uint8_t c = uint8_t(name.text[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 0x80 && c <= 0xA5)) return false;
     }
-    return ClientKey(name);
+    return true;
 }
 
 bool AfterLow(const ClientRoster& roster, const ClientName& key) {
@@ -165,12 +160,19 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     roster.entryCount = 0;
     roster.nextEntry = 1;
     roster.batchRead = true;
+    ++roster.passes;
     uint32_t position = 0;
     error = FileSeek(log, SeekFrom::Start, 0, position);
     if (error != DosError::None) return RosterStep::ReadFailed;
     BeginPhase(ReadingLogWork, records);
     const DayNumber lastDay = DateToDayNumber(31, 12, 3999);
     uint16_t capacity = entries.rows == 0 ? 0 : uint16_t(entries.rows - 1);
+    // The table is taken once the store has its heap, and serves while the batch is read in
+    // one go and the table holds its clients.
+    if (!roster.tableTried) OpenClientTable(roster.table);
+    roster.tableTried = true;
+    ClearClientTable(roster.table);
+    bool numbered = !IsNil(roster.table.block);
     LogRecord single;
     LogBlock block = TakeLogBlock(single);
     RosterStep step = RosterStep::Client;
@@ -185,9 +187,12 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
             damaged = damaged || (inRange && (record.eventTime < 0 || record.eventTime >= SecondsPerDay));
             if (damaged && firstPass) ++roster.damagedRecords;
             if (damaged || !inRange) continue;
-            record.clientName = KeyOfLogName(record.clientName);
+            if (!IsOwnKey(record.clientName)) record.clientName = ClientKey(record.clientName);
             if (!AfterLow(roster, record.clientName) || !BeforeBound(roster, record.clientName)) continue;
-            if (roster.entryCount == capacity && !roster.cut) MakeRoom(roster, entries);
+            if (roster.entryCount == capacity && !roster.cut) {
+                numbered = false;
+                MakeRoom(roster, entries);
+            }
             if (!BeforeBound(roster, record.clientName)) continue;
             if (roster.entryCount == capacity) {
                 // The store holds the cut client alone: its later entries are left out, and a
@@ -197,7 +202,9 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
                 roster.entryCount = 0;
             }
             ++roster.entryCount;
-            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, roster.entryCount})) {
+            uint16_t client = 0;
+            numbered = numbered && CountClientEntry(roster.table, record.clientName, client);
+            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, numbered ? client : roster.entryCount})) {
                 step = RosterStep::StoreFailed;
                 break;
             }
@@ -216,7 +223,9 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
     }
     GiveBackLogBlock(block);
     if (step != RosterStep::Client) return step;
-    SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
+    roster.laidOut = numbered && SortByClientTable(roster.table, entries, roster.entryCount);
+    roster.nextClient = 0;
+    if (!roster.laidOut) SortEntries(entries, roster.entryCount, EntryOrder::ByClientThenMoment);
     if (entries.error != 0) return RosterStep::StoreFailed;
     return WorkCancelled() ? RosterStep::Cancelled : RosterStep::Client;
 }
@@ -258,7 +267,9 @@ RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHa
         client.last = uint16_t(roster.nextEntry - 1);
         client.cut = false;
         if (order >= 0) {
-            uint16_t end = EndOfKey(entries, roster.nextEntry, roster.entryCount, stored);
+            // A search of a store on disk reads a block for every step.
+            uint16_t end = roster.laidOut ? uint16_t(LastEntryOfClient(roster.table, roster.nextClient++) + 1)
+                                          : EndOfKey(entries, roster.nextEntry, roster.entryCount, stored);
             client.last = uint16_t(end - 1);
             client.cut = roster.cut && Compare(stored, roster.bound) == 0;
             roster.nextEntry = end;

@@ -5,6 +5,7 @@
 #include "platform/dos_file.h"
 #include "records/client_names.h"
 #include "records/data_records.h"
+#include "reports/client_table.h"
 #include "reports/report_store.h"
 
 // The clients of "Client.tbp", each under its first spelling in the file, and the clients
@@ -32,6 +33,11 @@ struct ClientRoster {
     uint16_t entryCount;            // the batch's entries, 1 to entryCount
     uint16_t nextEntry;             // the first entry of the next client in the store
     uint32_t damagedRecords;        // every client's, counted in the first pass
+    uint16_t passes;                // the passes over the log so far
+    ClientTable table;              // the batch's clients, taken at the first pass
+    bool tableTried;
+    bool laidOut;                   // the batch was laid out by the table: its clients' ends are known
+    uint16_t nextClient;            // then the next client's place in the order of the keys
 };
 
 // Loads the names of "Client.tbp" (a missing file holds none). False when the heap has no

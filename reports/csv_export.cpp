@@ -9,62 +9,95 @@
 #include "reports/work_progress.h"
 
 namespace {
-void AppendTwoDigits(CsvLine& line, int value) {
-    line.Append(char('0' + value / 10 % 10));
-    line.Append(char('0' + value % 10));
+// A line put together in a buffer of its own and given to the output in one piece.
+struct LineText {
+    char* text;
+    uint16_t length;
+};
+
+[[gnu::always_inline]] inline void Add(LineText& line, char c) { line.text[line.length++] = c; }
+
+[[gnu::always_inline]] inline void Add(LineText& line, const char* text, uint16_t length) {
+    __builtin_memcpy(line.text + line.length, text, length);
+    line.length = uint16_t(line.length + length);
 }
 
-void AppendDate(CsvLine& line, DayNumber date) {
-    int day, month, year;
-    DayNumberToDate(date, day, month, year);
-    AppendTwoDigits(line, year / 100);
-    AppendTwoDigits(line, year);
-    line.Append('-');
-    AppendTwoDigits(line, month);
-    line.Append('-');
-    AppendTwoDigits(line, day);
+void AddZeroTerminated(LineText& line, const char* text) {
+    uint16_t length = 0;
+    while (text[length] != 0) ++length;
+    Add(line, text, length);
+}
+
+[[gnu::always_inline]] inline void AddTwoDigits(LineText& line, uint16_t value) {
+    Add(line, char('0' + value / 10 % 10));
+    Add(line, char('0' + value % 10));
+}
+
+void AddUnsigned(LineText& line, uint32_t value) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) Add(line, digits[--count]);
+}
+
+// YYYY-MM-DD, put into text once for the lines of a day.
+const char* DateTextOf(CsvClientText& client, DayNumber date) {
+    if (!client.hasDate || client.date != date) {
+        int day, month, year;
+        DayNumberToDate(date, day, month, year);
+        LineText text{client.dateText, 0};
+        AddTwoDigits(text, uint16_t(year / 100 % 100));
+        AddTwoDigits(text, uint16_t(year % 100));
+        Add(text, '-');
+        AddTwoDigits(text, uint16_t(month));
+        Add(text, '-');
+        AddTwoDigits(text, uint16_t(day));
+        client.date = date;
+        client.hasDate = true;
+    }
+    return client.dateText;
 }
 
 // The date and the time of a moment, or two empty fields.
-void AppendMoment(CsvLine& line, const LogRecord* moment) {
-    line.Append(',');
-    if (moment != nullptr) AppendDate(line, moment->eventDate);
-    line.Append(',');
+void AddMoment(LineText& line, CsvClientText& client, const LogRecord* moment) {
+    Add(line, ',');
+    if (moment != nullptr) Add(line, DateTextOf(client, moment->eventDate), sizeof client.dateText);
+    Add(line, ',');
     if (moment == nullptr) return;
     // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
     ClockTime time = moment->eventTime;
     if (time < 0 || time >= 86400) {
-        line.Append(TimeToText(TimePicture, time));
+        DateText text = TimeToText(TimePicture, time);
+        Add(line, text.text, uint16_t(text.Length()));
         return;
     }
-    AppendTwoDigits(line, int(time / 3600));
-    line.Append(':');
-    AppendTwoDigits(line, int(time / 60 % 60));
-    line.Append(':');
-    AppendTwoDigits(line, int(time % 60));
+    uint32_t seconds = uint32_t(time);
+    AddTwoDigits(line, uint16_t(seconds / 3600));
+    Add(line, ':');
+    uint16_t rest = uint16_t(seconds % 3600);
+    AddTwoDigits(line, uint16_t(rest / 60));
+    Add(line, ':');
+    AddTwoDigits(line, uint16_t(rest % 60));
 }
 
-template <int Capacity>
-void AppendQuoted(CsvLine& line, const PString<Capacity>& text) {
-    line.Append('"');
-    for (int i = 0; i < text.Length(); ++i) {
-        if (text.text[i] == '"') line.Append('"');
-        line.Append(text.text[i]);
-    }
-    line.Append('"');
-}
-
-// Hours to the nearest hundredth, a half rounded up.
-void AppendDecimalHours(CsvLine& line, uint32_t seconds) {
+// Hours to the nearest hundredth, a half rounded up, and the length as h:mm:ss
+// (ElapsedTimeText's text).
+void AddLengths(LineText& line, uint32_t seconds) {
     uint32_t hours = seconds / 3600;
-    uint32_t hundredths = (seconds % 3600 * 100 + 1800) / 3600;
-    if (hundredths == 100) {
-        hours += 1;
-        hundredths = 0;
-    }
-    line.AppendDecimal(int32_t(hours));
-    line.Append('.');
-    AppendTwoDigits(line, int(hundredths));
+    uint16_t rest = uint16_t(seconds % 3600);
+    uint16_t hundredths = uint16_t((uint32_t(rest) * 100 + 1800) / 3600);
+    AddUnsigned(line, hundredths == 100 ? hours + 1 : hours);
+    Add(line, '.');
+    AddTwoDigits(line, hundredths == 100 ? 0 : hundredths);
+    Add(line, ',');
+    AddUnsigned(line, hours);
+    Add(line, ':');
+    AddTwoDigits(line, uint16_t(rest / 60));
+    Add(line, ':');
+    AddTwoDigits(line, uint16_t(rest % 60));
 }
 
 const char* NoteOf(PairedKind kind) {
@@ -75,28 +108,50 @@ const char* NoteOf(PairedKind kind) {
 }
 }  // namespace
 
-CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
-    CsvLine line;
-    line.Clear();
-    AppendQuoted(line, client);
+void BeginCsvClient(CsvClientText& client, const ClientName& name) {
+    client.hasDate = false;
+    LineText quoted{client.quoted, 0};
+    Add(quoted, '"');
+    for (int i = 0; i < name.Length(); ++i) {
+        if (name.text[i] == '"') Add(quoted, '"');
+        Add(quoted, name.text[i]);
+    }
+    Add(quoted, '"');
+    client.quotedLength = uint8_t(quoted.length);
+}
+
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
+                      char (&text)[CsvLineCapacity]) {
+    LineText line{text, 0};
+    Add(line, client.quoted, client.quotedLength);
     bool hasStart = period.kind != PairedKind::StopWithoutStart;
     bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
-    AppendMoment(line, hasStart ? &period.start : nullptr);
-    AppendMoment(line, hasStop ? &period.stop : nullptr);
-    line.Append(',');
-    if (period.kind == PairedKind::Interval) {
-        uint32_t seconds = IntervalSeconds(period);
-        AppendDecimalHours(line, seconds);
-        line.Append(',');
-        line.Append(ElapsedTimeText(seconds / 3600, seconds / 60 % 60, seconds % 60));
-    } else {
-        line.Append(',');
+    AddMoment(line, client, hasStart ? &period.start : nullptr);
+    AddMoment(line, client, hasStop ? &period.stop : nullptr);
+    Add(line, ',');
+    if (period.kind == PairedKind::Interval) AddLengths(line, IntervalSeconds(period));
+    else Add(line, ',');
+    Add(line, ',');
+    AddZeroTerminated(line, NoteOf(period.kind));
+    Add(line, ',');
+    if (description != nullptr) {
+        Add(line, '"');
+        for (int i = 0; i < description->Length(); ++i) {
+            if (description->text[i] == '"') Add(line, '"');
+            Add(line, description->text[i]);
+        }
+        Add(line, '"');
     }
-    line.Append(',');
-    line.Append(NoteOf(period.kind));
-    line.Append(',');
-    if (description != nullptr) AppendQuoted(line, *description);
-    line.Append("\r\n");
+    Add(line, '\r');
+    Add(line, '\n');
+    return line.length;
+}
+
+CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
+    CsvClientText pieces;
+    BeginCsvClient(pieces, client);
+    CsvLine line;
+    line.length = BuildCsvLine(pieces, period, description, line.text);
     return line;
 }
 
@@ -113,6 +168,8 @@ struct ExportRun {
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
+    bool writing;             // the phase of writing the batch's lines has begun
+    uint16_t writtenPass;     // for the batch of that pass over the log
 };
 
 bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
@@ -125,9 +182,17 @@ bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
 bool ExportClient(ExportRun& run, const RosterClient& client) {
     if (client.cut) return Failed(run, ExportFailure::StoreFull, 0);
     PeriodWalk walk = BeginPeriodsWithin(run.entries, client.first, client.last, client.name, false, run.running);
-    BeginPhase(WritingWork, uint32_t(client.last + 1u - client.first));
+    // One phase for the clients of a batch: the line is drawn once as it begins.
+    if (run.writtenPass != run.roster.passes || !run.writing) {
+        BeginPhase(WritingWork, run.roster.entryCount);
+        run.writtenPass = run.roster.passes;
+        run.writing = true;
+    }
     PairedPeriod period;
     ClientName name = Trimmed(client.name);
+    CsvClientText pieces;
+    BeginCsvClient(pieces, name);
+    CsvLine line;
     // Notes that cannot be read leave the Description fields empty.
     ClientNotes notes;
     LoadClientNotes(name, notes);
@@ -142,8 +207,8 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
             WriteCalendarEvent(run.output, name, period, note, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            CsvLine line = CsvPeriodLine(name, period, noted ? &note : nullptr);
-            WriteText(run.output, line.text, uint16_t(line.Length()));
+            line.length = BuildCsvLine(pieces, period, noted ? &note : nullptr, line.text);
+            WriteText(run.output, line.text, uint16_t(line.length));
             ++run.outcome.periods;
         }
         StepWork(uint16_t(walk.next - 1 - entriesRead));

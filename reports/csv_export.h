@@ -20,8 +20,9 @@ constexpr const char* CsvHeader =
 // as the name is, empty where it has none.
 //
 // A name and a note of nothing but quotes, with the longest lengths, take 268 characters.
+constexpr uint16_t CsvLineCapacity = 272;
 struct CsvLine {
-    char text[272];
+    char text[CsvLineCapacity];
     int length;
     int Length() const { return length; }
     void Clear() { length = 0; }
@@ -43,6 +44,20 @@ struct CsvLine {
     }
 };
 CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description = nullptr);
+
+// The same lines for one client after another, built whole in a buffer: the pieces that stay
+// from line to line, the name in quotes and the last date put into text, made once.
+struct CsvClientText {
+    char quoted[2 * ClientNameCapacity + 2];
+    uint8_t quotedLength;
+    bool hasDate;
+    DayNumber date;
+    char dateText[10];   // YYYY-MM-DD
+};
+void BeginCsvClient(CsvClientText& client, const ClientName& name);
+// The line's length in text; description is the period's note, or null for none.
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
+                      char (&text)[CsvLineCapacity]);
 
 enum class ExportFailure : uint8_t {
     None,
@@ -67,8 +82,9 @@ struct ExportOutcome {
 // sorted and paired as the report does it; the period "Client.tbr" says is running is marked
 // "Running", every other start without its stop "Start time with no stop". An existing file is
 // replaced; after a failure the file is deleted, so that no half is left looking whole. A
-// missing time log holds no periods. Over a long log the progress line shows each client's
-// reading, sorting and writing, and Esc there cancels the export. A name ending in .ICS gets
+// missing time log holds no periods. Over a long log the progress line shows the reading and
+// sorting of each batch of clients and the writing of their lines, and Esc there cancels the
+// export. A name ending in .ICS gets
 // an iCalendar file instead (calendar_export.h): the same walk, one event for each closed
 // period, and periods counts the events.
 ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber toDate);

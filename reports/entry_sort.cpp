@@ -290,14 +290,16 @@ bool Continue(const Sorter& sorter, uint32_t steps) {
     return sorter.entries.error == 0 && StepWork(uint16_t(steps));
 }
 
-// The store on EMS or disk: runs of what the work memory holds, then merge levels.
-void SortStored(Sorter& sorter, uint16_t count) {
+// Entries base to base + count - 1 of the store on EMS or disk: runs of what the work memory
+// holds, then merge levels.
+void SortStored(Sorter& sorter, uint32_t base, uint16_t count, bool beginsPhase) {
     uint32_t runEntries = sorter.workBytes / RunRowBytes;
     if (runEntries > MaxRunEntries) runEntries = MaxRunEntries;
     FarPtr order = FarAdvance(sorter.work, runEntries * EntryBytes);
-    BeginPhase(SortingWork, uint32_t(count) * (1 + MergeLevels(count, runEntries)));
-    for (uint32_t first = 1; first <= count; first += runEntries) {
-        uint16_t size = uint16_t(count - first + 1 < runEntries ? count - first + 1 : runEntries);
+    if (beginsPhase) BeginPhase(SortingWork, uint32_t(count) * (1 + MergeLevels(count, runEntries)));
+    uint32_t last = base + count - 1;
+    for (uint32_t first = base; first <= last; first += runEntries) {
+        uint16_t size = uint16_t(last - first + 1 < runEntries ? last - first + 1 : runEntries);
         if (!GetEntries(sorter.entries, StoreArea::Entries, uint16_t(first), size, sorter.work)) return;
         if (SortRun(sorter, sorter.work, size, order) &&
             !PutEntries(sorter.entries, StoreArea::Entries, uint16_t(first), size, sorter.work))
@@ -305,38 +307,24 @@ void SortStored(Sorter& sorter, uint16_t count) {
         if (!Continue(sorter, size)) return;
     }
     for (uint32_t width = runEntries; width < count; width *= 2) {
-        for (uint32_t low = 1; low <= count; low += 2 * width) {
+        for (uint32_t low = base; low <= last; low += 2 * width) {
             uint32_t middle = low + width, end = low + 2 * width;
-            if (end > count + 1u) end = count + 1u;
+            if (end > last + 1u) end = last + 1u;
             if (middle < end && !MergeRuns(sorter, low, middle, end)) return;
             if (!Continue(sorter, end - low)) return;
         }
     }
 }
-}  // namespace
 
-void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order) {
-    if (entries.rows == 0 || entryCount > entries.rows - 1u) return;
-    Sorter sorter{entries, order == EntryOrder::ByClientThenMoment, NilFar(), 0};
-    if (entries.medium == StoreMedium::Heap) {
-        BeginPhase(SortingWork, entryCount);
-        FarPtr run = FarAdvance(entries.block, EntryBytes);
-        uint32_t orderBytes = uint32_t(entryCount) * sizeof(uint16_t);
-        FarPtr numbers = entryCount > 1 ? HeapAlloc(orderBytes) : NilFar();
-        if (!IsNil(numbers)) {
-            SortRun(sorter, run, entryCount, Normalized(numbers));
-            HeapFree(numbers, orderBytes);
-        } else {
-            SortRunInPlace(sorter, run, entryCount);
-        }
-        StepWork(entryCount);
-        return;
-    }
-    if (entryCount < 2 || !HasSpareArea(entries)) return;
-    // The disk cache's memory serves when it holds enough; else the heap lends what the
-    // store's budget allows, and at least a few runs' rows.
+void GiveWork(Sorter& sorter, bool borrowed);
+
+// The work memory of a sort on EMS or disk: the disk cache's memory when it holds enough;
+// else the heap lends what the store's budget allows, and at least a few runs' rows. False
+// (the store's error set) when there is not even room for three merge buffers.
+bool TakeWork(Sorter& sorter, bool& borrowed) {
+    ReportEntries& entries = sorter.entries;
     sorter.work = BorrowDiskCache(entries, sorter.workBytes);
-    bool borrowed = !IsNil(sorter.work);
+    borrowed = !IsNil(sorter.work);
     if (borrowed && sorter.workBytes < MinimumWorkBytes) {
         GiveBackDiskCache(entries);
         borrowed = false;
@@ -350,8 +338,66 @@ void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order) 
     }
     sorter.work = Normalized(sorter.work);
     // Three merge buffers of an entry each at the least.
-    if (sorter.workBytes >= 3 * RunRowBytes) SortStored(sorter, entryCount);
-    else if (entries.error == 0) entries.error = StoreStatus::OutOfMemory;
-    if (borrowed) GiveBackDiskCache(entries);
+    if (sorter.workBytes >= 3 * RunRowBytes) return true;
+    if (entries.error == 0) entries.error = StoreStatus::OutOfMemory;
+    GiveWork(sorter, borrowed);
+    return false;
+}
+
+void GiveWork(Sorter& sorter, bool borrowed) {
+    if (borrowed) GiveBackDiskCache(sorter.entries);
     else if (!IsNil(sorter.work)) HeapFree(sorter.work, sorter.workBytes);
+    sorter.work = NilFar();
+    sorter.workBytes = 0;
+}
+
+// Entries base to base + count - 1 of the heap block, sorted where they lie.
+void SortOnHeap(Sorter& sorter, uint16_t base, uint16_t count) {
+    FarPtr run = FarAdvance(sorter.entries.block, uint32_t(base) * EntryBytes);
+    uint32_t orderBytes = uint32_t(count) * sizeof(uint16_t);
+    FarPtr numbers = count > 1 ? HeapAlloc(orderBytes) : NilFar();
+    if (!IsNil(numbers)) {
+        SortRun(sorter, run, count, Normalized(numbers));
+        HeapFree(numbers, orderBytes);
+    } else {
+        SortRunInPlace(sorter, run, count);
+    }
+}
+}  // namespace
+
+void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order) {
+    if (entries.rows == 0 || entryCount > entries.rows - 1u) return;
+    Sorter sorter{entries, order == EntryOrder::ByClientThenMoment, NilFar(), 0};
+    if (entries.medium == StoreMedium::Heap) {
+        BeginPhase(SortingWork, entryCount);
+        SortOnHeap(sorter, 1, entryCount);
+        StepWork(entryCount);
+        return;
+    }
+    if (entryCount < 2 || !HasSpareArea(entries)) return;
+    bool borrowed = false;
+    if (!TakeWork(sorter, borrowed)) return;
+    SortStored(sorter, 1, entryCount, true);
+    GiveWork(sorter, borrowed);
+}
+
+void SortEntryGroups(ReportEntries& entries, FarPtr groupEnds, uint16_t groups) {
+    auto endOf = [&](uint16_t g) { return FarRead16(FarAdvance(groupEnds, uint32_t(g) * sizeof(uint16_t))); };
+    if (entries.rows == 0 || groups == 0 || endOf(uint16_t(groups - 1)) > entries.rows - 1u) return;
+    Sorter sorter{entries, false, NilFar(), 0};
+    BeginPhase(SortingWork, endOf(uint16_t(groups - 1)));
+    bool onHeap = entries.medium == StoreMedium::Heap, borrowed = false;
+    if (!onHeap && (!HasSpareArea(entries) || !TakeWork(sorter, borrowed))) return;
+    uint32_t first = 1;
+    for (uint16_t g = 0; g < groups && entries.error == 0 && !WorkCancelled(); ++g) {
+        uint16_t end = endOf(g);
+        uint16_t count = uint16_t(end + 1u - first);
+        if (count >= 2) {
+            if (onHeap) SortOnHeap(sorter, uint16_t(first), count);
+            else SortStored(sorter, first, count, false);
+        }
+        if (onHeap || count < 2) StepWork(count);
+        first = end + 1u;
+    }
+    if (!onHeap) GiveWork(sorter, borrowed);
 }

@@ -17,3 +17,10 @@ enum class EntryOrder : uint8_t { ByMoment, ByClientThenMoment };
 // work that is cancelled, or a medium that fails (the store's error set), leaves the entries
 // in no useful order.
 void SortEntries(ReportEntries& entries, uint16_t entryCount, EntryOrder order = EntryOrder::ByMoment);
+
+// Entries 1 to groupEnds[groups - 1] in groups (entries 1 to groupEnds[0], then on to
+// groupEnds[1], ...), each ordered by moment and file order on its own: a store whose entries
+// lie together for each client, their file orders rising in the order they lie, takes the
+// order by client and moment so. One phase "Sorting" for them all.
+// groupEnds is an array of 16-bit entry numbers in far memory.
+void SortEntryGroups(ReportEntries& entries, FarPtr groupEnds, uint16_t groups);

@@ -16,6 +16,7 @@ void ResetStore(ReportEntries& entries) {
 
 void EmptyCache(ReportEntries& entries) {
     for (int s = 0; s < entries.cacheSlots; ++s) entries.cache[s] = CacheSlot{-1, 0, false};
+    entries.cacheHolds = false;
 }
 
 bool Fail(ReportEntries& entries, uint16_t status) {
@@ -136,6 +137,7 @@ bool Load(ReportEntries& entries, int slot, int32_t block) {
     if (error == DosError::None && read != bytes) error = DosError::ReadFault;
     if (error != DosError::None) return Fail(entries, error);
     cached.block = block;
+    entries.cacheHolds = true;
     return true;
 }
 
@@ -343,8 +345,10 @@ bool WriteBackAll(ReportEntries& entries) {
 }
 
 bool DiskMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr buffer, bool put) {
-    if (!WriteBackAll(entries)) return false;
-    EmptyCache(entries);
+    if (entries.cacheHolds) {
+        if (!WriteBackAll(entries)) return false;
+        EmptyCache(entries);
+    }
     uint32_t position = 0;
     uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(offset), position);
     for (uint32_t done = 0; error == DosError::None && done < bytes;) {

@@ -76,6 +76,7 @@ struct ReportEntries {
     int cacheSlots;
     int recentSlots[2];   // the slots of the last two blocks used, looked at first
     bool cacheLent;       // the cache's memory serves the sort for now
+    bool cacheHolds;      // a slot holds a block: entries moved one by one may pass it over
     uint32_t useClock;    // EMS pages and disk blocks alike
     CacheSlot cache[MaxCacheBlocks];
 };

@@ -106,6 +106,45 @@ uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count) {
     return sum;
 }
 
+// REPE CMPSB from DS:SI (the near object) against ES:DI.
+bool FarEqual(FarPtr far, const void* nearObject, uint16_t count) {
+    uint32_t si = uint32_t(reinterpret_cast<uintptr_t>(nearObject)), di = far.offset, cx = count;
+    uint8_t equal;
+    asm volatile("pushw %%es\n\tmovw %w4, %%es\n\tcld\n\trepe cmpsb %%es:(%%di), (%%si)\n\tsete %b3\n\tpopw %%es"
+                 : "+S"(si), "+D"(di), "+c"(cx), "=q"(equal)
+                 : "r"(far.segment)
+                 : "cc", "memory");
+    return count == 0 || equal != 0;
+}
+
+// Eight words a turn, each added from memory: two instructions a word.
+void FarWordSums(uint32_t& sum, uint32_t& sumOfSums, FarPtr words, uint16_t count) {
+    uint32_t a = sum, b = sumOfSums, si = words.offset, groups = count >> 3, rest = count & 7u;
+    asm volatile("movw %w5, %%fs\n\t"
+                 "testw %%cx, %%cx\n\tjz 2f\n"
+                 "1:\n\t"
+                 "addl %%fs:(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:4(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:8(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:12(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:16(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:20(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:24(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addl %%fs:28(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addw $32, %%si\n\tdecw %%cx\n\tjnz 1b\n"
+                 "2:\n\t"
+                 "testw %%bx, %%bx\n\tjz 4f\n"
+                 "3:\n\t"
+                 "addl %%fs:(%%si), %%eax\n\taddl %%eax, %%edx\n\t"
+                 "addw $4, %%si\n\tdecw %%bx\n\tjnz 3b\n"
+                 "4:"
+                 : "+&a"(a), "+&d"(b), "+&S"(si), "+&c"(groups), "+&b"(rest)
+                 : "r"(words.segment)
+                 : "cc");
+    sum = a;
+    sumOfSums = b;
+}
+
 uint16_t NearDataSegment() {
     uint16_t ds;
     asm volatile("movw %%ds, %0" : "=r"(ds));

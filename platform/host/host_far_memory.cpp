@@ -70,6 +70,18 @@ uint32_t FarFnv1a(uint32_t sum, FarPtr bytes, uint16_t count) {
     return sum;
 }
 
+bool FarEqual(FarPtr far, const void* nearObject, uint16_t count) {
+    return std::memcmp(At(far), nearObject, count) == 0;
+}
+
+void FarWordSums(uint32_t& sum, uint32_t& sumOfSums, FarPtr words, uint16_t count) {
+    const uint8_t* b = At(words);
+    for (uint16_t i = 0; i < count; ++i, b += 4) {
+        sum += uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        sumOfSums += sum;
+    }
+}
+
 uint16_t NearDataSegment() { return SimulatedDataSegment; }
 
 // Near objects are host memory, outside the simulated megabyte, so they have no far address.

@@ -188,9 +188,7 @@ protected:
     }
 
     static FileFingerprint FingerprintOfBytes(const Bytes& bytes) {
-        FileFingerprint fingerprint = EmptyFingerprint;
-        AddToFingerprint(fingerprint, bytes.data(), uint16_t(bytes.size()));
-        return fingerprint;
+        return ::FingerprintOfBytes(PresentFingerprint, bytes.data(), uint16_t(bytes.size()));
     }
 
     // The journal of the deletion of Acme, as the deletion writes it before its first rename.
@@ -305,8 +303,9 @@ TEST_F(ChangeRecoveryTest, AnEarlierVersionsModificationCutShortIsFinishedDespit
     EarlierChangeRecord earlier = {};
     earlier.kind = uint8_t(ChangeKind::Modification);
     earlier.clientName = Name("Acme");
-    earlier.names = FingerprintOfBytes(names);
-    earlier.log = FingerprintOfBytes(changedLog);
+    // An earlier version's fingerprints are FNV-1a sums.
+    earlier.names = ::FingerprintOfBytes(FingerprintKind::Fnv1a, names.data(), uint16_t(names.size()));
+    earlier.log = ::FingerprintOfBytes(FingerprintKind::Fnv1a, changedLog.data(), uint16_t(changedLog.size()));
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&earlier);
     HostWriteFile("C:\\OLDCLNT.TBC", Bytes(p, p + sizeof earlier));
     EXPECT_EQ(RecoverChangeWithMessages(), RecoveryResult::Finished);

@@ -142,11 +142,33 @@ TEST_F(ClientRosterTest, AStoreSmallerThanTheLogGivesEveryClientTheSameEntriesIn
     EXPECT_GT(damagedWhole, 0u);
     for (bool ems : {true, false}) {
         HostSetEms(ems);
-        for (uint16_t rows : {301, 120, 41, 9}) {
+        // The whole log in one batch is laid out by the clients' table; smaller stores take
+        // batches, sorted by key.
+        for (uint16_t rows : {uint16_t(log.size() + 1), uint16_t(301), uint16_t(120), uint16_t(41), uint16_t(9)}) {
             SCOPED_TRACE(std::to_string(rows) + (ems ? " rows in EMS" : " rows on disk"));
             EXPECT_EQ(Walk(rows, damaged), Expected(log, names, rows - 1u));
             EXPECT_EQ(damaged, damagedWhole) << "damaged records counted once, in the first pass";
         }
+    }
+}
+
+// More clients than the clients' table holds (it has half the heap's largest block): those the
+// table could not number are sorted by key with the rest, and each client still gets its own
+// entries in time order, equal moments in file order.
+TEST_F(ClientRosterTest, MoreClientsThanTheTableHoldsAreSortedByKeyAsWell) {
+    std::vector<LogRecord> log;
+    for (int i = 0; i < 6000; ++i) {
+        std::string name = "C" + std::to_string(i * 7919 % 3000);
+        log.push_back(LogEvent(name.c_str(), i % 2 ? "Stop time" : "Start time", Day1 + (5999 - i) / 1000,
+                               ClockTime(i % 7 * 600)));
+    }
+    report_test::WriteTimeLog(log);
+    HostWriteFile(NamesPath, ClientBytes({"c17"}));
+    for (bool ems : {true, false}) {
+        HostSetEms(ems);
+        SCOPED_TRACE(ems ? "EMS" : "disk");
+        uint32_t damaged = 0;
+        EXPECT_EQ(Walk(uint16_t(log.size() + 1), damaged), Expected(log, {"c17"}, log.size()));
     }
 }
 

@@ -190,10 +190,9 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedDeletionWaitsForTheStatusToBeReset) {
     ChangeRecord journal = {};
     journal.kind = uint8_t(ChangeKind::Deletion);
     journal.statusChanged = 1;
-    journal.log = journal.names = EmptyFingerprint;
-    AddToFingerprint(journal.log, newLog.data(), uint16_t(newLog.size()));
+    journal.log = FingerprintOfBytes(PresentFingerprint, newLog.data(), uint16_t(newLog.size()));
     const Bytes names = ClientBytes({"Beta"});
-    AddToFingerprint(journal.names, names.data(), uint16_t(names.size()));
+    journal.names = FingerprintOfBytes(PresentFingerprint, names.data(), uint16_t(names.size()));
     std::memcpy(&journal.statusBefore, status.data(), sizeof(StatusRecord));
     journal.statusAfter = journal.statusBefore;
     ResetToNoClient(journal.statusAfter);

@@ -190,9 +190,7 @@ ChangeRecord AcmeJournal(bool statusChanged) {
     journal.backupsKnown = 1;
     journal.statusChanged = statusChanged;
     auto fingerprint = [](const Bytes& bytes) {
-        FileFingerprint f = EmptyFingerprint;
-        AddToFingerprint(f, bytes.data(), uint16_t(bytes.size()));
-        return f;
+        return FingerprintOfBytes(PresentFingerprint, bytes.data(), uint16_t(bytes.size()));
     };
     journal.names = fingerprint(Names({"Beta"}));
     journal.log = fingerprint(Log({"BETA"}));

@@ -265,18 +265,56 @@ TEST_F(LogChangeTest, AnyOperationFailingLeavesTheOldLogAndTheLastUndo) {
     EXPECT_LT(made, unchanged);
 }
 
-// The change on record in this version's layout, or in the 130 bytes an earlier version wrote.
+// FNV-1a over the bytes, byte by byte: the fingerprint records of layout 2 and earlier hold.
+FileFingerprint ByteByByte(const Bytes& bytes) {
+    FileFingerprint fingerprint{uint32_t(bytes.size()), 2166136261u};
+    for (uint8_t b : bytes) fingerprint.sum = (fingerprint.sum ^ b) * 16777619u;
+    return fingerprint;
+}
+
+// The word sums of this version's records, from their definition: little-endian 32-bit words,
+// the last filled up with zeros, their sum and the sum of the running sums.
+FileFingerprint WordByWord(const Bytes& bytes) {
+    uint32_t sum = 0, sumOfSums = 0;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        uint32_t word = 0;
+        for (size_t k = 0; k < 4 && i + k < bytes.size(); ++k) word |= uint32_t(bytes[i + k]) << (8 * k);
+        sum += word;
+        sumOfSums += sum;
+    }
+    return FileFingerprint{uint32_t(bytes.size()), sumOfSums ^ (sum << 16 | sum >> 16)};
+}
+
+// The change on record in this version's layout, in layout 2 (FNV-1a fingerprints) or in the
+// 130 bytes an earlier version wrote (FNV-1a too): each undoes its change.
 TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
-    for (bool earlierRecord : {false, true}) {
-        SCOPED_TRACE(earlierRecord ? "an earlier version's record" : "this version's record");
+    enum class Form { Present, Layout2, Earlier };
+    for (Form form : {Form::Present, Form::Layout2, Form::Earlier}) {
+        SCOPED_TRACE(form == Form::Present ? "this version's record" : form == Form::Layout2 ? "layout 2" : "an earlier version's record");
         Reboot();
         StatusRecord after = status;
         after.eventTime = AcmeLaterStart.eventTime;
         WriteAcmeAndBeta();
         ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}, true, after).result, ChangeResult::Made);
-        if (earlierRecord) {
-            ChangeRecord now;
-            ASSERT_TRUE(ReadChangeRecord(now));
+        ChangeRecord now;
+        ASSERT_TRUE(ReadChangeRecord(now));
+        EXPECT_EQ(now.layout, ChangeLayout);
+        EXPECT_EQ(now.log, WordByWord(HostReadFile(LogPath)));
+        if (form != Form::Present) {
+            // As the version before wrote it: every fingerprint by FNV-1a.
+            now.names = ByteByByte(HostReadFile(NamesPath));
+            now.log = ByteByByte(HostReadFile(LogPath));
+            now.namesBefore = ByteByByte(HostReadFile(OldNamesPath));
+            now.logBefore = ByteByByte(HostReadFile(OldLogPath));
+        }
+        if (form == Form::Layout2) {
+            now.layout = Fnv1aChangeLayout;
+            ASSERT_EQ(WriteChangeRecord(DataFile::LastChange, now), 0);
+            ChangeRecord read;
+            ASSERT_TRUE(ReadChangeRecord(read));
+            EXPECT_EQ(read.layout, Fnv1aChangeLayout);
+        }
+        if (form == Form::Earlier) {
             EarlierChangeRecord earlier = {now.kind,          now.statusChanged, now.clientName,   now.time, now.date,
                                            now.names,         now.log,           now.statusBefore, now.statusAfter};
             HostWriteFile(ChangePath, BytesOf(earlier));
@@ -294,6 +332,19 @@ TEST_F(LogChangeTest, UndoPutsBackTheFilesAsTheChangeFoundThem) {
         // An Undo cannot be undone.
         EXPECT_EQ(UndoLastChange().fault, ChangeFault::NothingToUndo);
     }
+}
+
+// A record of the old layout whose fingerprints were summed the new way (or the other way
+// round) does not match the files: its sums are read as its layout says.
+TEST_F(LogChangeTest, AFingerprintIsReadAsItsRecordsLayoutSays) {
+    WriteAcmeAndBeta();
+    ASSERT_EQ(Change({1, {Replace(AcmeRunning, AcmeLaterStart)}}).result, ChangeResult::Made);
+    ChangeRecord now;
+    ASSERT_TRUE(ReadChangeRecord(now));
+    now.layout = Fnv1aChangeLayout;
+    ASSERT_EQ(WriteChangeRecord(DataFile::LastChange, now), 0);
+    ChangeRecord change;
+    EXPECT_EQ(UndoableChange(change), ChangeFault::FilesChanged);
 }
 
 TEST_F(LogChangeTest, UndoingTheDeletionOfTheCurrentClientPutsBackItsStatus) {
@@ -401,19 +452,40 @@ TEST_F(LogChangeTest, AProgressHookThatSaysStopCancelsBeforeTheRenames) {
 }  // namespace
 
 namespace {
-// FNV-1a over the bytes, byte by byte: the fingerprint a change record has always held, so
-// that a record written before still undoes its change.
-FileFingerprint ByteByByte(const Bytes& bytes) {
-    FileFingerprint fingerprint{uint32_t(bytes.size()), 2166136261u};
-    for (uint8_t b : bytes) fingerprint.sum = (fingerprint.sum ^ b) * 16777619u;
-    return fingerprint;
+TEST_F(LogChangeTest, EitherFingerprintSumTakenInPiecesOfAnyLengthIsTheSumOfTheWhole) {
+    Bytes bytes;
+    for (int i = 0; i < 1001; ++i) bytes.push_back(uint8_t(i * 7 + i / 3));
+    for (FingerprintKind kind : {FingerprintKind::Fnv1a, FingerprintKind::WordSums}) {
+        const FileFingerprint whole = kind == FingerprintKind::Fnv1a ? ByteByByte(bytes) : WordByWord(bytes);
+        EXPECT_EQ(FingerprintOfBytes(kind, bytes.data(), uint16_t(bytes.size())), whole);
+        for (size_t piece : {1u, 3u, 45u, 64u}) {
+            FingerprintSum sum = BeginFingerprint(kind);
+            for (size_t at = 0; at < bytes.size(); at += piece)
+                AddToFingerprint(sum, bytes.data() + at, uint16_t(std::min(piece, bytes.size() - at)));
+            EXPECT_EQ(FinishFingerprint(sum), whole) << piece;
+        }
+    }
+    // A block's word sums carried on from a fingerprint at a word's end, but not from one in
+    // the middle of a word.
+    FingerprintSum sum = BeginFingerprint(FingerprintKind::WordSums);
+    AddToFingerprint(sum, bytes.data(), 400);
+    Reboot();
+    FarPtr block = HeapAlloc(600);
+    ASSERT_FALSE(IsNil(block));
+    FarCopyOut(block, bytes.data() + 400, 600);
+    ASSERT_TRUE(AddWordSums(sum, FarBlockWordSums(block, 150)));
+    AddToFingerprint(sum, bytes.data() + 1000, 1);
+    EXPECT_EQ(FinishFingerprint(sum), WordByWord(bytes));
+    EXPECT_FALSE(AddWordSums(sum, FarBlockWordSums(block, 150)));
+    EXPECT_EQ(FinishFingerprint(sum), WordByWord(bytes));
 }
 
 TEST_F(LogChangeTest, ALongLogMovesInBlocksWithItsEditsAndTheFingerprintsOfEveryByte) {
-    // 2,000 records, more than a block of 728, the edited ones at a block's end and the next
-    // block's start, a partial record at the end; with a heap block and with none.
+    // 3,000 records, more than four blocks of 728, the edited ones at a block's end and the
+    // next block's start or alone in a block, whole blocks before and after them, a partial
+    // record at the end; with a heap block and with none.
     std::vector<LogRecord> records;
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 3000; ++i)
         records.push_back(Entry(i % 3 ? "ACME" : "BETA", i % 2 ? "Stop time" : "Start time", i * 17 % 86400, Day + i / 50));
     const Bytes tail = {1, 2, 3};
     Bytes logBytes;
@@ -421,35 +493,48 @@ TEST_F(LogChangeTest, ALongLogMovesInBlocksWithItsEditsAndTheFingerprintsOfEvery
     logBytes = logBytes + tail;
     const LogRecord moved = Entry("ACME", "Stop time", 999, Day);
     const LogRecord added = Entry("ACME", "Start time", 5, Day + 80);
-    for (bool heapFull : {false, true}) {
-        SCOPED_TRACE(heapFull ? "no heap block" : "a heap block");
-        Reboot();
-        HostWriteFile(NamesPath, names);
-        HostWriteFile(LogPath, logBytes);
-        HostWriteFile(StatusPath, BytesOf(status));
-        LoadMemory();
-        uint32_t free = HeapLargestFree();
-        FarPtr filler = heapFull ? HeapAlloc(free - 2000) : NilFar();
-        LogEdit edit{2, {Remove(records[727]), Replace(records[728], moved)}};
-        ASSERT_EQ(Change(edit).result, ChangeResult::Made);
-        Bytes expected;
-        for (size_t i = 0; i < records.size(); ++i)
-            if (i != 727) expected = expected + BytesOf(i == 728 ? moved : records[i]);
-        EXPECT_EQ(HostReadFile(LogPath), expected) << "the partial record at the end is left out";
-        EXPECT_EQ(HostReadFile(OldLogPath), logBytes);
-        ChangeRecord change;
-        ASSERT_TRUE(ReadChangeRecord(change));
-        EXPECT_EQ(change.log, ByteByByte(expected));
-        ASSERT_EQ(UndoableChange(change), ChangeFault::None);
-        // And one record more at the end, on the log just written.
-        ASSERT_EQ(Change({1, {Add(added)}}).result, ChangeResult::Made);
-        EXPECT_EQ(HostReadFile(LogPath), expected + BytesOf(added));
-        ASSERT_TRUE(ReadChangeRecord(change));
-        EXPECT_EQ(change.log, ByteByByte(expected + BytesOf(added)));
-        EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
-        EXPECT_EQ(HostReadFile(LogPath), expected);
-        if (heapFull) HeapFree(filler, free - 2000);
-        EXPECT_EQ(HeapLargestFree(), free) << "the block is given back";
+    struct Case {
+        const char* what;
+        size_t removed, replaced;   // records.size() for none
+    };
+    const Case cases[] = {{"a record removed at a block's end, the next one replaced", 727, 728},
+                          {"one record replaced in the middle", records.size(), 1500}};
+    for (const Case& c : cases) {
+        for (bool heapFull : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (heapFull ? ", no heap block" : ", a heap block"));
+            Reboot();
+            HostWriteFile(NamesPath, names);
+            HostWriteFile(LogPath, logBytes);
+            HostWriteFile(StatusPath, BytesOf(status));
+            LoadMemory();
+            uint32_t free = HeapLargestFree();
+            FarPtr filler = heapFull ? HeapAlloc(free - 2000) : NilFar();
+            LogEdit edit{1, {Replace(records[c.replaced], moved)}};
+            if (c.removed < records.size()) edit = LogEdit{2, {Remove(records[c.removed]), Replace(records[c.replaced], moved)}};
+            ASSERT_EQ(Change(edit).result, ChangeResult::Made);
+            Bytes expected;
+            for (size_t i = 0; i < records.size(); ++i)
+                if (i != c.removed) expected = expected + BytesOf(i == c.replaced ? moved : records[i]);
+            EXPECT_EQ(HostReadFile(LogPath), expected) << "the partial record at the end is left out";
+            EXPECT_EQ(HostReadFile(OldLogPath), logBytes);
+            ChangeRecord change;
+            ASSERT_TRUE(ReadChangeRecord(change));
+            EXPECT_EQ(change.layout, ChangeLayout);
+            EXPECT_EQ(change.log, WordByWord(expected));
+            EXPECT_EQ(change.logBefore, WordByWord(logBytes));
+            EXPECT_EQ(change.names, WordByWord(names));
+            ASSERT_EQ(UndoableChange(change), ChangeFault::None);
+            // And one record more at the end, on the log just written.
+            ASSERT_EQ(Change({1, {Add(added)}}).result, ChangeResult::Made);
+            EXPECT_EQ(HostReadFile(LogPath), expected + BytesOf(added));
+            ASSERT_TRUE(ReadChangeRecord(change));
+            EXPECT_EQ(change.log, WordByWord(expected + BytesOf(added)));
+            EXPECT_EQ(change.logBefore, WordByWord(expected));
+            EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
+            EXPECT_EQ(HostReadFile(LogPath), expected);
+            if (heapFull) HeapFree(filler, free - 2000);
+            EXPECT_EQ(HeapLargestFree(), free) << "the block is given back";
+        }
     }
 }
 

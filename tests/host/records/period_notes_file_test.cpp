@@ -351,6 +351,11 @@ TEST_F(NotesFileTest, ChangeRecordsOfEarlierLayoutsStillUndoTheirChange) {
         ASSERT_EQ(ChangeClientLog(Acme(), edit, false, CurrentStatus).result, ChangeResult::Made);
         ChangeRecord change;
         ASSERT_TRUE(ReadChangeRecord(change));
+        // Records of those layouts hold FNV-1a sums.
+        ASSERT_EQ(FingerprintOf(DataFile::ClientNames, FingerprintKind::Fnv1a, change.names), 0);
+        ASSERT_EQ(FingerprintOf(DataFile::TimeLog, FingerprintKind::Fnv1a, change.log), 0);
+        ASSERT_EQ(FingerprintOf(DataFile::OldClientNames, FingerprintKind::Fnv1a, change.namesBefore), 0);
+        ASSERT_EQ(FingerprintOf(DataFile::OldTimeLog, FingerprintKind::Fnv1a, change.logBefore), 0);
         Bytes record;
         if (size == 130) {
             EarlierChangeRecord earlier = {};
@@ -369,8 +374,7 @@ TEST_F(NotesFileTest, ChangeRecordsOfEarlierLayoutsStillUndoTheirChange) {
             Bytes bytes = BytesOf(change);
             record.assign(bytes.begin(), bytes.begin() + offsetof(ChangeRecord, notesCovered));
             record[offsetof(ChangeRecord, layout)] = NotesUnknownLayout;
-            FileFingerprint sum = EmptyFingerprint;
-            AddToFingerprint(sum, record.data(), uint16_t(record.size()));
+            FileFingerprint sum = FingerprintOfBytes(FingerprintKind::Fnv1a, record.data(), uint16_t(record.size()));
             for (int i = 0; i < 4; ++i) record.push_back(uint8_t(sum.sum >> (8 * i)));
         }
         ASSERT_EQ(record.size(), size);
