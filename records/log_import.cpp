@@ -45,7 +45,7 @@ ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerp
         PutRecord(work, &start, sizeof start);
         PutRecord(work, &stop, sizeof stop);
     }
-    written = work.written;
+    written = FinishFingerprint(work.written);
     return EndCopy(DataFile::NewTimeLog, work) ? ChangeFault::None : ChangeFault::WorkFile;
 }
 
@@ -62,7 +62,7 @@ ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFinge
         record.entryFlag = 1;
         PutRecord(work, &record, sizeof record);
     }
-    written = work.written;
+    written = FinishFingerprint(work.written);
     return EndCopy(DataFile::NewClientNames, work) ? ChangeFault::None : ChangeFault::WorkFile;
 }
 
@@ -100,8 +100,9 @@ ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
 
     // A Start or End made meanwhile by a resident copy's pop-up would be lost with the old log.
     FileFingerprint names, log;
-    if (FingerprintOf(DataFile::ClientNames, names) != DosError::None || !(names == change.namesBefore) ||
-        FingerprintOf(DataFile::TimeLog, log) != DosError::None || !(log == change.logBefore))
+    if (FingerprintOf(DataFile::ClientNames, PresentFingerprint, names) != DosError::None ||
+        !(names == change.namesBefore) ||
+        FingerprintOf(DataFile::TimeLog, PresentFingerprint, log) != DosError::None || !(log == change.logBefore))
         return ChangeGivenUp(ChangeFault::FilesChanged);
     // The backups of the last change give way now that the new files are whole.
     if (!backupsGone) {

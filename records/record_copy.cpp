@@ -10,7 +10,9 @@ void PutRecord(WorkCopy& work, const void* record, uint16_t bytes) {
 }
 
 RecordCopyFault BeginCopy(DataFile from, DataFile to, uint16_t recordSize, WorkCopy& work, FileFingerprint& read) {
-    read = work.written = EmptyFingerprint;
+    FingerprintSum readSum = BeginFingerprint(PresentFingerprint);
+    work.written = readSum;
+    read = FinishFingerprint(readSum);
     work.failed = false;
     FileHandle source;
     if (FileOpen(DataFileName(from), OpenMode::Read, source) != DosError::None) return RecordCopyFault::Source;
@@ -26,11 +28,12 @@ RecordCopyFault BeginCopy(DataFile from, DataFile to, uint16_t recordSize, WorkC
             fault = RecordCopyFault::Source;
             break;
         }
-        AddToFingerprint(read, record, bytesRead);
+        AddToFingerprint(readSum, record, bytesRead);
         if (bytesRead < recordSize) break;
         PutRecord(work, record, recordSize);
     }
     if (FileClose(source) != DosError::None && fault == RecordCopyFault::None) fault = RecordCopyFault::Source;
+    read = FinishFingerprint(readSum);
     if (fault != RecordCopyFault::None) FileClose(work.copy);
     return fault;
 }
@@ -38,7 +41,8 @@ RecordCopyFault BeginCopy(DataFile from, DataFile to, uint16_t recordSize, WorkC
 bool EndCopy(DataFile to, WorkCopy& work) {
     if (FileClose(work.copy) != DosError::None) work.failed = true;
     FileFingerprint onDisk;
-    return !work.failed && FingerprintOf(to, onDisk) == DosError::None && onDisk == work.written;
+    return !work.failed && FingerprintOf(to, PresentFingerprint, onDisk) == DosError::None &&
+           onDisk == FinishFingerprint(work.written);
 }
 
 uint16_t CreateIfMissing(DataFile file) {

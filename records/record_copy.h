@@ -10,7 +10,7 @@ enum class RecordCopyFault : uint8_t { None, Source, Copy };
 // A data file's copy under way.
 struct WorkCopy {
     FileHandle copy;
-    FileFingerprint written;
+    FingerprintSum written;
     bool failed;   // a write failed: nothing more is written
 };
 
