@@ -69,47 +69,49 @@ ChangeFault WriteNames(const LogImport& import, FileFingerprint& read, FileFinge
 }  // namespace
 
 ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
-    DataFile inTheWay = DataFile::NewTimeLog;
-    if (WorkFileInTheWay(inTheWay)) return ChangeRefused(ChangeFault::InTheWay, inTheWay);
-    // Room for every client of the file, new or not: enough for the new ones.
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + import.periodCount * 2 * uint32_t(sizeof(LogRecord)),
-                                 SizeOf(DataFile::ClientNames) + import.clientCount * uint32_t(sizeof(ClientRecord)),
-                                 sizeof(ChangeRecord)};
-    ChangeRoom room = RoomForChange(newFiles, 3);
-    if (room == ChangeRoom::Short) return ChangeRefused(ChangeFault::NoRoom);
-    bool backupsGone = false;
-    if (room == ChangeRoom::WithoutUndo) {
-        if (!withoutUndo) return ChangeRefused(ChangeFault::NoRoomForUndo);
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeRefused(ChangeFault::ReplaceBackup, backup, error);
-        backupsGone = true;
-    }
+    // The recovery has run: a data file missing now has nothing left anywhere to hide.
     if (CreateIfMissing(DataFile::TimeLog) != DosError::None) return ChangeRefused(ChangeFault::ReadLog);
     if (CreateIfMissing(DataFile::ClientNames) != DosError::None) return ChangeRefused(ChangeFault::ReadNames);
+    bool backupsGone = false;
+    DataFile refusedFile = DataFile::TimeLog;
+    uint16_t refusedError = DosError::None;
+    // Room for every client of the file, new or not: enough for the new ones.
+    ChangeFault fault = ChangeMayBegin(import.periodCount * 2 * uint32_t(sizeof(LogRecord)),
+                                       import.clientCount * uint32_t(sizeof(ClientRecord)), withoutUndo, backupsGone,
+                                       refusedFile, refusedError);
+    if (fault != ChangeFault::None) return ChangeRefused(fault, refusedFile, refusedError);
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Import, import.fileName);
     change.backupsKnown = 1;
     // From the DOS prompt nothing has read the status: the record keeps it as the file has it.
     ReadStatusFields(change.statusBefore);
     change.statusAfter = change.statusBefore;
-    ChangeFault fault = WriteLog(import, change.logBefore, change.log);
+    fault = WriteLog(import, change.logBefore, change.log);
     if (fault != ChangeFault::None) return ChangeGivenUp(fault);
     fault = WriteNames(import, change.namesBefore, change.names);
     if (fault != ChangeFault::None) return ChangeGivenUp(fault);
 
-    // A Start or End made meanwhile by a resident copy's pop-up would be lost with the old log.
-    FileFingerprint names, log;
+    // A Start, End or note made meanwhile by a resident copy's pop-up would be lost with the
+    // old files.
+    FileFingerprint names, log, notesNow;
     if (FingerprintOf(DataFile::ClientNames, PresentFingerprint, names) != DosError::None ||
         !(names == change.namesBefore) ||
-        FingerprintOf(DataFile::TimeLog, PresentFingerprint, log) != DosError::None || !(log == change.logBefore))
+        FingerprintOf(DataFile::TimeLog, PresentFingerprint, log) != DosError::None || !(log == change.logBefore) ||
+        (import.withNotes && (FingerprintOf(DataFile::Notes, PresentFingerprint, notesNow) != DosError::None ||
+                              !(notesNow == import.notesFound))))
         return ChangeGivenUp(ChangeFault::FilesChanged);
-    // The backups of the last change give way now that the new files are whole.
-    if (!backupsGone) {
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
+    // The backups of the last change give way now that the new files are whole; the notes'
+    // backup too, when the notes move with the change.
+    DataFile backup = DataFile::LastChange;
+    uint16_t error = backupsGone ? DosError::None : RemoveBackups(backup);
+    if (error == DosError::None && import.withNotes) {
+        backup = DataFile::OldNotes;
+        error = FileDelete(DataFileName(backup));
+        if (error == DosError::FileNotFound) error = DosError::None;
     }
+    if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
+    change.notesCovered = import.withNotes;
+    if (import.withNotes) change.notes = import.notes;
     ChangeOutcome outcome = CommitChange(change, false);
     if (outcome.result == ChangeResult::Made) RefreshClientCount();
     return outcome;

@@ -5,6 +5,7 @@
 #include "records/client_key.h"
 #include "records/client_names.h"
 #include "records/date_time.h"
+#include "records/record_copy.h"
 #include "reports/period_pairing.h"
 #include "reports/report_collect.h"
 #include "reports/report_request.h"
@@ -20,6 +21,7 @@ struct Candidate {
     uint32_t line;
     uint8_t verdict;
     uint8_t running;
+    uint8_t noted;   // the line gives the period a note
     // The period it overlaps.
     DayNumber startDate;
     ClockTime startTime;
@@ -27,7 +29,7 @@ struct Candidate {
     ClockTime stopTime;
 };
 #pragma pack(pop)
-static_assert(sizeof(Candidate) == 40, "a candidate is its period, its line, its verdict and a period it meets");
+static_assert(sizeof(Candidate) == 41, "a candidate is its period, its line, its verdict and a period it meets");
 
 // The heap the collection keeps beside the blocks: its store's smallest cache and more.
 constexpr uint32_t CollectionReserve = 8192;
@@ -98,6 +100,23 @@ bool ReadLine(PeriodImport& run) {
     if (run.textLength > 0 && run.text[run.textLength - 1] == '\r') --run.textLength;
     ++run.line;
     return true;
+}
+
+// Only a Description of more than blanks is a note, as in the note dialog.
+bool HasNote(const ExportLine& line) { return Trimmed(line.note).Length() != 0; }
+
+// The next line that ReadCandidates made a candidate of, and that candidate; false at the end
+// of the file or after a failed read.
+bool NextCandidateLine(PeriodImport& run, ExportLine& line, Candidate& candidate) {
+    while (ReadLine(run)) {
+        if (run.textTooLong) continue;
+        line = ReadExportLine(run.text, run.textLength, false);
+        if (line.fault != ExportLineFault::None || line.kind != ExportLineKind::Period) continue;
+        if (run.nextCandidate >= run.candidateCount) return false;
+        candidate = CandidateAt(run, run.nextCandidate++);
+        return true;
+    }
+    return false;
 }
 
 void FreeBlocks(PeriodImport& run) {
@@ -312,7 +331,6 @@ bool ReadCandidates(PeriodImport& run) {
         if (line.fault != ExportLineFault::None) continue;
         if (line.kind == ExportLineKind::Unpaired) ++run.counts.unpaired;
         if (line.kind != ExportLineKind::Period) continue;
-        // A period's Description (line.note) is left out: the import writes no note to Client.tbn.
         Candidate candidate = {};
         if (run.candidateCount >= run.capacity || !ClientIndex(run, line.client, candidate.period.client))
             return Fail(run, ImportFailure::TooBig, 0);   // too many clients, or a file grown since
@@ -322,6 +340,7 @@ bool ReadCandidates(PeriodImport& run) {
         candidate.period.stopTime = line.stopTime;
         candidate.line = run.line;
         candidate.verdict = uint8_t(Verdict::Add);
+        candidate.noted = HasNote(line);
         SetCandidate(run, run.candidateCount++, candidate);
     }
     return run.failure == ImportFailure::None;
@@ -376,6 +395,50 @@ bool NextRefusal(PeriodImport& run, ImportRefusal& refusal) {
         return true;
     }
     return false;
+}
+
+bool PrepareImportNotes(PeriodImport& run, NotesPrepared& notes) {
+    notes = NotesPrepared{DosError::None, DataFile::Notes, false, EmptyFingerprint(PresentFingerprint)};
+    bool any = false;
+    for (uint32_t k = 0; k < run.candidateCount && !any; ++k) {
+        Candidate candidate = CandidateAt(run, k);
+        any = candidate.noted && Verdict(candidate.verdict) == Verdict::Add;
+    }
+    if (!any) return true;
+    // The notes move with the change: "Client.tbn" is there first, to become their backup.
+    notes.error = CreateIfMissing(DataFile::Notes);
+    if (notes.error == DosError::None)
+        notes.error = FingerprintOf(DataFile::Notes, PresentFingerprint, run.import.notesFound);
+    if (notes.error != DosError::None) return false;
+    NotesEdit edit = {};
+    edit.kind = NotesEditKind::AddNotes;
+    NotesRewrite rewrite;
+    if (!BeginNotesRewrite(edit, true, rewrite)) {
+        notes = rewrite.prepared;
+        return false;
+    }
+    run.nextCandidate = 0;
+    bool read = Rewind(run) && ReadLine(run);   // the header
+    ExportLine line;
+    Candidate candidate;
+    while (read && NextCandidateLine(run, line, candidate)) {
+        if (!candidate.noted || Verdict(candidate.verdict) != Verdict::Add) continue;
+        LogRecord start = {}, stop = {};
+        start.eventDate = candidate.period.startDate;
+        start.eventTime = candidate.period.startTime;
+        stop.eventDate = candidate.period.stopDate;
+        stop.eventTime = candidate.period.stopTime;
+        AddNoteToRewrite(rewrite, KeyOfPeriod(line.client, &start, &stop), line.note);
+    }
+    if (run.failure != ImportFailure::None) {
+        EndNotesRewrite(rewrite);
+        DiscardNotes();
+        return false;
+    }
+    notes = EndNotesRewrite(rewrite);
+    run.import.withNotes = notes.changed;
+    run.import.notes = notes.written;
+    return notes.error == DosError::None;
 }
 
 const LogImport& PeriodsToAdd(PeriodImport& run, const ClientName& fileName) {

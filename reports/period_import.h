@@ -87,6 +87,12 @@ bool CheckImport(PeriodImport& run);
 // ReadFile).
 bool NextRefusal(PeriodImport& run, ImportRefusal& refusal);
 
+// The notes of the periods to add, from the lines' Description fields, written after the notes
+// here to "Clientn.del" for the import to move in (the import's withNotes; nothing is written
+// when no period to add has one). False when the file could not be read again (failure
+// ReadFile) or the notes not written (notes.error and notes.file).
+bool PrepareImportNotes(PeriodImport& run, NotesPrepared& notes);
+
 // The candidates left, for the log: the periods to add, moved to the front of their block,
 // and fileName (its base name, for Undo to name). Fills in the counts.
 const LogImport& PeriodsToAdd(PeriodImport& run, const ClientName& fileName);

@@ -6,6 +6,7 @@
 #include "records/change_recovery.h"
 #include "records/date_time.h"
 #include "records/log_import.h"
+#include "records/period_notes.h"
 #include "reports/period_import.h"
 #include "shell/output_line.h"
 
@@ -112,6 +113,16 @@ int SayFailure(const PeriodImport& run, const char* name) {
         break;
     case ImportFailure::StoreFull: line.Append("Too many entries for one client here: nothing imported"); break;
     }
+    return Say(line, ImportExit::NothingDone);
+}
+
+// The notes could not be read or written: "Nothing imported: can't write Clientn.del, error: 5".
+int SayNotesFailure(const NotesPrepared& notes) {
+    String255 line;
+    line.Assign("Nothing imported: can't ");
+    line.Append(notes.file == DataFile::Notes ? "open " : "write ");
+    line.Append(DataFileBaseName(notes.file));
+    AppendError(line, notes.error);
     return Say(line, ImportExit::NothingDone);
 }
 
@@ -223,6 +234,8 @@ int ImportFromCommandLine(bool quiet) {
         line.Assign("An interrupted change was completed first");
         WriteOutputLine(line);
     }
+    // So too a rewrite of the notes cut short, which the import's notes would meet.
+    RecoverNotes();
 
     PeriodImport& run = importRun;
     if (!OpenImport(run, name)) return SayFailure(run, name);
@@ -238,12 +251,19 @@ int ImportFromCommandLine(bool quiet) {
         CloseImport(run);
         return exitCode;
     }
+    NotesPrepared notes;
+    if (!PrepareImportNotes(run, notes)) {
+        int exitCode = run.failure != ImportFailure::None ? SayFailure(run, name) : SayNotesFailure(notes);
+        CloseImport(run);
+        return exitCode;
+    }
     const LogImport& import = PeriodsToAdd(run, BaseNameOf(name));
     if (import.periodCount != 0) {
         ChangeOutcome outcome = ImportIntoLog(import);
         if (outcome.fault == ChangeFault::NoRoomForUndo && !quiet &&
             AskQuestion("No room to keep the Undo of the last change. Go on without it?"))
             outcome = ImportIntoLog(import, true);
+        if (outcome.result == ChangeResult::Unchanged && import.withNotes) DiscardNotes();
         if (outcome.result != ChangeResult::Made) {
             CloseImport(run);
             return SayChangeFailure(outcome);
