@@ -27,39 +27,44 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
   -Wl,-u,DosEntry -Wl,-T,platform/dos/chronex.ld -Wl,--emit-relocs -Wl,--build-id=none \
   -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments -Wl,--no-warn-execstack
 
-# The second code segment holds what draws nothing and takes no callbacks, so the main segment
-# keeps its room for what the user sees: start-up code (the entry, the command line and its
-# /E and /I, installing, going resident, /U), the data layer (records/, all but the log
-# rewrite, which steps a progress hook, the periods' notes and the import's writing) and the
-# report's engine (collection, store, pairing, printing, the CSV lines). The notes, the
-# calendar's lines, /S's lines and the import's checking and writing (period_import,
-# log_import) are in the main segment for room: this one is near its 64 KB. It is compiled to
-# machine code on its own, and its calls into the main segment, and the main segment's calls
-# into it, go through stubs (segment_calls.py). Without jump
-# tables every address of its code in data would be a function pointer, which the segment
-# check refuses. Objects without state that never read CS are compiled into both segments, so
-# each calls its own copy.
+# The main code segment keeps what the user sees and what takes callbacks (the kernel's pop-up
+# entry, the kit's widgets, the commands, the log rewrite, which steps a progress hook). Two
+# far segments hold what draws nothing and takes no callbacks: the second the data layer (all of
+# records/ but the log rewrite and the import's writing) and the report's engine (collection,
+# store, pairing, printing, the CSV lines), where the report's inner loops stay within one
+# segment; the third start-up (the command line and its options, /E, /S, /I, installing, going
+# resident, /U), the calendar's lines and the import's reading, checking and writing
+# (period_import, log_import, record_copy). The second also holds the program entry, which the
+# executable's header names. Each far segment is compiled to machine code on its own, and its
+# calls into the main segment, and the main segment's calls into it, go through stubs
+# (segment_calls.py); the far segments call each other through the main segment's stubs.
+# Without jump tables every address of far code in data would be a function pointer, which
+# the segment check refuses. Objects without state that never read CS are compiled into every
+# segment, so each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
-SECOND_CPP := $(ENTRY_CPP) shell/command_line.cpp shell/command_options.cpp shell/export_option.cpp \
-  shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
-  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
-  resident/swap_medium.cpp resident/dos_safety.cpp \
-  $(filter-out records/log_change.cpp records/period_notes.cpp records/log_import.cpp,$(wildcard records/*.cpp)) \
+IMPORT_RECORDS_CPP := records/log_import.cpp records/record_copy.cpp
+SECOND_CPP := $(ENTRY_CPP) resident/swap_medium.cpp resident/dos_safety.cpp \
+  $(filter-out records/log_change.cpp $(IMPORT_RECORDS_CPP),$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
   reports/client_roster.cpp reports/client_table.cpp reports/export_line.cpp
+THIRD_CPP := shell/command_line.cpp shell/command_options.cpp shell/export_option.cpp shell/status_option.cpp \
+  shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
+  resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
+  reports/calendar_export.cpp reports/calendar_text.cpp reports/period_import.cpp $(IMPORT_RECORDS_CPP)
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)
 ENTRY_OBJ := $(ENTRY_CPP:%.cpp=$(OBJ)/%.o) $(SECOND_ASM:%.S=$(OBJ)/%.o)
 SECOND_OBJ := $(SECOND_CPP:%.cpp=$(OBJ)/%.o) $(SECOND_ASM:%.S=$(OBJ)/%.o)
+THIRD_OBJ := $(THIRD_CPP:%.cpp=$(OBJ)/%.o)
 SECOND_FLAGS := -fno-jump-tables
 
 # The main segment's objects go into one archive; the linker takes what it needs.
 CORE_CPP := $(wildcard shell/*.cpp commands/*.cpp boxes/*.cpp records/*.cpp reports/*.cpp resident/*.cpp \
               resident/dos/*.cpp \
               platform/*.cpp platform/kit/*.cpp platform/dos/*.cpp)
-CORE_CPP := $(filter-out shell/main.cpp $(SECOND_CPP),$(CORE_CPP))
+CORE_CPP := $(filter-out shell/main.cpp $(SECOND_CPP) $(THIRD_CPP),$(CORE_CPP))
 CORE_ASM := $(filter-out $(SECOND_ASM),$(wildcard platform/dos/*.S resident/*.S resident/dos/*.S))
 CORE_OBJ := $(CORE_CPP:%.cpp=$(OBJ)/%.o) $(CORE_ASM:%.S=$(OBJ)/%.o)
 
@@ -82,13 +87,13 @@ LAYER_SOURCES := $(shell find shell commands reports boxes records resident plat
 LAYER_STAMP := $(BUILD)/layers.checked
 $(LAYER_STAMP): tests/tools/check_layers.py $(LAYER_SOURCES)
 	@echo "  LAYERS"; python3 tests/tools/check_layers.py --stamp $@
-$(CORE_OBJ) $(SECOND_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
+$(CORE_OBJ) $(SECOND_OBJ) $(THIRD_OBJ) $(OBJ)/shell/main.o: | $(LAYER_STAMP)
 
 $(OBJ)/%.o: %.cpp
 	@mkdir -p $(dir $@)
 	@echo "  CXX16 $<"; $(DOS_CXX) $(DOS_CXXFLAGS) $(EXTRA_FLAGS) -MMD -MP -c $< -o $@
 
-$(SECOND_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o: EXTRA_FLAGS := $(SECOND_FLAGS)
+$(SECOND_OBJ) $(THIRD_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o: EXTRA_FLAGS := $(SECOND_FLAGS)
 
 $(OBJ)/%.o: %.S $(GEN)/manager_offsets.inc
 	@mkdir -p $(dir $@)
@@ -105,18 +110,19 @@ $(DOS)/libcore.a: $(CORE_OBJ) Makefile
 	@rm -f $@
 	gcc-ar rcs $@ $(filter %.o,$^)
 
-# A program's second code segment: its objects as one machine-code object, renamed and given
-# its stubs against the main segment's objects. $(1) names it, $(2) lists its objects, $(3)
-# the main segment's objects it is linked with.
-define second_segment
-$(DOS)/$(1)/second_raw.o: $(2) Makefile
+# A program's far code segment: its objects as one machine-code object, renamed and given its
+# stubs against the main segment's objects. $(1) names the program, $(2) the segment (second or
+# third), $(3) lists its objects, $(4) the main segment's objects it is linked with, and the
+# other far segment's raw object, whose functions the main segment's stubs stand for.
+define far_segment
+$(DOS)/$(1)/$(2)_raw.o: $(3) Makefile
 	@mkdir -p $$(dir $$@)
 	$(DOS_CXX) $(DOS_CXXFLAGS) $(SECOND_FLAGS) -nostdlib -r -flinker-output=nolto-rel -Wl,-m,elf_i386 -o $$@ $$(filter %.o,$$^)
 
-$(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S &: $(DOS)/$(1)/second_raw.o $(3) platform/dos/segment_calls.py
-	python3 platform/dos/segment_calls.py $(DOS)/$(1)/second_raw.o $(DOS)/$(1)/second_segment.o $(DOS)/$(1)/segment_calls.S -- $(3)
+$(DOS)/$(1)/$(2)_segment.o $(DOS)/$(1)/$(2)_calls.S &: $(DOS)/$(1)/$(2)_raw.o $(4) platform/dos/segment_calls.py
+	python3 platform/dos/segment_calls.py $(2) $(DOS)/$(1)/$(2)_raw.o $(DOS)/$(1)/$(2)_segment.o $(DOS)/$(1)/$(2)_calls.S -- $(4)
 
-$(DOS)/$(1)/segment_calls.o: $(DOS)/$(1)/segment_calls.S
+$(DOS)/$(1)/$(2)_calls.o: $(DOS)/$(1)/$(2)_calls.S
 	$(DOS_CXX) -m16 -c $$< -o $$@
 endef
 
@@ -130,13 +136,15 @@ $(1): $(2) $(3) platform/dos/chronex.ld platform/dos/segment_check.py
 	objcopy -O binary $(1:.EXE=.elf) $(1)
 endef
 
-$(eval $(call second_segment,chronex,$(SECOND_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ)))
-$(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(DOS)/chronex/second_segment.o $(DOS)/chronex/segment_calls.o,$(DOS)/libcore.a))
+$(eval $(call far_segment,chronex,second,$(SECOND_OBJ) $(BOTH_OBJ) $(OBJ)/shell/main.o,$(CORE_OBJ) $(DOS)/chronex/third_raw.o))
+$(eval $(call far_segment,chronex,third,$(THIRD_OBJ) $(BOTH_OBJ),$(CORE_OBJ) $(DOS)/chronex/second_raw.o))
+CHRONEX_SEGMENTS := $(foreach s,second third,$(DOS)/chronex/$(s)_segment.o $(DOS)/chronex/$(s)_calls.o)
+$(eval $(call dos_program,$(DOS)/CHRONEX.EXE,$(CHRONEX_SEGMENTS),$(DOS)/libcore.a))
 
-# Test-only programs share one second segment that holds only the entry: the rest of the code
-# they use lies in their main segment. A test program's name is its folder's
+# Test-only programs share one second segment that holds only the entry, and have no third:
+# the rest of the code they use lies in their main segment. A test program's name is its folder's
 # name in capitals.
-TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(SECOND_OBJ))
+TEST_CORE_OBJ := $(CORE_OBJ) $(filter-out $(ENTRY_OBJ),$(SECOND_OBJ)) $(THIRD_OBJ)
 $(DOS)/libtests.a: $(TEST_CORE_OBJ) Makefile
 	@rm -f $@
 	gcc-ar rcs $@ $(filter %.o,$^)
@@ -144,9 +152,9 @@ $(DOS)/libtests.a: $(TEST_CORE_OBJ) Makefile
 test_objects = $(patsubst %.cpp,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.cpp)) \
   $(patsubst %.S,$(OBJ)/%.o,$(wildcard tests/dos/programs/$(1)/*.S))
 ALL_TEST_OBJ := $(foreach p,$(TEST_PROGRAMS),$(call test_objects,$(p)))
-$(eval $(call second_segment,tests,$(ENTRY_OBJ) $(BOTH_OBJ),$(TEST_CORE_OBJ) $(ALL_TEST_OBJ)))
+$(eval $(call far_segment,tests,second,$(ENTRY_OBJ) $(BOTH_OBJ),$(TEST_CORE_OBJ) $(ALL_TEST_OBJ)))
 $(foreach p,$(TEST_PROGRAMS),$(eval $(call dos_program,$(DOS)/$(shell echo $(p) | tr a-z A-Z).EXE,\
-  $(call test_objects,$(p)) $(DOS)/tests/second_segment.o $(DOS)/tests/segment_calls.o,$(DOS)/libtests.a)))
+  $(call test_objects,$(p)) $(DOS)/tests/second_segment.o $(DOS)/tests/second_calls.o,$(DOS)/libtests.a)))
 
 -include $(shell find $(OBJ) -name '*.d' 2>/dev/null)
 

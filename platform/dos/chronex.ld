@@ -9,7 +9,9 @@
  *                  calls only)
  *   second code    a code segment for what draws nothing and takes no callbacks (start-up,
  *                  the data layer, the report's engine): the objects of second_segment.o,
- *                  and the stubs through which each segment calls the other
+ *                  and its stubs that call into the main segment
+ *   third code     another such segment (the export, the import, the command line's
+ *                  options): the objects of third_segment.o and its stubs
  *   data           one segment: read-only data, data, bss, then the stack (DS = SS = ES)
  *   heap           paragraphs above the stack, up to the end of the DOS block
  *
@@ -64,8 +66,8 @@ SECTIONS
     .text 0 : AT(HEADER_BYTES + SIZEOF(.kernel))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
-        EXCLUDE_FILE(*second_segment.o) *(.text.startup .text.startup.*)
-        EXCLUDE_FILE(*second_segment.o) *(.text .text.*)
+        EXCLUDE_FILE(*second_segment.o *third_segment.o) *(.text.startup .text.startup.*)
+        EXCLUDE_FILE(*second_segment.o *third_segment.o) *(.text .text.*)
         . = ALIGN(16);
     }
     __code_bytes = SIZEOF(.text);
@@ -80,7 +82,16 @@ SECTIONS
     }
     __second_code_bytes = SIZEOF(.text2);
 
-    .data 0 : AT(LOADADDR(.text2) + SIZEOF(.text2))
+    .text3 0 : AT(LOADADDR(.text2) + SIZEOF(.text2))
+    {
+        LONG(0) LONG(0) LONG(0) LONG(0)
+        *third_segment.o(.text.startup .text.startup.* .text .text.*)
+        *(.text3 .text3.*)
+        . = ALIGN(16);
+    }
+    __third_code_bytes = SIZEOF(.text3);
+
+    .data 0 : AT(LOADADDR(.text3) + SIZEOF(.text3))
     {
         LONG(0) LONG(0) LONG(0) LONG(0)
         *(.rodata .rodata.*)
@@ -108,6 +119,7 @@ SECTIONS
     __file_bytes = LOADADDR(.data) + SIZEOF(.data);
     __code_segment_rel = (LOADADDR(.text) - HEADER_BYTES) / 16;
     __second_segment_rel = (LOADADDR(.text2) - HEADER_BYTES) / 16;
+    __third_segment_rel = (LOADADDR(.text3) - HEADER_BYTES) / 16;
     __data_segment_rel = (LOADADDR(.data) - HEADER_BYTES) / 16;
     __heap_segment_rel = __data_segment_rel + (__stack_top + 15) / 16;
     __min_alloc_paras = (__stack_top - SIZEOF(.data) + 15) / 16 + HEAP_RESERVE_PARAS;
@@ -115,6 +127,7 @@ SECTIONS
     ASSERT(__stack_top <= 0xFFF0, "the data segment is over 64 KB")
     ASSERT(__code_bytes <= 0xFFF0, "the code segment is over 64 KB")
     ASSERT(__second_code_bytes <= 0xFFF0, "the second code segment is over 64 KB")
+    ASSERT(__third_code_bytes <= 0xFFF0, "the third code segment is over 64 KB")
     /* The entry runs no constructors: it lies in the second segment and could not call
        into the main one near. Global objects are constant- or zero-initialised. */
     ASSERT(__init_array_end == __init_array_start, "a global object needs a constructor, which the entry does not run")

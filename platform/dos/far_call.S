@@ -1,12 +1,15 @@
-# Calls between the two code segments.
+# Calls between the code segments.
 #
-# The main code segment holds what the user sees and what the kernel calls; the second segment
-# holds what draws nothing and takes no callbacks: start-up code, the data layer and the
-# report's engine. The compiler makes near calls only, so a call into the
-# other segment goes through a stub in the caller's segment (generated at link time):
+# The main code segment holds what the user sees and what the kernel calls; the second and
+# third segments hold what draws nothing and takes no callbacks: start-up code, the data layer,
+# the report's engine, the export and the import. The compiler makes near calls only, so a call
+# into another segment goes through a stub in the caller's segment (generated at link time):
 #
 #     movw  $target, FarCallTarget      # the callee's offset in the other segment
-#     lcallw *FarIntoMain               # or FarIntoSecond: that segment's entry below
+#     lcallw *FarIntoMain               # or FarIntoSecond, FarIntoThird: that segment's entry
+#
+# The second and third segments call each other through the main segment's stub for the
+# callee: two frames for one call.
 #     retl
 #
 # The entry moves the two return addresses (the stub's far one and the caller's near one) off
@@ -40,7 +43,7 @@ FarCallSavedEbx:
 
     .section .data
     .balign 4
-    .globl FarCallTarget, FarIntoMain, FarIntoSecond
+    .globl FarCallTarget, FarIntoMain, FarIntoSecond, FarIntoThird
 # The high word stays 0: the entries call through all 32 bits, stubs write the low word only.
 FarCallTarget:
     .long 0
@@ -53,8 +56,11 @@ FarIntoMain:
 FarIntoSecond:
     .word FarEntrySecond, 0
     .size FarIntoSecond, 4
+FarIntoThird:
+    .word FarEntryThird, 0
+    .size FarIntoThird, 4
 
-# One body for both entries; each runs in its own segment so that its near call lands there.
+# One body for all entries; each runs in its own segment so that its near call lands there.
 # stop: how that segment calls FarCallsTooDeep in the main segment.
 .macro FAR_ENTRY name, stop
 \name:
@@ -92,6 +98,10 @@ FarIntoSecond:
     .section .text2.far_entry, "ax"
     .type FarEntrySecond, @function
     FAR_ENTRY FarEntrySecond, STOP_FAR
+
+    .section .text3.far_entry, "ax"
+    .type FarEntryThird, @function
+    FAR_ENTRY FarEntryThird, STOP_FAR
 
     # No part of the program runs code on its stack.
     .section .note.GNU-stack,"",@progbits

@@ -1,21 +1,29 @@
 #!/usr/bin/env python3
-"""Prepares the second code segment's objects for a segment of their own.
+"""Prepares a far code segment's objects (the second or the third) for a segment of their own.
 
 They arrive as one relocatable object, already compiled from their link-time IR. Every call
-they make into the main code segment is renamed to a stub in the second segment, every
-function they define that the main segment may call gets a stub there under its own name, and their weak copies of inline functions become local so that each
-segment calls its own copy. Data symbols keep their names: both segments share one data
-segment.
+they make into the main code segment is renamed to a stub in their segment, every function
+they define that the main segment may call gets a stub there under its own name, and their
+weak copies of inline functions become local so that each segment calls its own copy. Data
+symbols keep their names: all segments share one data segment.
 
-    segment_calls.py SECOND_RAW.o SECOND_SEGMENT.o STUBS.S -- MAIN_OBJECTS...
+The far segments never call each other directly: a call from one into the other goes through
+the main segment's stub for the callee, whose name the other far segment's raw object defines
+(OTHER_FAR_RAW.o, listed among the main objects).
+
+    segment_calls.py second|third RAW.o SEGMENT.o STUBS.S -- MAIN_OBJECTS...
 """
 
 import subprocess
 import sys
 
-INTO_MAIN_PREFIX = "ToMain."       # a second-segment stub that calls into the main segment
-INTO_SECOND_PREFIX = "ToSecond."   # a main-segment stub that calls into the second segment
-SECOND_NAME_PREFIX = "Second."     # a second-segment function's own name once a stub has its name
+# Per far segment: its sections' prefix; the prefix of its stubs that call into the main
+# segment; the prefix of the main segment's stubs that call into it; its functions' own names
+# once a stub has their names; the far pointer to its far-call entry.
+SEGMENTS = {
+    "second": (".text2", "ToMain.", "ToSecond.", "Second.", "FarIntoSecond"),
+    "third": (".text3", "ThirdToMain.", "ToThird.", "Third.", "FarIntoThird"),
+}
 # The program entry keeps its name: the linker script puts it in the executable's header.
 KEPT_NAMES = {"DosEntry"}
 
@@ -85,25 +93,25 @@ def quote(symbol):
 
 
 def main():
-    raw, output, stubs_path = sys.argv[1:4]
-    if sys.argv[4] != "--":
-        sys.exit("usage: segment_calls.py SECOND_RAW.o SECOND_SEGMENT.o STUBS.S -- MAIN_OBJECTS...")
+    if len(sys.argv) < 6 or sys.argv[1] not in SEGMENTS or sys.argv[5] != "--":
+        sys.exit("usage: segment_calls.py second|third RAW.o SEGMENT.o STUBS.S -- MAIN_OBJECTS...")
+    section, into_main, into_far, own_name, entry = SEGMENTS[sys.argv[1]]
+    raw, output, stubs_path = sys.argv[2:5]
     if is_link_time_ir(raw):
         sys.exit(f"{raw} still holds link-time IR: it must be compiled to machine code")
-    main_functions = main_segment_functions(sys.argv[5:])
+    main_functions = main_segment_functions(sys.argv[6:])
     undefined, strong, weak = start_symbols(raw)
 
-    renames, lines = [], ["# Generated at link time: the stubs between the two code segments.", "    .code16"]
+    renames, lines = [], [f"# Generated at link time: the stubs between the {sys.argv[1]} and the main code segment.",
+                          "    .code16"]
     for name in sorted(undefined & main_functions):
-        renames.append((name, INTO_MAIN_PREFIX + name))
-        lines += stub(f".text2.{INTO_MAIN_PREFIX}{name}", INTO_MAIN_PREFIX + name,
-                      INTO_MAIN_PREFIX + name, name, "FarIntoMain", False)
+        renames.append((name, into_main + name))
+        lines += stub(f"{section}.{into_main}{name}", into_main + name, into_main + name, name, "FarIntoMain", False)
     # A function both segments define (an object compiled into both) stays each one's own.
     private = weak | (strong & main_functions)
     for name in sorted(strong - main_functions - KEPT_NAMES):
-        renames.append((name, SECOND_NAME_PREFIX + name))
-        lines += stub(f".text.{INTO_SECOND_PREFIX}{name}", name, INTO_SECOND_PREFIX + name,
-                      SECOND_NAME_PREFIX + name, "FarIntoSecond", True)
+        renames.append((name, own_name + name))
+        lines += stub(f".text.{into_far}{name}", name, into_far + name, own_name + name, entry, True)
     # The stubs, as every object of the program, ask for no executable stack.
     lines.append('    .section .note.GNU-stack,"",@progbits')
     with open(stubs_path, "w") as stubs:
@@ -115,8 +123,11 @@ def main():
         f.writelines(f"{old} {new}\n" for old, new in renames)
     with open(localize_path, "w") as f:
         f.writelines(f"{name}\n" for name in sorted(private))
-    # Localized before renaming: objcopy applies --localize-symbols to the original names.
-    run("objcopy", f"--localize-symbols={localize_path}", f"--redefine-syms={renames_path}", raw, output)
+    # Localized before renaming: objcopy applies --localize-symbols to the original names. The
+    # inline functions' groups go: a group of the same name in the other far segment would make
+    # the linker keep one copy for both, and each segment must call its own.
+    run("objcopy", "--remove-section=.group", f"--localize-symbols={localize_path}",
+        f"--redefine-syms={renames_path}", raw, output)
 
 
 if __name__ == "__main__":

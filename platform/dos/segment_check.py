@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
-"""Fails the build when code in one code segment reaches into the other except through a stub.
+"""Fails the build when code in one code segment reaches into another except through a stub.
 
 Runs on the program linked to ELF with its relocations kept (--emit-relocs). A near call or
 jump from one code segment to the other would land at the same offset in the wrong segment;
 so would a function pointer made in one and called in the other. The rules:
 
-  - code in the main segment (.text) or the second segment (.text2) refers to nothing in the
-    other code segment;
-  - nothing in data refers to second-segment code (no function pointers to it: data is
-    shared, so any code could call through them), and nothing in the kernel refers to code in
-    either segment;
-  - second-segment code does not take the address of its own code or of its stubs (a pointer
+  - code in the main segment (.text) or a far segment (the second, .text2, and the third,
+    .text3) refers to nothing in another code segment;
+  - nothing in data refers to far-segment code (no function pointers to it: data is shared,
+    so any code could call through them), and nothing in the kernel refers to code in any
+    segment;
+  - far-segment code does not take the address of its own code or of its stubs (a pointer
     that the main segment could be handed);
-  - second-segment code calls and jumps through no pointer (any pointer it could be handed
-    holds a main-segment offset, and a near call through it would land in the second segment).
+  - far-segment code calls and jumps through no pointer (any pointer it could be handed holds
+    a main-segment offset, and a near call through it would land in the far segment).
 
 The far-call entries, their far pointers and the generated stubs are the one place where the
 segments meet; they are known by their names.
@@ -36,8 +36,9 @@ import struct
 import subprocess
 import sys
 
-STUB_PREFIXES = ("ToMain.", "ToSecond.", "FarEntry", "FarInto")
-CODE_SEGMENTS = {".text": "main code segment", ".text2": "second code segment"}
+STUB_PREFIXES = ("ToMain.", "ToSecond.", "ThirdToMain.", "ToThird.", "FarEntry", "FarInto")
+CODE_SEGMENTS = {".text": "main code segment", ".text2": "second code segment", ".text3": "third code segment"}
+FAR_SEGMENTS = (".text2", ".text3")
 ABSOLUTE = {1: "R_386_32", 20: "R_386_16"}
 RELATIVE = {2: "R_386_PC32", 21: "R_386_PC16"}
 SECTION_TYPE_SYMBOLS, SECTION_TYPE_REL = 2, 9
@@ -105,16 +106,16 @@ class Ranges:
 INDIRECT = re.compile(r"^\s*([0-9a-f]+):.*\s(call|jmp|lcall|ljmp)[lw]?\s+\*")
 
 
-def indirect_transfers(path, stubs, named):
-    """Calls and jumps through a pointer in the second segment, outside the far-call code."""
-    listing = subprocess.run(["objdump", "-d", "-M", "i8086", "-j", ".text2", path],
+def indirect_transfers(path, section, stubs, named):
+    """Calls and jumps through a pointer in a far segment, outside the far-call code."""
+    listing = subprocess.run(["objdump", "-d", "-M", "i8086", "-j", section, path],
                              check=True, capture_output=True, text=True).stdout
     faults = []
     for line in listing.splitlines():
         found = INDIRECT.match(line)
         if found and not stubs.holding(int(found.group(1), 16)):
             address = int(found.group(1), 16)
-            faults.append(f"{named.holding(address) or '?'} (.text2+{address:#x}) calls through a pointer")
+            faults.append(f"{named.holding(address) or '?'} ({section}+{address:#x}) calls through a pointer")
     return faults
 
 
@@ -296,11 +297,13 @@ def check(path):
         elif place_section == ".kernel":
             faults.append(f"{where} holds the address of {reaches}: the kernel reaches C++ code only "
                           "through the pop-up entry its block names")
-        elif target_section == ".text2" and place_section not in CODE_SEGMENTS:
+        elif target_section in FAR_SEGMENTS and place_section not in CODE_SEGMENTS:
             faults.append(f"{where} holds the address of {reaches}")
-        elif target_section == ".text2" and kind in ABSOLUTE:
+        elif target_section in FAR_SEGMENTS and kind in ABSOLUTE:
             faults.append(f"{where} takes the address of {reaches}")
-    faults += indirect_transfers(path, stubs[".text2"], named[".text2"]) if ".text2" in named else []
+    for section in FAR_SEGMENTS:
+        if section in named:
+            faults += indirect_transfers(path, section, stubs[section], named[section])
     faults += handler_faults(elf, path, named, index_of)
     for fault in faults:
         print(f"segment check: {fault}", file=sys.stderr)

@@ -32,6 +32,9 @@ DosEntry:
     movw %dx, %bx
     addw $__second_segment_rel, %bx
     movw %bx, FarIntoSecond + 2
+    movw %dx, %bx
+    addw $__third_segment_rel, %bx
+    movw %bx, FarIntoThird + 2
     calll DosProgramStart
     movw $0x4C00, %ax               # not reached: the program ends through ExitProgram
     int $0x21

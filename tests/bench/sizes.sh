@@ -11,6 +11,7 @@ map=$dos/CHRONEX.map
 exe_bytes=$(stat -c %s "$dos/CHRONEX.EXE")
 code=$(symbol "$map" __code_bytes)
 second_code=$(symbol "$map" __second_code_bytes)
+third_code=$(symbol "$map" __third_code_bytes)
 data=$(symbol "$map" __data_bytes)
 stack_top=$(symbol "$map" __stack_top)
 bss=$(symbol "$map" __bss_start)
@@ -18,6 +19,7 @@ kernel_paras=$(symbol "$map" __kernel_paras)
 printf 'CHRONEX.EXE            %6d bytes\n' "$exe_bytes"
 printf 'main code segment      %6d bytes (%d free below %d; budget %d, %d%% used)\n' "$code" $((code_limit - code)) "$code_limit" "$code_budget" $((code * 100 / code_budget))
 printf 'second code segment    %6d bytes of %d (%d free)\n' "$second_code" "$code_limit" $((code_limit - second_code))
+printf 'third code segment     %6d bytes of %d (%d free)\n' "$third_code" "$code_limit" $((code_limit - third_code))
 printf 'data segment           %6d bytes with stack (budget %d, %d%% used)\n' "$data" "$data_budget" $((data * 100 / data_budget))
 printf '  initialised data     %6d bytes\n' "$bss"
 resident_cap=4352     # the PSP's first 96 bytes, the kernel and its memory block header, low or upper
@@ -37,6 +39,7 @@ fi
 status=0
 [ "$code" -le "$code_budget" ] || { echo "main code segment over budget"; status=1; }
 [ "$second_code" -le "$code_limit" ] || { echo "second code segment over its limit"; status=1; }
+[ "$third_code" -le "$code_limit" ] || { echo "third code segment over its limit"; status=1; }
 [ "$data" -le "$data_budget" ] || { echo "data segment over budget"; status=1; }
 [ "$resident" -le "$resident_cap" ] || { echo "resident part over its cap"; status=1; }
 exit $status

@@ -1,8 +1,8 @@
-"""The segment check against small programs of two code segments, one reference each, and
+"""The segment check against small programs of three code segments, one reference each, and
 against handlers that must not reach C++ code.
 
-Each case assembles a few lines into the second segment (.text2), the main segment (.text)
-or data, links them as the program is linked (each code segment at offset 0, relocations
+Each case assembles a few lines into the second segment (.text2), the third (.text3), the
+main segment (.text) or data, links them as the program is linked (each code segment at offset 0, relocations
 kept) and expects the check to pass or to name the reference. Needs the DOS toolchain
 (g++ -m16 and ld), which the build installs."""
 
@@ -19,13 +19,15 @@ LINKER_SCRIPT = """
 SECTIONS {
     .text 0 : AT(0x1000) { *(.text .text.*) }
     .text2 0 : AT(0x3000) { *(.text2 .text2.*) }
+    .text3 0 : AT(0x4000) { *(.text3 .text3.*) }
     .data 0 : AT(0x5000) { *(.data .data.*) }
     .kernel 0 : AT(0x7000) { *(.kernel .kernel.*) }
     /DISCARD/ : { *(.note*) }
 }
 """
 
-# A main-segment function, a second-segment function, and the two stubs the build would make.
+# A function in each code segment, and the stubs the build would make between the main
+# segment and each far one.
 COMMON = """
     .code16
     .section .text.main_work, "ax"
@@ -58,10 +60,34 @@ SecondWork:
     retl
     .size "ToSecond.SecondWork", . - "ToSecond.SecondWork"
 
+    .section .text3.third_work, "ax"
+    .globl ThirdWork
+    .type ThirdWork, @function
+ThirdWork:
+    retl
+    .size ThirdWork, . - ThirdWork
+
+    .section .text3.ThirdToMain.SecondWork, "ax"
+    .type "ThirdToMain.SecondWork", @function
+"ThirdToMain.SecondWork":
+    movw $"ToSecond.SecondWork", FarCallTarget
+    lcallw *FarIntoMain
+    retl
+    .size "ThirdToMain.SecondWork", . - "ThirdToMain.SecondWork"
+
+    .section .text.ToThird.ThirdWork, "ax"
+    .type "ToThird.ThirdWork", @function
+"ToThird.ThirdWork":
+    movw $ThirdWork, FarCallTarget
+    lcallw *FarIntoThird
+    retl
+    .size "ToThird.ThirdWork", . - "ToThird.ThirdWork"
+
     .data
 FarCallTarget: .long 0
 FarIntoMain: .word 0, 0
 FarIntoSecond: .word 0, 0
+FarIntoThird: .word 0, 0
 """
 
 
@@ -98,6 +124,18 @@ CASES = [
      "    calll *%eax", "calls through a pointer"),
     ("the main segment calls through a pointer", ".text.caller",
      "    calll *%eax", None),
+    ("third-segment code calls the second segment through the main segment's stub", ".text3.caller",
+     '    calll "ThirdToMain.SecondWork"', None),
+    ("the main segment calls third-segment code through its stub", ".text.caller",
+     '    calll "ToThird.ThirdWork"', None),
+    ("third-segment code calls the second segment directly", ".text3.caller",
+     "    calll SecondWork", "reaches SecondWork in the second code segment without a stub"),
+    ("second-segment code calls the third segment directly", ".text2.caller",
+     "    calll ThirdWork", "reaches ThirdWork in the third code segment without a stub"),
+    ("third-segment code takes the address of its own function", ".text3.caller",
+     "    movw $ThirdWork, %ax", "takes the address of ThirdWork"),
+    ("third-segment code calls through a pointer", ".text3.caller",
+     "    calll *%eax", "calls through a pointer"),
 ]
 
 DATA_CASES = [
@@ -106,6 +144,8 @@ DATA_CASES = [
     ("data holds the address of second-segment code", "    .word SecondWork",
      "holds the address of SecondWork"),
     ("data holds the address of a main-segment function", "    .word MainWork", None),
+    ("data holds the address of third-segment code", "    .word ThirdWork",
+     "holds the address of ThirdWork"),
 ]
 
 
