@@ -3,6 +3,7 @@
 #include "reports/period_import.h"
 #include "platform/runtime.h"
 #include "records/client_key.h"
+#include "records/change_steps.h"
 #include "records/client_names.h"
 #include "records/date_time.h"
 #include "records/record_copy.h"
@@ -405,16 +406,22 @@ bool PrepareImportNotes(PeriodImport& run, NotesPrepared& notes) {
         any = candidate.noted && Verdict(candidate.verdict) == Verdict::Add;
     }
     if (!any) return true;
-    // The notes move with the change: "Client.tbn" is there first, to become their backup.
+    // The notes move with the change: "Client.tbn" is there first, to become their backup (and
+    // so that a work file found without it is always whole).
+    run.madeNotesFile = !IsOrdinaryFile(DataFileName(DataFile::Notes));
     notes.error = CreateIfMissing(DataFile::Notes);
     if (notes.error == DosError::None)
         notes.error = FingerprintOf(DataFile::Notes, PresentFingerprint, run.import.notesFound);
-    if (notes.error != DosError::None) return false;
+    if (notes.error != DosError::None) {
+        DropImportNotes(run);
+        return false;
+    }
     NotesEdit edit = {};
     edit.kind = NotesEditKind::AddNotes;
     NotesRewrite rewrite;
     if (!BeginNotesRewrite(edit, true, rewrite)) {
         notes = rewrite.prepared;
+        DropImportNotes(run);
         return false;
     }
     run.nextCandidate = 0;
@@ -432,13 +439,21 @@ bool PrepareImportNotes(PeriodImport& run, NotesPrepared& notes) {
     }
     if (run.failure != ImportFailure::None) {
         EndNotesRewrite(rewrite);
-        DiscardNotes();
+        DropImportNotes(run);
         return false;
     }
     notes = EndNotesRewrite(rewrite);
     run.import.withNotes = notes.changed;
     run.import.notes = notes.written;
+    if (notes.error != DosError::None) DropImportNotes(run);
     return notes.error == DosError::None;
+}
+
+void DropImportNotes(PeriodImport& run) {
+    DiscardNotes();
+    run.import.withNotes = false;
+    if (run.madeNotesFile && SizeOf(DataFile::Notes) == 0) FileDelete(DataFileName(DataFile::Notes));
+    run.madeNotesFile = false;
 }
 
 const LogImport& PeriodsToAdd(PeriodImport& run, const ClientName& fileName) {

@@ -62,6 +62,7 @@ struct PeriodImport {
     uint16_t lastClient;        // the client of the last candidate
     bool refusalsBegun;         // NextRefusal has begun its reading of the file
     uint32_t nextCandidate;     // the candidate of the next closed period it reads
+    bool madeNotesFile;         // PrepareImportNotes made an empty "Client.tbn"
     ImportCounts counts;
     ImportFailure failure;
     uint16_t error;
@@ -92,6 +93,9 @@ bool NextRefusal(PeriodImport& run, ImportRefusal& refusal);
 // when no period to add has one). False when the file could not be read again (failure
 // ReadFile) or the notes not written (notes.error and notes.file).
 bool PrepareImportNotes(PeriodImport& run, NotesPrepared& notes);
+// For an import not made: the notes' work file goes, and so does a "Client.tbn" that
+// PrepareImportNotes made and that is still empty.
+void DropImportNotes(PeriodImport& run);
 
 // The candidates left, for the log: the periods to add, moved to the front of their block,
 // and fileName (its base name, for Undo to name). Fills in the counts.

@@ -263,7 +263,7 @@ int ImportFromCommandLine(bool quiet) {
         if (outcome.fault == ChangeFault::NoRoomForUndo && !quiet &&
             AskQuestion("No room to keep the Undo of the last change. Go on without it?"))
             outcome = ImportIntoLog(import, true);
-        if (outcome.result == ChangeResult::Unchanged && import.withNotes) DiscardNotes();
+        if (outcome.result == ChangeResult::Unchanged) DropImportNotes(run);
         if (outcome.result != ChangeResult::Made) {
             CloseImport(run);
             return SayChangeFailure(outcome);

@@ -1,9 +1,11 @@
 // "/I": an export read back on another PC. The round trip gives the same reports, a second
 // import adds nothing, overlaps and bad lines are refused and listed, the export's unpaired
 // lines are skipped, a file that is no export changes nothing, a power cut at any step leaves
-// the old files or the whole import, and one Undo takes it back.
+// the old files or the whole import, and one Undo takes it back. The lines' Description fields
+// become the new periods' notes in Client.tbn, in the same change and the same Undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "records/change_undo.h"
 #include "records/client_key.h"
 #include "records/log_import.h"
+#include "records/period_notes.h"
 #include "report_test_support.h"
 #include "reports/report_command.h"
 #include "shell/command_line.h"
@@ -33,8 +36,13 @@ namespace fs = std::filesystem;
 
 const std::string Header =
     "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\"\r\n";
-const char* const DataPaths[] = {NamesPath, LogPath, StatusPath, "C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL",
-                                 "C:\\NEWCLNT.TBC", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBC"};
+const std::string HeaderWithDescription =
+    "\"Client\",\"Start date\",\"Start time\",\"Stop date\",\"Stop time\",\"Hours\",\"Length\",\"Note\","
+    "\"Description\"\r\n";
+const char* const NotesPath = "C:\\CLIENT.TBN";
+const char* const DataPaths[] = {NamesPath,          LogPath,           StatusPath,        "C:\\CLIENTC.DEL",
+                                 "C:\\CLIENTD.DEL",  "C:\\NEWCLNT.TBC",  "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBD",
+                                 "C:\\OLDCLNT.TBC",  NotesPath,         "C:\\CLIENTN.DEL", "C:\\OLDCLNT.TBN"};
 
 using Disk = std::vector<std::optional<Bytes>>;
 Disk Snapshot() {
@@ -70,6 +78,31 @@ std::string Key(const char* name) {
 
 LogRecord Event(const char* name, const char* label, DayNumber date, ClockTime time) {
     return LogEvent(Key(name).c_str(), label, date, time);
+}
+
+// A note as Client.tbn holds it: the client's key, the period's moments and the text.
+Bytes NoteBytes(const char* client, DayNumber startDate, ClockTime startTime, DayNumber stopDate, ClockTime stopTime,
+                const std::string& text) {
+    NoteRecord note = {};
+    note.period.client.Assign(Key(client).c_str());
+    note.period.startDate = startDate;
+    note.period.startTime = startTime;
+    note.period.stopDate = stopDate;
+    note.period.stopTime = stopTime;
+    note.text.Assign(text.c_str());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&note);
+    return Bytes(p, p + sizeof note);
+}
+
+// The note file's records, in any order.
+std::vector<Bytes> NoteSet() {
+    std::vector<Bytes> notes;
+    if (!HostFileExists(NotesPath)) return notes;
+    const Bytes file = HostReadFile(NotesPath);
+    for (size_t at = 0; at + sizeof(NoteRecord) <= file.size(); at += sizeof(NoteRecord))
+        notes.emplace_back(file.begin() + long(at), file.begin() + long(at + sizeof(NoteRecord)));
+    std::sort(notes.begin(), notes.end());
+    return notes;
 }
 
 class ImportTest : public ::testing::Test {
@@ -121,28 +154,109 @@ void WriteClosedPeriods() {
     });
 }
 
-TEST_F(ImportTest, TheRoundTripGivesEveryClientTheSameReportAndASecondImportAddsNothing) {
-    WriteClosedPeriods();
-    std::vector<std::string> reports;
-    for (const char* client : Clients) reports.push_back(Report(client));
-    ASSERT_EQ(Run({"/E", "MARCH.CSV"}), 0);
-    const Bytes exported = HostReadFile("C:\\MARCH.CSV");
+// Notes on four of the six periods, as typed: quotes and a comma, code page 437 letters, a
+// full 60 characters, blanks at either end.
+void WriteNotesOfClosedPeriods() {
+    const DayNumber d1 = Date(2026, 3, 2), d2 = Date(2026, 3, 3);
+    HostWriteFile(NotesPath, NoteBytes("Acme", d1, Time(23, 30, 0), d2, Time(0, 15, 0), "Late call, \"urgent\"") +
+                                 NoteBytes("Bob's \"Bikes\"", d1, Time(10, 0, 0), d1, Time(12, 30, 5),
+                                           "Caf\x82 \x84" "bersicht") +
+                                 NoteBytes("Caf\x82 Noir", d1, Time(14, 0, 0), d1, Time(14, 0, 0), std::string(60, 'w')) +
+                                 NoteBytes("Acme", d1, Time(8, 0, 0), d1, Time(8, 45, 30), "  spaced out "));
+}
 
-    // Another PC, with no files of Chronex yet.
-    SetUp();
-    HostWriteFile("C:\\MARCH.CSV", exported);
-    EXPECT_EQ(Import("MARCH.CSV"), 0);
-    EXPECT_EQ(output, "6 periods added, 0 already here, 3 new clients\r\n");
-    EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme", "Bob's \"Bikes\"", "Caf\x82 Noir"}));
-    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Report(Clients[i]), reports[i]) << Clients[i];
-    // The export of the new files is the export of the old ones.
-    ASSERT_EQ(Run({"/E", "AGAIN.CSV"}), 0);
-    EXPECT_EQ(HostReadFile("C:\\AGAIN.CSV"), exported);
+TEST_F(ImportTest, TheRoundTripGivesEveryClientTheSameReportAndNotesAndASecondImportAddsNothing) {
+    for (bool withNotes : {false, true}) {
+        SCOPED_TRACE(withNotes ? "with notes" : "without notes");
+        SetUp();
+        WriteClosedPeriods();
+        if (withNotes) WriteNotesOfClosedPeriods();
+        const std::vector<Bytes> notes = NoteSet();
+        std::vector<std::string> reports;
+        for (const char* client : Clients) reports.push_back(Report(client));
+        ASSERT_EQ(Run({"/E", "MARCH.CSV"}), 0);
+        const Bytes exported = HostReadFile("C:\\MARCH.CSV");
 
-    const Disk imported = Snapshot();
-    EXPECT_EQ(Run({"/i", "march.csv"}), 0);
-    EXPECT_EQ(output, "0 periods added, 6 already here\r\n");
-    EXPECT_EQ(Snapshot(), imported) << "nothing is written, the Undo of the import stays";
+        // Another PC, with no files of Chronex yet.
+        SetUp();
+        HostWriteFile("C:\\MARCH.CSV", exported);
+        EXPECT_EQ(Import("MARCH.CSV"), 0);
+        EXPECT_EQ(output, "6 periods added, 0 already here, 3 new clients\r\n");
+        EXPECT_EQ(HostReadFile(NamesPath), ClientBytes({"Acme", "Bob's \"Bikes\"", "Caf\x82 Noir"}));
+        // The report prints each period's note under it.
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Report(Clients[i]), reports[i]) << Clients[i];
+        EXPECT_EQ(NoteSet(), notes);
+        EXPECT_EQ(HostFileExists(NotesPath), withNotes) << "no notes, no note file";
+        // The export of the new files is the export of the old ones.
+        ASSERT_EQ(Run({"/E", "AGAIN.CSV"}), 0);
+        EXPECT_EQ(HostReadFile("C:\\AGAIN.CSV"), exported);
+
+        const Disk imported = Snapshot();
+        EXPECT_EQ(Run({"/i", "march.csv"}), 0);
+        EXPECT_EQ(output, "0 periods added, 6 already here\r\n");
+        EXPECT_EQ(Snapshot(), imported) << "nothing is written, the Undo of the import stays";
+    }
+}
+
+// Here: Acme's 09:00 to 10:00 on 03/02/26 and its period running since 11:00 today.
+void WriteAcmeHere() {
+    HostWriteFile(NamesPath, ClientBytes({"Acme"}));
+    report_test::WriteTimeLog({Event("Acme", StartLabel, Date(2026, 3, 2), Time(9, 0, 0)),
+                               Event("Acme", StopLabel, Date(2026, 3, 2), Time(10, 0, 0)),
+                               Event("Acme", StartLabel, Date(2026, 12, 22), Time(11, 0, 0))});
+    HostWriteFile(StatusPath, StatusBytes("Acme", Time(11, 0, 0), Date(2026, 12, 22), 1));
+}
+
+// Here: Acme's 09:00 to 10:00 on 03/02/26 with the note "Here", the running period's note, and
+// a note of a client no longer in Client.tbp.
+void WriteNotesHere() {
+    const DayNumber d = Date(2026, 3, 2);
+    HostWriteFile(NotesPath, NoteBytes("Acme", d, Time(9, 0, 0), d, Time(10, 0, 0), "Here") +
+                                 NoteBytes("Gone Ltd", d, Time(9, 0, 0), d, Time(10, 0, 0), "Stale") +
+                                 NoteBytes("Acme", Date(2026, 12, 22), Time(11, 0, 0), -1, -1, "Running"));
+}
+
+// A period already here keeps its note as it is here, whatever the line says; a new period
+// takes the line's note after the notes here (a Description of blanks is none); a refused line
+// brings none. One Undo takes the notes back with the log and the names.
+TEST_F(ImportTest, NotesHereStayTheNewPeriodsNotesFollowAndUndoTakesThemBack) {
+    WriteAcmeHere();
+    WriteNotesHere();
+    const Bytes names = HostReadFile(NamesPath), log = HostReadFile(LogPath), notes = HostReadFile(NotesPath);
+    WriteText("C:\\IN.CSV", HeaderWithDescription +
+                                 "\"Acme\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,,\"From the file\"\r\n"
+                                 "\"Acme\",2026-03-03,09:00:00,2026-03-03,10:00:00,1.00,1:00:00,,\"New, \"\"quoted\"\"\"\r\n"
+                                 "\"Beta\",2026-03-02,09:30:00,2026-03-02,10:30:00,1.00,1:00:00,,\"   \"\r\n"
+                                 "\"Acme\",2026-12-22,11:30:00,2026-12-22,11:45:00,0.25,0:15:00,,\"Refused\"\r\n"
+                                 "\"Beta\",2026-03-04,08:00:00,2026-03-04,09:00:00,1.00,1:00:00,,\"Beta\x84s\"\r\n"
+                                 "\"Acme\",2026-03-05,08:00:00,,,,,\"Start time with no stop\",\"Unpaired\"\r\n");
+    HostSetClock(2026, 12, 22, 12, 0, 0);
+    EXPECT_EQ(Import("IN.CSV"), 1);
+    EXPECT_EQ(output, "line 5: overlaps the running period since 12/22/26 11:00:00\r\n"
+                      "3 periods added, 1 already here, 1 new client, 1 unpaired line skipped, 1 line refused\r\n");
+    const DayNumber d = Date(2026, 3, 2);
+    EXPECT_EQ(HostReadFile(NotesPath),
+              NoteBytes("Acme", d, Time(9, 0, 0), d, Time(10, 0, 0), "Here") +
+                  NoteBytes("Acme", Date(2026, 12, 22), Time(11, 0, 0), -1, -1, "Running") +
+                  NoteBytes("Acme", Date(2026, 3, 3), Time(9, 0, 0), Date(2026, 3, 3), Time(10, 0, 0), "New, \"quoted\"") +
+                  NoteBytes("Beta", Date(2026, 3, 4), Time(8, 0, 0), Date(2026, 3, 4), Time(9, 0, 0), "Beta\x84s"));
+    EXPECT_EQ(HostReadFile("C:\\OLDCLNT.TBN"), notes);
+    EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    // The report shows the new note under its period.
+    EXPECT_NE(Report("Beta").find("Beta\x84s"), std::string::npos);
+
+    CurrentStatus = StatusRecord{};
+    ReadStatusFile(CurrentStatus);
+    RefreshClientCount();
+    {
+        MessageWatcher watcher;
+        UndoWithMessages();
+    }
+    EXPECT_EQ(HostReadFile(NamesPath), names);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(NotesPath), notes);
+    for (const char* gone : {"C:\\OLDCLNT.TBN", "C:\\OLDCLNT.TBC", "C:\\CLIENTN.DEL"})
+        EXPECT_FALSE(HostFileExists(gone)) << gone;
 }
 
 TEST_F(ImportTest, UnpairedAndRunningLinesAreSkippedAndTheTotalsStayTheSame) {
@@ -179,15 +293,6 @@ TEST_F(ImportTest, UnpairedAndRunningLinesAreSkippedAndTheTotalsStayTheSame) {
     EXPECT_EQ(output, "0 periods added, 0 already here, 3 unpaired lines skipped\r\n");
     EXPECT_FALSE(HostFileExists(LogPath));
     EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
-}
-
-// Here: Acme's 09:00 to 10:00 on 03/02/26 and its period running since 11:00 today.
-void WriteAcmeHere() {
-    HostWriteFile(NamesPath, ClientBytes({"Acme"}));
-    report_test::WriteTimeLog({Event("Acme", StartLabel, Date(2026, 3, 2), Time(9, 0, 0)),
-                               Event("Acme", StopLabel, Date(2026, 3, 2), Time(10, 0, 0)),
-                               Event("Acme", StartLabel, Date(2026, 12, 22), Time(11, 0, 0))});
-    HostWriteFile(StatusPath, StatusBytes("Acme", Time(11, 0, 0), Date(2026, 12, 22), 1));
 }
 
 TEST_F(ImportTest, OverlapsAndBadLinesAreRefusedByTheirLinesAndTheRestIsAdded) {
@@ -274,6 +379,12 @@ TEST_F(ImportTest, AFileThatIsNoExportOrCannotBeReadChangesNothing) {
          "Error writing Clientd.del or Clientc.del: nothing imported",
          // The recovery and the check for work files name it three times before its creation.
          [] { HostFailFileNamed("C:\\CLIENTC.DEL", 5, 4); }},
+        // Client.tbn, made for the notes to come, goes again with them.
+        {"notes that cannot be written",
+         HeaderWithDescription + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,,\"Note\"\r\n",
+         "Nothing imported: can't write Clientn.del, error: 5",
+         // The notes' recovery looks for it first.
+         [] { HostFailFileNamed("C:\\CLIENTN.DEL", 5, 2); }},
         {"a work file in the way", Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n",
          "Clientd.del is in the way: delete it by hand (ATTRIB -R, then DEL)",
          [] {
@@ -355,84 +466,106 @@ TEST_F(ImportTest, OneUndoTakesTheImportBackWhole) {
     }
 }
 
-// A power cut at every file operation of the import: afterwards the next pop-up's recovery
-// leaves either the files from before or the whole import, and a journal it finds is an
-// import's, carried to its end.
+// A power cut at every file operation of the import, with notes and without: afterwards the
+// next pop-up's recovery (the change's, then the notes') leaves either the files from before
+// or the whole import, its notes with it, and a journal it finds is an import's, carried to
+// its end; the import so finished is the one Undo takes back.
 TEST_F(ImportTest, APowerCutAtAnyStepLeavesTheOldFilesOrTheWholeImport) {
-    const std::string csv = Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n"
-                                     "\"Acme\",2026-03-04,09:00:00,2026-03-04,10:00:00,1.00,1:00:00,\r\n";
-    auto prepare = [this, &csv] {
-        SetUp();
-        HostSetKernel(HostKernel::Real);
-        WriteAcmeHere();
-        HostWriteFile("C:\\OLDCLNT.TBP", ClientBytes({"Zed"}));
-        HostWriteFile("C:\\OLDCLNT.TBD", Bytes(45, 'z'));
-        WriteText("C:\\IN.CSV", csv);
-    };
-    prepare();
-    const Bytes oldNames = HostReadFile(NamesPath), oldLog = HostReadFile(LogPath), status = HostReadFile(StatusPath);
-    int start = HostFileOperationCount();
-    ASSERT_EQ(Import("IN.CSV"), 0);
-    const int operations = HostFileOperationCount() - start;
-    const Bytes newNames = HostReadFile(NamesPath), newLog = HostReadFile(LogPath);
-    ASSERT_NE(newLog, oldLog);
-    bool sawOld = false, sawNew = false, sawJournal = false;
-    for (int n = 1; n <= operations; ++n) {
-        SCOPED_TRACE("cut at operation " + std::to_string(n));
+    for (bool withNotes : {false, true}) {
+        SCOPED_TRACE(withNotes ? "with notes" : "without notes");
+        const std::string csv =
+            withNotes ? HeaderWithDescription +
+                            "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,,\"Beta's first\"\r\n"
+                            "\"Acme\",2026-03-04,09:00:00,2026-03-04,10:00:00,1.00,1:00:00,,\"Acme's\"\r\n"
+                      : Header + "\"Beta\",2026-03-02,09:00:00,2026-03-02,10:00:00,1.00,1:00:00,\r\n"
+                                 "\"Acme\",2026-03-04,09:00:00,2026-03-04,10:00:00,1.00,1:00:00,\r\n";
+        auto prepare = [this, &csv] {
+            SetUp();
+            HostSetKernel(HostKernel::Real);
+            WriteAcmeHere();
+            WriteNotesHere();
+            HostWriteFile("C:\\OLDCLNT.TBP", ClientBytes({"Zed"}));
+            HostWriteFile("C:\\OLDCLNT.TBD", Bytes(45, 'z'));
+            HostWriteFile("C:\\OLDCLNT.TBN", Bytes(103, 'z'));
+            WriteText("C:\\IN.CSV", csv);
+        };
         prepare();
-        try {
-            PowerCut cut(n);
-            Import("IN.CSV");
-        } catch (const HostProgramExit&) {
-        }
-        const Disk cut = Snapshot();
-        HostReset();
-        HostSetKernel(HostKernel::Real);
-        BuildFileNames();
-        Restore(cut);
-        KitStartUp();
-        bool finished = false;
-        {
-            MessageWatcher watcher;
-            RecoveryResult result = RecoverChangeWithMessages();
-            finished = result == RecoveryResult::Finished;
-            EXPECT_NE(result, RecoveryResult::Failed);
-            if (result == RecoveryResult::Finished) {
-                EXPECT_EQ(watcher.Messages(),
-                          std::vector<std::string>{"Interrupted import completed: the periods were imported"});
-                sawJournal = true;
+        const Bytes oldNames = HostReadFile(NamesPath), oldLog = HostReadFile(LogPath),
+                    oldNotes = HostReadFile(NotesPath), status = HostReadFile(StatusPath);
+        int start = HostFileOperationCount();
+        ASSERT_EQ(Import("IN.CSV"), 0);
+        const int operations = HostFileOperationCount() - start;
+        const Bytes newNames = HostReadFile(NamesPath), newLog = HostReadFile(LogPath),
+                    newNotes = HostReadFile(NotesPath);
+        ASSERT_NE(newLog, oldLog);
+        ASSERT_EQ(newNotes != oldNotes, withNotes);
+        bool sawOld = false, sawNew = false, sawJournal = false;
+        for (int n = 1; n <= operations; ++n) {
+            SCOPED_TRACE("cut at operation " + std::to_string(n));
+            prepare();
+            try {
+                PowerCut cut(n);
+                Import("IN.CSV");
+            } catch (const HostProgramExit&) {
             }
-        }
-        const Bytes names = HostReadFile(NamesPath), log = HostReadFile(LogPath);
-        const bool old = names == oldNames && log == oldLog, whole = names == newNames && log == newLog;
-        EXPECT_TRUE(old || whole) << names.size() << " bytes of names, " << log.size() << " of log";
-        sawOld = sawOld || old;
-        sawNew = sawNew || whole;
-        EXPECT_EQ(HostReadFile(StatusPath), status);
-        for (const char* work : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\NEWCLNT.TBC"})
-            EXPECT_FALSE(HostFileExists(work)) << work;
-        EXPECT_EQ(RecoverInterruptedChange().result, RecoveryResult::NothingToDo);
-        if (whole) {
-            // The import so finished is the one Undo takes back.
-            ChangeRecord change;
-            EXPECT_EQ(UndoableChange(change), ChangeFault::None);
-            EXPECT_EQ(change.kind, uint8_t(ChangeKind::Import));
-        }
+            const Disk cut = Snapshot();
+            HostReset();
+            HostSetKernel(HostKernel::Real);
+            BuildFileNames();
+            Restore(cut);
+            KitStartUp();
+            bool finished = false;
+            {
+                MessageWatcher watcher;
+                RecoveryResult result = RecoverChangeWithMessages();
+                finished = result == RecoveryResult::Finished;
+                EXPECT_NE(result, RecoveryResult::Failed);
+                if (result == RecoveryResult::Finished) {
+                    EXPECT_EQ(watcher.Messages(),
+                              std::vector<std::string>{"Interrupted import completed: the periods were imported"});
+                    sawJournal = true;
+                }
+            }
+            RecoverNotes();
+            const Bytes names = HostReadFile(NamesPath), log = HostReadFile(LogPath), notes = HostReadFile(NotesPath);
+            const bool old = names == oldNames && log == oldLog && notes == oldNotes,
+                       whole = names == newNames && log == newLog && notes == newNotes;
+            EXPECT_TRUE(old || whole) << names.size() << " bytes of names, " << log.size() << " of log, "
+                                      << notes.size() << " of notes";
+            sawOld = sawOld || old;
+            sawNew = sawNew || whole;
+            EXPECT_EQ(HostReadFile(StatusPath), status);
+            for (const char* work : {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\NEWCLNT.TBC", "C:\\CLIENTN.DEL"})
+                EXPECT_FALSE(HostFileExists(work)) << work;
+            EXPECT_EQ(RecoverInterruptedChange().result, RecoveryResult::NothingToDo);
+            if (whole) {
+                ChangeRecord change;
+                EXPECT_EQ(UndoableChange(change), ChangeFault::None);
+                EXPECT_EQ(change.kind, uint8_t(ChangeKind::Import));
+                EXPECT_EQ(change.notesCovered, uint8_t(withNotes));
+                EXPECT_EQ(UndoLastChange().result, ChangeResult::Made);
+                EXPECT_EQ(HostReadFile(NamesPath), oldNames);
+                EXPECT_EQ(HostReadFile(LogPath), oldLog);
+                EXPECT_EQ(HostReadFile(NotesPath), oldNotes);
+            }
 
-        // The same cut, and then /I once more in place of a pop-up: it finishes the change cut
-        // short first, and the import is whole either way.
-        SCOPED_TRACE("imported again");
-        HostReset();
-        HostSetKernel(HostKernel::Real);
-        BuildFileNames();
-        Restore(cut);
-        KitStartUp();
-        WriteText("C:\\IN.CSV", csv);
-        EXPECT_EQ(Import("IN.CSV"), 0);
-        EXPECT_EQ(output.rfind("An interrupted change was completed first\r\n", 0) == 0, finished) << output;
-        EXPECT_EQ(HostReadFile(NamesPath), newNames);
-        EXPECT_EQ(HostReadFile(LogPath), newLog);
+            // The same cut, and then /I once more in place of a pop-up: it finishes the change
+            // cut short first, and the import is whole either way.
+            SCOPED_TRACE("imported again");
+            HostReset();
+            HostSetKernel(HostKernel::Real);
+            BuildFileNames();
+            Restore(cut);
+            KitStartUp();
+            WriteText("C:\\IN.CSV", csv);
+            EXPECT_EQ(Import("IN.CSV"), 0);
+            EXPECT_EQ(output.rfind("An interrupted change was completed first\r\n", 0) == 0, finished) << output;
+            EXPECT_EQ(HostReadFile(NamesPath), newNames);
+            EXPECT_EQ(HostReadFile(LogPath), newLog);
+            EXPECT_EQ(HostReadFile(NotesPath), newNotes);
+            EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+        }
+        EXPECT_TRUE(sawOld && sawNew && sawJournal);
     }
-    EXPECT_TRUE(sawOld && sawNew && sawJournal);
 }
 }  // namespace
