@@ -1,7 +1,8 @@
 """CHRONEX.EXE /I in DOSBox: the export of one set of files imported by a copy of Chronex in
-another folder, its lines and exit codes, a second import that adds nothing, refused lines, and
-a file that is no export."""
+another folder, a period's note with it, its lines and exit codes, a second import that adds
+nothing, refused lines, and a file that is no export."""
 
+import struct
 import sys
 import unittest
 from pathlib import Path
@@ -9,19 +10,33 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import harness  # noqa: E402
 from harness import DosSession, exit_code_lines  # noqa: E402
-from test_export_option import HEADER, client_record, expected_csv, log_record, small_fixture  # noqa: E402
+from test_export_option import (EPOCH, HEADER, client_record, expected_csv, log_record, pstring,  # noqa: E402
+                                small_fixture)
 
 
 def closed_lines(csv):
-    """The lines of closed periods: those whose Note field (and Description) is empty."""
-    return [line for line in csv.split(b"\r\n")[1:] if line and line.endswith(b",,")]
+    """The lines of closed periods: those whose Note field is empty (the Description after it
+    may hold the period's note)."""
+    return [line for line in csv.split(b"\r\n")[1:] if line and line.rsplit(b",", 2)[1] == b""]
+
+
+def note_record(key, start, stop, text):
+    """A record of Client.tbn: the client's key, the period's moments and the note as typed."""
+    def moment(m):
+        return struct.pack("<ii", m.hour * 3600 + m.minute * 60 + m.second, (m.date() - EPOCH).days)
+    return pstring(key, 25) + moment(start) + moment(stop) + pstring(text, 60)
 
 
 class ImportOption(unittest.TestCase):
 
     def test_an_export_imported_in_another_folder_gives_its_closed_periods(self):
         listed, events = small_fixture()
-        exported = expected_csv(listed, events)
+        # Acme's first period has a note, with a letter of code page 437 and a quote.
+        acme = [moment for name, _, moment in events if name.startswith("ACME")][:2]
+        note = note_record("ACME \"BEST\" LTD", acme[0], acme[1], 'Caf\u00e9 "r\u00e4ume"')
+        first_line = b'"Acme ""Best"" Ltd",2026-03-01,09:00:00,2026-03-01,10:45:09,1.75,1:45:09,,'
+        exported = expected_csv(listed, events).replace(first_line + b"\r\n",
+                                                        first_line + b'"Caf\x82 ""r\x84ume"""\r\n')
         closed = closed_lines(exported)
         unpaired = len(exported.split(b"\r\n")) - 2 - len(closed)
         self.assertTrue(closed and unpaired)
@@ -30,6 +45,7 @@ class ImportOption(unittest.TestCase):
             dos.copy_in(harness.build_dir() / "CHRONEX.EXE", "B/CHRONEX.EXE")
             dos.write_file("CLIENT.TBP", b"".join(client_record(n) for n in listed))
             dos.write_file("CLIENT.TBD", b"".join(log_record(*e) for e in events))
+            dos.write_file("CLIENT.TBN", note)
             # A period of bravo's that overlaps one B holds once A.CSV is in, and a name too long.
             dos.write_file("OVER.CSV", (HEADER +
                                         '"bravo",2026-03-01,23:30:00,2026-03-02,00:30:00,1.00,1:00:00,,\r\n'
@@ -58,6 +74,7 @@ class ImportOption(unittest.TestCase):
                              % (len(closed), unpaired))
             self.assertEqual(dos.read_exit_code("BACK.EXT"), 0)
             self.assertEqual(dos.read_file("B.CSV"), HEADER.encode("cp437") + b"".join(l + b"\r\n" for l in closed))
+            self.assertEqual(dos.read_file("B/CLIENT.TBN"), note)
             self.assertEqual(dos.read_exit_code("OVER.EXT"), 1)
             self.assertEqual(dos.read_file("OVER.TXT"),
                              b"line 2: overlaps 03/01/26 23:00:00 - 03/02/26 01:00:00\r\n"
@@ -71,7 +88,7 @@ class ImportOption(unittest.TestCase):
                                                           b"CHRONEX /E wrote\r\n")
             # The first import is the change on record; the rest wrote nothing.
             self.assertTrue(dos.file("B/OLDCLNT.TBC").exists())
-            for work in ("B/CLIENTC.DEL", "B/CLIENTD.DEL", "B/NEWCLNT.TBC", "B/TEMP.ARR", "TEMP.ARR"):
+            for work in ("B/CLIENTC.DEL", "B/CLIENTD.DEL", "B/CLIENTN.DEL", "B/NEWCLNT.TBC", "B/TEMP.ARR", "TEMP.ARR"):
                 self.assertFalse(dos.file(work).exists(), work)
 
     def test_with_a_resident_copy_from_the_prompt(self):
