@@ -3,7 +3,6 @@
 #include "reports/calendar_export.h"
 #include "platform/runtime.h"
 #include "records/date_time.h"
-#include "records/status_file.h"
 #include "reports/client_roster.h"
 #include "reports/report_collect.h"
 #include "reports/report_print.h"
@@ -244,13 +243,6 @@ void ExportClients(ExportRun& run, DayNumber fromDate, DayNumber toDate) {
         }
         if (!ExportClient(run, client)) return;
     }
-}
-
-// The running period is the one "Client.tbr" names; without a whole status record, none is.
-RunningPeriod RunningFromStatusFile() {
-    StatusRecord status{};
-    if (ReadStatusFields(status).state != StatusFileState::Whole) return NothingRunning();
-    return RunningPeriodOf(status);
 }
 
 bool OpenExport(ExportRun& run, const char* fileName) {
