@@ -10,38 +10,36 @@
 #include "reports/work_progress.h"
 
 namespace {
-// A line put together in a buffer of its own and given to the output in one piece.
-struct LineText {
-    char* text;
-    uint16_t length;
-};
-
-[[gnu::always_inline]] inline void Add(LineText& line, char c) { line.text[line.length++] = c; }
-
-[[gnu::always_inline]] inline void Add(LineText& line, const char* text, uint16_t length) {
-    __builtin_memcpy(line.text + line.length, text, length);
-    line.length = uint16_t(line.length + length);
+// A line is put together through a cursor: each piece is stored where it stands, and the
+// cursor returned stands after it.
+[[gnu::always_inline]] inline char* Put(char* out, const char* text, uint16_t length) {
+    __builtin_memcpy(out, text, length);
+    return out + length;
 }
 
-void AddZeroTerminated(LineText& line, const char* text) {
-    uint16_t length = 0;
-    while (text[length] != 0) ++length;
-    Add(line, text, length);
+[[gnu::always_inline]] inline char* PutTwoDigits(char* out, uint16_t value) {
+    out[0] = char('0' + value / 10 % 10);
+    out[1] = char('0' + value % 10);
+    return out + 2;
 }
 
-[[gnu::always_inline]] inline void AddTwoDigits(LineText& line, uint16_t value) {
-    Add(line, char('0' + value / 10 % 10));
-    Add(line, char('0' + value % 10));
-}
-
-void AddUnsigned(LineText& line, uint32_t value) {
+char* PutUnsigned(char* out, uint32_t value) {
     char digits[10];
     int count = 0;
     do {
         digits[count++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (count > 0) Add(line, digits[--count]);
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+// :mm:ss after the hours.
+char* PutMinutesSeconds(char* out, uint16_t minutes, uint16_t seconds) {
+    *out = ':';
+    out = PutTwoDigits(out + 1, minutes);
+    *out = ':';
+    return PutTwoDigits(out + 1, seconds);
 }
 
 // YYYY-MM-DD, put into text once for the lines of a day.
@@ -49,13 +47,12 @@ const char* DateTextOf(CsvClientText& client, DayNumber date) {
     if (!client.hasDate || client.date != date) {
         int day, month, year;
         DayNumberToDate(date, day, month, year);
-        LineText text{client.dateText, 0};
-        AddTwoDigits(text, uint16_t(year / 100 % 100));
-        AddTwoDigits(text, uint16_t(year % 100));
-        Add(text, '-');
-        AddTwoDigits(text, uint16_t(month));
-        Add(text, '-');
-        AddTwoDigits(text, uint16_t(day));
+        char* out = PutTwoDigits(client.dateText, uint16_t(year / 100 % 100));
+        out = PutTwoDigits(out, uint16_t(year % 100));
+        *out = '-';
+        out = PutTwoDigits(out + 1, uint16_t(month));
+        *out = '-';
+        PutTwoDigits(out + 1, uint16_t(day));
         client.date = date;
         client.hasDate = true;
     }
@@ -63,89 +60,80 @@ const char* DateTextOf(CsvClientText& client, DayNumber date) {
 }
 
 // The date and the time of a moment, or two empty fields.
-void AddMoment(LineText& line, CsvClientText& client, const LogRecord* moment) {
-    Add(line, ',');
-    if (moment != nullptr) Add(line, DateTextOf(client, moment->eventDate), sizeof client.dateText);
-    Add(line, ',');
-    if (moment == nullptr) return;
+char* PutMoment(char* out, CsvClientText& client, const LogRecord* moment) {
+    *out++ = ',';
+    if (moment == nullptr) {
+        *out = ',';
+        return out + 1;
+    }
+    out = Put(out, DateTextOf(client, moment->eventDate), sizeof client.dateText);
+    *out++ = ',';
     // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
     ClockTime time = moment->eventTime;
     if (time < 0 || time >= 86400) {
         DateText text = TimeToText(TimePicture, time);
-        Add(line, text.text, uint16_t(text.Length()));
-        return;
+        return Put(out, text.text, uint16_t(text.Length()));
     }
-    uint32_t seconds = uint32_t(time);
-    AddTwoDigits(line, uint16_t(seconds / 3600));
-    Add(line, ':');
-    uint16_t rest = uint16_t(seconds % 3600);
-    AddTwoDigits(line, uint16_t(rest / 60));
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest % 60));
+    uint16_t minutes = uint16_t(uint32_t(time) / 60);
+    out = PutTwoDigits(out, uint16_t(minutes / 60u));
+    return PutMinutesSeconds(out, uint16_t(minutes % 60), uint16_t(uint32_t(time) - minutes * 60u));
 }
 
 // Hours to the nearest hundredth, a half rounded up, and the length as h:mm:ss
 // (ElapsedTimeText's text).
-void AddLengths(LineText& line, uint32_t seconds) {
+char* PutLengths(char* out, uint32_t seconds) {
     uint32_t hours = seconds / 3600;
-    uint16_t rest = uint16_t(seconds % 3600);
+    uint16_t rest = uint16_t(seconds - hours * 3600);
     uint16_t hundredths = uint16_t((uint32_t(rest) * 100 + 1800) / 3600);
-    AddUnsigned(line, hundredths == 100 ? hours + 1 : hours);
-    Add(line, '.');
-    AddTwoDigits(line, hundredths == 100 ? 0 : hundredths);
-    Add(line, ',');
-    AddUnsigned(line, hours);
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest / 60));
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest % 60));
+    out = PutUnsigned(out, hundredths == 100 ? hours + 1 : hours);
+    *out = '.';
+    out = PutTwoDigits(out + 1, hundredths == 100 ? 0 : hundredths);
+    *out = ',';
+    out = PutUnsigned(out + 1, hours);
+    return PutMinutesSeconds(out, uint16_t(rest / 60), uint16_t(rest % 60));
 }
 
-const char* NoteOf(PairedKind kind) {
-    if (kind == PairedKind::StartWithoutStop) return "\"Start time with no stop\"";
-    if (kind == PairedKind::StopWithoutStart) return "\"Stop time with no start\"";
-    if (kind == PairedKind::Running) return "\"Running\"";
-    return "";
+// A name or a note in quotes, a quote inside doubled.
+char* PutQuoted(char* out, const char* text, int length) {
+    *out++ = '"';
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '"') *out++ = '"';
+        *out++ = text[i];
+    }
+    *out = '"';
+    return out + 1;
 }
+
+// A period that bills nothing says what it is.
+constexpr char StartWithoutStopNote[] = "\"Start time with no stop\"";
+constexpr char StopWithoutStartNote[] = "\"Stop time with no start\"";
+constexpr char RunningNote[] = "\"Running\"";
 }  // namespace
 
 void BeginCsvClient(CsvClientText& client, const ClientName& name) {
     client.hasDate = false;
-    LineText quoted{client.quoted, 0};
-    Add(quoted, '"');
-    for (int i = 0; i < name.Length(); ++i) {
-        if (name.text[i] == '"') Add(quoted, '"');
-        Add(quoted, name.text[i]);
-    }
-    Add(quoted, '"');
-    client.quotedLength = uint8_t(quoted.length);
+    client.quotedLength = uint8_t(PutQuoted(client.quoted, name.text, name.Length()) - client.quoted);
 }
 
 uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
                       char (&text)[CsvLineCapacity]) {
-    LineText line{text, 0};
-    Add(line, client.quoted, client.quotedLength);
-    bool hasStart = period.kind != PairedKind::StopWithoutStart;
-    bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
-    AddMoment(line, client, hasStart ? &period.start : nullptr);
-    AddMoment(line, client, hasStop ? &period.stop : nullptr);
-    Add(line, ',');
-    if (period.kind == PairedKind::Interval) AddLengths(line, IntervalSeconds(period));
-    else Add(line, ',');
-    Add(line, ',');
-    AddZeroTerminated(line, NoteOf(period.kind));
-    Add(line, ',');
-    if (description != nullptr) {
-        Add(line, '"');
-        for (int i = 0; i < description->Length(); ++i) {
-            if (description->text[i] == '"') Add(line, '"');
-            Add(line, description->text[i]);
-        }
-        Add(line, '"');
-    }
-    Add(line, '\r');
-    Add(line, '\n');
-    return line.length;
+    char* out = Put(text, client.quoted, client.quotedLength);
+    PairedKind kind = period.kind;
+    out = PutMoment(out, client, kind != PairedKind::StopWithoutStart ? &period.start : nullptr);
+    bool hasStop = kind == PairedKind::Interval || kind == PairedKind::StopWithoutStart;
+    out = PutMoment(out, client, hasStop ? &period.stop : nullptr);
+    *out++ = ',';
+    if (kind == PairedKind::Interval) out = PutLengths(out, IntervalSeconds(period));
+    else *out++ = ',';
+    *out++ = ',';
+    if (kind == PairedKind::StartWithoutStop) out = Put(out, StartWithoutStopNote, sizeof StartWithoutStopNote - 1);
+    if (kind == PairedKind::StopWithoutStart) out = Put(out, StopWithoutStartNote, sizeof StopWithoutStartNote - 1);
+    if (kind == PairedKind::Running) out = Put(out, RunningNote, sizeof RunningNote - 1);
+    *out++ = ',';
+    if (description != nullptr) out = PutQuoted(out, description->text, description->Length());
+    out[0] = '\r';
+    out[1] = '\n';
+    return uint16_t(out + 2 - text);
 }
 
 CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
@@ -201,8 +189,10 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     // The steps are the entries a period took, one or two.
     uint32_t entriesRead = walk.next - 1;
     while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
-        NoteText note = {};
-        bool noted = FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
+        // A client without notes spares every period the building of its key.
+        NoteText note;
+        note.Clear();
+        bool noted = notes.count != 0 && FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
         if (run.calendar) {
             // A calendar holds what was worked: the periods that bill nothing stay out.
             WriteCalendarEvent(run.output, name, period, note, run.stamp);
