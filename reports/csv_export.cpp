@@ -17,13 +17,30 @@ namespace {
     return out + length;
 }
 
+// "00" to "99" one after the other: two digits are one copy instead of two divisions.
+struct DigitPairs {
+    char text[200];
+};
+constexpr DigitPairs MakeDigitPairs() {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = char('0' + i / 10);
+        pairs.text[2 * i + 1] = char('0' + i % 10);
+    }
+    return pairs;
+}
+constexpr DigitPairs TwoDigitTexts = MakeDigitPairs();
+
+// value is below 100.
 [[gnu::always_inline]] inline char* PutTwoDigits(char* out, uint16_t value) {
-    out[0] = char('0' + value / 10 % 10);
-    out[1] = char('0' + value % 10);
-    return out + 2;
+    return Put(out, TwoDigitTexts.text + 2 * value, 2);
 }
 
 char* PutUnsigned(char* out, uint32_t value) {
+    if (value < 10) {
+        *out = char('0' + value);
+        return out + 1;
+    }
     char digits[10];
     int count = 0;
     do {
@@ -115,8 +132,7 @@ void BeginCsvClient(CsvClientText& client, const ClientName& name) {
     client.quotedLength = uint8_t(PutQuoted(client.quoted, name.text, name.Length()) - client.quoted);
 }
 
-uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
-                      char (&text)[CsvLineCapacity]) {
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description, char* text) {
     char* out = Put(text, client.quoted, client.quotedLength);
     PairedKind kind = period.kind;
     out = PutMoment(out, client, kind != PairedKind::StopWithoutStart ? &period.start : nullptr);
@@ -159,7 +175,16 @@ struct ExportRun {
     ExportOutcome outcome;
     bool writing;             // the phase of writing the batch's lines has begun
     uint16_t writtenPass;     // for the batch of that pass over the log
+    // Lines gather here and go to the output a few thousand bytes at a time: a line handed
+    // over on its own costs the output's work for every line.
+    uint16_t gathered;
+    char lines[CsvGatherBytes];
 };
+
+void WriteGathered(ExportRun& run) {
+    WriteText(run.output, run.lines, run.gathered);
+    run.gathered = 0;
+}
 
 bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
     run.outcome.failure = failure;
@@ -181,7 +206,6 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     ClientName name = Trimmed(client.name);
     CsvClientText pieces;
     BeginCsvClient(pieces, name);
-    CsvLine line;
     // Notes that cannot be read leave the Description fields empty.
     ClientNotes notes;
     LoadClientNotes(name, notes);
@@ -198,14 +222,16 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
             WriteCalendarEvent(run.output, name, period, note, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            line.length = BuildCsvLine(pieces, period, noted ? &note : nullptr, line.text);
-            WriteText(run.output, line.text, uint16_t(line.length));
+            if (run.gathered > sizeof run.lines - CsvLineCapacity) WriteGathered(run);
+            run.gathered = uint16_t(run.gathered +
+                                    BuildCsvLine(pieces, period, noted ? &note : nullptr, run.lines + run.gathered));
             ++run.outcome.periods;
         }
         StepWork(uint16_t(walk.next - 1 - entriesRead));
         entriesRead = walk.next - 1;
     }
     FreeClientNotes(notes);
+    WriteGathered(run);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
