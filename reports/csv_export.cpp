@@ -210,9 +210,12 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     ClientNotes notes;
     LoadClientNotes(name, notes);
     uint64_t notesUsed = 0;
-    // The steps are the entries a period took, one or two.
-    uint32_t entriesRead = walk.next - 1;
-    while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
+    // The steps are the entries the periods took, one or two each, counted a few dozen at a
+    // time: the line moves only every few hundred.
+    constexpr uint16_t StepEntries = 64;
+    uint32_t stepped = walk.next;
+    bool going = !WorkCancelled();
+    while (going && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
         // A client without notes spares every period the building of its key.
         NoteText note;
         note.Clear();
@@ -227,9 +230,12 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
                                     BuildCsvLine(pieces, period, noted ? &note : nullptr, run.lines + run.gathered));
             ++run.outcome.periods;
         }
-        StepWork(uint16_t(walk.next - 1 - entriesRead));
-        entriesRead = walk.next - 1;
+        if (walk.next - stepped >= StepEntries) {
+            going = StepWork(uint16_t(walk.next - stepped));
+            stepped = walk.next;
+        }
     }
+    if (going) StepWork(uint16_t(walk.next - stepped));
     FreeClientNotes(notes);
     WriteGathered(run);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
