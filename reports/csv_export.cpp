@@ -83,7 +83,17 @@ char* PutMoment(char* out, CsvClientText& client, const LogRecord* moment) {
         *out = ',';
         return out + 1;
     }
-    out = Put(out, DateTextOf(client, moment->eventDate), sizeof client.dateText);
+    // The ten bytes in three moves rather than ten steps of a string instruction.
+    const char* date = DateTextOf(client, moment->eventDate);
+    uint32_t head, middle;
+    uint16_t tail;
+    __builtin_memcpy(&head, date, 4);
+    __builtin_memcpy(&middle, date + 4, 4);
+    __builtin_memcpy(&tail, date + 8, 2);
+    __builtin_memcpy(out, &head, 4);
+    __builtin_memcpy(out + 4, &middle, 4);
+    __builtin_memcpy(out + 8, &tail, 2);
+    out += sizeof client.dateText;
     *out++ = ',';
     // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
     ClockTime time = moment->eventTime;
@@ -175,14 +185,14 @@ struct ExportRun {
     ExportOutcome outcome;
     bool writing;             // the phase of writing the batch's lines has begun
     uint16_t writtenPass;     // for the batch of that pass over the log
-    // Lines gather here and go to the output a few thousand bytes at a time: a line handed
-    // over on its own costs the output's work for every line.
+    // Lines gather here and go to DOS a buffer at a time: a line handed to the output on its
+    // own costs the output's work for every line, and a short write a DOS call.
     uint16_t gathered;
     char lines[CsvGatherBytes];
 };
 
 void WriteGathered(ExportRun& run) {
-    WriteText(run.output, run.lines, run.gathered);
+    WriteBlock(run.output, run.lines, run.gathered);
     run.gathered = 0;
 }
 
@@ -237,7 +247,6 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     }
     if (going) StepWork(uint16_t(walk.next - stepped));
     FreeClientNotes(notes);
-    WriteGathered(run);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
@@ -320,6 +329,7 @@ ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber 
     run = ExportRun{};
     bool opened = OpenExport(run, fileName);
     if (opened) ExportClients(run, fromDate, toDate);
+    if (opened) WriteGathered(run);
     if (opened && run.calendar && run.outcome.failure == ExportFailure::None) WriteCalendarTail(run.output);
     CloseExport(run, fileName, opened);
     return run.outcome;

@@ -59,7 +59,7 @@ void BeginCsvClient(CsvClientText& client, const ClientName& name);
 // description is the period's note, or null for none.
 uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description, char* text);
 // The export gathers its lines in a buffer of this many bytes before the output takes them.
-constexpr uint16_t CsvGatherBytes = 4096;
+constexpr uint16_t CsvGatherBytes = 8192;
 
 enum class ExportFailure : uint8_t {
     None,
