@@ -2,6 +2,7 @@
 #include "reports/csv_export.h"
 #include "reports/calendar_export.h"
 #include "platform/runtime.h"
+#include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
 #include "reports/client_roster.h"
@@ -180,6 +181,7 @@ struct ExportRun {
     ClientRoster roster;
     RunningPeriod running;
     ReportOutput output;
+    bool notesFile;           // "Client.tbn" was there as the export began
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
@@ -217,8 +219,9 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     CsvClientText pieces;
     BeginCsvClient(pieces, name);
     // Notes that cannot be read leave the Description fields empty.
-    ClientNotes notes;
-    LoadClientNotes(name, notes);
+    // Without a notes file no client has notes: looking for it once spares a DOS call a client.
+    ClientNotes notes{NilFar(), 0, 0};
+    if (run.notesFile) LoadClientNotes(name, notes);
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
     // time: the line moves only every few hundred.
@@ -290,6 +293,10 @@ bool OpenExport(ExportRun& run, const char* fileName) {
         return Failed(run, ExportFailure::LogUnreadable, error);
     run.logOpen = error == DosError::None;
     run.running = RunningFromStatusFile();
+    // As the notes' loading takes it: only a file that is not there holds no notes.
+    uint16_t attributes = 0;
+    error = FileGetAttributes(DataFileName(DataFile::Notes), attributes);
+    run.notesFile = error != DosError::FileNotFound && error != DosError::PathNotFound;
     // The line comes up before the store takes the heap: the row it covers is kept there.
     BeginWork(run.logRecords);
     BeginPhase(ReadingLogWork, run.logRecords);
