@@ -30,25 +30,28 @@ DOS_LINK := $(DOS_CXX) $(DOS_CXXFLAGS) -nostdlib -static -no-pie -Wl,-m,elf_i386
 # The main code segment keeps what the user sees and what takes callbacks (the kernel's pop-up
 # entry, the kit's widgets, the commands, the log rewrite, which steps a progress hook). Two
 # far segments hold what draws nothing and takes no callbacks: the second the data layer (all of
-# records/ but the log rewrite) and the report's engine (collection, store, pairing, printing,
-# the CSV lines), where the report's inner loops stay within one segment; the third start-up
-# (the command line and its options, /E, /S, installing, going resident, /U) and the calendar's
-# lines. The second also holds the program entry, which the executable's header names. Each far
-# segment is compiled to machine code on its own, and its calls into the main segment, and the
-# main segment's calls into it, go through stubs (segment_calls.py); the far segments call each
-# other through the main segment's stubs. Without jump tables every address of far code in
-# data would be a function pointer, which the segment check refuses. Objects without state
-# that never read CS are compiled into every segment, so each calls its own copy.
+# records/ but the log rewrite and the import's writing) and the report's engine (collection,
+# store, pairing, printing, the CSV lines), where the report's inner loops stay within one
+# segment; the third start-up (the command line and its options, /E, /S, /I, installing, going
+# resident, /U), the calendar's lines and the import's reading, checking and writing
+# (period_import, log_import, record_copy). The second also holds the program entry, which the
+# executable's header names. Each far segment is compiled to machine code on its own, and its
+# calls into the main segment, and the main segment's calls into it, go through stubs
+# (segment_calls.py); the far segments call each other through the main segment's stubs.
+# Without jump tables every address of far code in data would be a function pointer, which
+# the segment check refuses. Objects without state that never read CS are compiled into every
+# segment, so each calls its own copy.
 ENTRY_CPP := platform/dos/program_start.cpp
+IMPORT_RECORDS_CPP := records/log_import.cpp records/record_copy.cpp
 SECOND_CPP := $(ENTRY_CPP) resident/swap_medium.cpp resident/dos_safety.cpp \
-  $(filter-out records/log_change.cpp,$(wildcard records/*.cpp)) \
+  $(filter-out records/log_change.cpp $(IMPORT_RECORDS_CPP),$(wildcard records/*.cpp)) \
   reports/report_collect.cpp reports/entry_sort.cpp reports/report_store.cpp reports/report_print.cpp \
   reports/report_output.cpp reports/summary_print.cpp reports/period_pairing.cpp reports/csv_export.cpp \
   reports/client_roster.cpp reports/client_table.cpp reports/export_line.cpp
 THIRD_CPP := shell/command_line.cpp shell/command_options.cpp shell/export_option.cpp shell/status_option.cpp \
-  shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
+  shell/import_option.cpp shell/start_state.cpp platform/dos/arguments.cpp platform/dos/program_path.cpp \
   resident/going_resident.cpp resident/copy_removal.cpp resident/registry.cpp resident/copy_search.cpp \
-  reports/calendar_export.cpp reports/calendar_text.cpp
+  reports/calendar_export.cpp reports/calendar_text.cpp reports/period_import.cpp $(IMPORT_RECORDS_CPP)
 SECOND_ASM := platform/dos/startup.S
 BOTH_CPP := platform/dos/far_memory.cpp platform/dos/dos_file.cpp platform/dos/ems.cpp
 BOTH_OBJ := $(BOTH_CPP:%.cpp=$(OBJ)/%.o)

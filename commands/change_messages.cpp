@@ -69,7 +69,11 @@ constexpr RecoveryTexts RecoveryTextsByChange[] = {
     {"Interrupted deletion: can't ", "Interrupted deletion completed: the client was deleted"},
     {"Interrupted change: can't ", "Interrupted change completed: the time was changed"},
     {"Interrupted undo: can't ", "Interrupted undo completed: the last change was undone"},
+    {"Can't ", nullptr},   // a note: written without a journal, so never carried forward
+    {"Interrupted import: can't ", "Interrupted import completed: the periods were imported"},
 };
+static_assert(sizeof RecoveryTextsByChange / sizeof RecoveryTextsByChange[0] == int(LastChangeKind) + 1,
+              "texts for every kind of change");
 
 const RecoveryTexts& TextsFor(ChangeKind change) { return RecoveryTextsByChange[int(change)]; }
 

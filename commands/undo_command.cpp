@@ -20,6 +20,7 @@ void UndoWithMessages() {
     ChangeKind kind = ChangeKind(change.kind);
     question.Assign(kind == ChangeKind::Deletion ? "Undo the deletion of "
                     : kind == ChangeKind::Note   ? "Undo the note of "
+                    : kind == ChangeKind::Import ? "Undo the import of "
                                                  : "Undo the change of ");
     question.Append(Trimmed(change.clientName));
     question.Append(" made at ");

@@ -1,4 +1,4 @@
-// What a change of the data files returns, whichever command made it (Delete, Modify, Undo):
+// What a change of the data files returns, whichever command made it (Delete, Modify, Import, Undo):
 // the result, what stopped it, which file and the DOS error, and a work file left behind.
 #pragma once
 #include <cstdint>

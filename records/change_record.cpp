@@ -151,7 +151,7 @@ bool Signed(const ChangeRecord& record) {
     return KnownLayout(record.layout) && record.check == CheckOf(record);
 }
 
-bool KnownKind(uint8_t kind) { return kind >= uint8_t(ChangeKind::Deletion) && kind <= uint8_t(ChangeKind::Note); }
+bool KnownKind(uint8_t kind) { return kind >= uint8_t(ChangeKind::Deletion) && kind <= uint8_t(LastChangeKind); }
 
 // A record of layout 2: this layout's fields up to the notes, its check right after them.
 bool ReadNotesUnknown(const uint8_t* bytes, ChangeRecord& record) {
@@ -245,6 +245,7 @@ RecordRead ReadChangeRecord(DataFile file, ChangeRecord& record, bool& earlier, 
     if (total == sizeof(EarlierChangeRecord)) {
         EarlierChangeRecord read;
         for (unsigned i = 0; i < sizeof read; ++i) reinterpret_cast<uint8_t*>(&read)[i] = bytes[i];
+        // Earlier versions knew no import.
         if (read.kind < uint8_t(ChangeKind::Deletion) || read.kind > uint8_t(ChangeKind::Undo)) return RecordRead::Damaged;
         record = FromEarlier(read);
         earlier = true;

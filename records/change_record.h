@@ -14,7 +14,10 @@ enum class ChangeKind : uint8_t {
     Modification,   // a client's periods in the log were changed
     Undo,           // the backups are going back
     Note,           // a period's note was written: "Oldclnt.tbn" alone is its backup
+    Import,         // periods from another PC's export joined the log, and their new clients the names
 };
+// The last kind there is: a record of a larger number is no record of this program's.
+constexpr ChangeKind LastChangeKind = ChangeKind::Import;
 
 // A file's length and a checksum of its bytes.
 struct FileFingerprint {
@@ -93,7 +96,7 @@ struct ChangeRecord {
     uint8_t kind;                    // a ChangeKind
     uint8_t statusChanged;           // the change rewrites the status record
     uint8_t backupsKnown;            // namesBefore and logBefore are filled in
-    ClientName clientName;           // the client changed, as the user picked it
+    ClientName clientName;           // the client changed, as the user picked it (an import: the file's name)
     ClockTime time;                  // when the change was made
     DayNumber date;
     FileFingerprint names;           // "Client.tbp" and "Client.tbd" as the change leaves them

@@ -1,4 +1,4 @@
-// Finishing a change of the data files (Delete, Modify, Undo) that a power cut or a crash
+// Finishing a change of the data files (Delete, Modify, Import, Undo) that a power cut or a crash
 // stopped part way, and clearing what a change left behind.
 #pragma once
 #include <cstdint>

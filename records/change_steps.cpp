@@ -1,4 +1,4 @@
-// The renames of Delete, Modify and Undo, carried forward from a journal, and the checks
+// The renames of Delete, Modify, Import and Undo, carried forward from a journal, and the checks
 // before a change begins.
 //
 // A change writes its work files whole, reads them back, removes the backups of the last
@@ -19,22 +19,30 @@
 namespace {
 // What the file of a rename holds, from the journal: the data files as the change found them
 // (the backups to be) or as it leaves them.
-enum class Expect : uint8_t { NamesAfter, LogAfter, NamesBefore, LogBefore };
+enum class Expect : uint8_t { NamesAfter, LogAfter, NamesBefore, LogBefore, NotesAfter, NotesBefore };
 struct Move {
     DataFile from, to;
     Expect expect;
 };
 struct Plan {
-    Move moves[4];
+    Move moves[6];
     int count;
     int statusStep;   // the status is rewritten just before this rename
 };
-// Both data files leave before either new one arrives.
+// Both data files leave before either new one arrives (a deletion, an import).
 constexpr Plan DeletionPlan = {{{DataFile::ClientNames, DataFile::OldClientNames, Expect::NamesBefore},
                                 {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
                                 {DataFile::NewClientNames, DataFile::ClientNames, Expect::NamesAfter},
                                 {DataFile::NewTimeLog, DataFile::TimeLog, Expect::LogAfter}},
                                4, 3};
+// An import that brings notes: "Client.tbn" moves with the data files, in the same journal.
+constexpr Plan ImportWithNotesPlan = {{{DataFile::ClientNames, DataFile::OldClientNames, Expect::NamesBefore},
+                                       {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
+                                       {DataFile::Notes, DataFile::OldNotes, Expect::NotesBefore},
+                                       {DataFile::NewClientNames, DataFile::ClientNames, Expect::NamesAfter},
+                                       {DataFile::NewTimeLog, DataFile::TimeLog, Expect::LogAfter},
+                                       {DataFile::NewNotes, DataFile::Notes, Expect::NotesAfter}},
+                                      6, 4};
 // "Client.tbp" stays; its copy becomes the backup.
 constexpr Plan ModificationPlan = {{{DataFile::NewClientNames, DataFile::OldClientNames, Expect::NamesBefore},
                                     {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
@@ -47,13 +55,21 @@ constexpr Plan UndoPlan = {{{DataFile::ClientNames, DataFile::NewClientNames, Ex
                             {DataFile::OldTimeLog, DataFile::TimeLog, Expect::LogBefore}},
                            4, 3};
 
+// Only an import writes its notes before its journal; Delete and Modify put theirs in place
+// after the change (CommitNotesOfChange), with the record rewritten then.
+bool NotesMove(const ChangeRecord& journal) {
+    return ChangeKind(journal.kind) == ChangeKind::Import && journal.notesCovered;
+}
+
 const Plan& PlanOf(const ChangeRecord& journal) {
-    if (ChangeKind(journal.kind) == ChangeKind::Deletion) return DeletionPlan;
+    if (NotesMove(journal)) return ImportWithNotesPlan;
+    if (ChangeKind(journal.kind) == ChangeKind::Deletion || ChangeKind(journal.kind) == ChangeKind::Import)
+        return DeletionPlan;
     if (ChangeKind(journal.kind) == ChangeKind::Undo) return UndoPlan;
     return ModificationPlan;
 }
 
-// The status a change's step puts in place: after a deletion or modification the one it
+// The status a change's step puts in place: after a deletion, modification or import the one it
 // leaves, after an Undo the one from before the change.
 const StatusRecord& StatusWanted(const ChangeRecord& journal) {
     return ChangeKind(journal.kind) == ChangeKind::Undo ? journal.statusBefore : journal.statusAfter;
@@ -62,19 +78,25 @@ const StatusRecord& StatusFound(const ChangeRecord& journal) {
     return ChangeKind(journal.kind) == ChangeKind::Undo ? journal.statusAfter : journal.statusBefore;
 }
 
-// The six files a plan renames, as bits.
-constexpr DataFile Movable[] = {DataFile::ClientNames,    DataFile::TimeLog,        DataFile::NewClientNames,
-                                DataFile::NewTimeLog,     DataFile::OldClientNames, DataFile::OldTimeLog};
-uint8_t Bit(DataFile file) {
-    for (int i = 0; i < 6; ++i)
-        if (Movable[i] == file) return uint8_t(1u << i);
+// The nine files a plan renames, as bits.
+constexpr DataFile Movable[] = {DataFile::ClientNames,    DataFile::TimeLog,    DataFile::NewClientNames,
+                                DataFile::NewTimeLog,     DataFile::OldClientNames, DataFile::OldTimeLog,
+                                DataFile::Notes,          DataFile::NewNotes,   DataFile::OldNotes};
+constexpr int MovableCount = sizeof Movable / sizeof Movable[0];
+uint16_t Bit(DataFile file) {
+    for (int i = 0; i < MovableCount; ++i)
+        if (Movable[i] == file) return uint16_t(1u << i);
     return 0;
 }
 
-// The files there now; false with the file and the error when one cannot be looked for.
-bool FilesThere(uint8_t& there, DataFile& failed, uint16_t& error) {
+// The files there now, of the data files and the plan's; false with the file and the error
+// when one cannot be looked for.
+bool FilesThere(const Plan& plan, uint16_t& there, DataFile& failed, uint16_t& error) {
     there = 0;
+    uint16_t named = uint16_t(Bit(DataFile::ClientNames) | Bit(DataFile::TimeLog));
+    for (int i = 0; i < plan.count; ++i) named = uint16_t(named | Bit(plan.moves[i].from) | Bit(plan.moves[i].to));
     for (DataFile file : Movable) {
+        if ((named & Bit(file)) == 0) continue;
         uint16_t attributes = 0;
         uint16_t found = FileGetAttributes(DataFileName(file), attributes);
         if (found == DosError::None) {
@@ -95,6 +117,8 @@ bool Matches(const ChangeRecord& journal, Expect expect, DataFile file) {
         case Expect::LogAfter: wanted = journal.log; break;
         case Expect::NamesBefore: wanted = journal.namesBefore; break;
         case Expect::LogBefore: wanted = journal.logBefore; break;
+        case Expect::NotesAfter: wanted = journal.notes; break;
+        case Expect::NotesBefore: return true;   // the record keeps no fingerprint of them
     }
     if ((expect == Expect::NamesBefore || expect == Expect::LogBefore) && !journal.backupsKnown) return true;
     FileFingerprint found;
@@ -192,16 +216,16 @@ void RemoveWorkFiles(StrayFile& stray) {
 
 StepOutcome CarryChangeForward(const ChangeRecord& journal, DataFile journalFile, bool verify) {
     const Plan& plan = PlanOf(journal);
-    uint8_t there = 0;
+    uint16_t there = 0;
     uint16_t error = DosError::None;
     DataFile unseen = DataFile::TimeLog;
-    if (!FilesThere(there, unseen, error)) return Step(StepFault::LookForFiles, unseen, error, 0, false);
+    if (!FilesThere(plan, there, unseen, error)) return Step(StepFault::LookForFiles, unseen, error, 0, false);
     // The renames on paper first. A rename is made when its file is there and its new name is
     // free; a new name taken by the file the rename would put there means it was made; taken
     // by anything else, it is a stray in the way, and nothing moves. Every data file must end
     // up with a file, each (when verify) the one the journal describes.
-    bool will[4] = {};
-    uint8_t after = there;
+    bool will[6] = {};
+    uint16_t after = there;
     for (int i = 0; i < plan.count; ++i) {
         const Move& move = plan.moves[i];
         if ((after & Bit(move.from)) == 0) continue;
@@ -209,11 +233,12 @@ StepOutcome CarryChangeForward(const ChangeRecord& journal, DataFile journalFile
             if (verify && !Matches(journal, move.expect, move.from))
                 return Step(StepFault::NotAsRecorded, move.from, DosError::None, 0, false);
             will[i] = true;
-            after = uint8_t((after & ~Bit(move.from)) | Bit(move.to));
+            after = uint16_t((after & ~Bit(move.from)) | Bit(move.to));
         } else if (verify && (there & Bit(move.to)) != 0 && !Matches(journal, move.expect, move.to)) {
             return Step(StepFault::NotAsRecorded, move.to, DosError::None, 0, false);
         }
     }
+    // (The notes are no data file: a change whose notes cannot come still puts the log right.)
     constexpr DataFile DataFiles[] = {DataFile::ClientNames, DataFile::TimeLog};
     for (DataFile data : DataFiles)
         if ((after & Bit(data)) == 0) return Step(StepFault::NothingToMove, data, DosError::None, 0, false);
@@ -294,7 +319,8 @@ ChangeOutcome ChangeGivenUp(ChangeFault fault, DataFile file, uint16_t error) {
     return outcome;
 }
 
-ChangeFault ChangeMayBegin(uint32_t logGrowth, bool withoutUndo, bool& backupsGone, DataFile& file, uint16_t& error) {
+ChangeFault ChangeMayBegin(uint32_t logGrowth, uint32_t namesGrowth, bool withoutUndo, bool& backupsGone,
+                           DataFile& file, uint16_t& error) {
     backupsGone = false;
     file = DataFile::TimeLog;
     error = DosError::None;
@@ -304,7 +330,8 @@ ChangeFault ChangeMayBegin(uint32_t logGrowth, bool withoutUndo, bool& backupsGo
         return ChangeFault::InTheWay;
     }
     if (!IsOrdinaryFile(DataFileName(DataFile::TimeLog))) return ChangeFault::ReadLog;
-    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + logGrowth, SizeOf(DataFile::ClientNames), sizeof(ChangeRecord)};
+    const uint32_t newFiles[] = {SizeOf(DataFile::TimeLog) + logGrowth, SizeOf(DataFile::ClientNames) + namesGrowth,
+                                 sizeof(ChangeRecord)};
     ChangeRoom room = RoomForChange(newFiles, 3);
     if (room == ChangeRoom::Short) return ChangeFault::NoRoom;
     if (room == ChangeRoom::WithoutUndo) {

@@ -1,4 +1,4 @@
-// The steps every change of the data files takes, Delete, Modify and Undo alike, and that the
+// The steps every change of the data files takes, Delete, Modify, Import and Undo alike, and that the
 // recovery takes again for a change cut short: one home for the order of the renames.
 #pragma once
 #include "records/change_outcome.h"
@@ -28,10 +28,12 @@ void RemoveWorkFiles(StrayFile& stray);
 // The checks a change of the log makes before it writes anything: no work file in the way, a
 // log that is there (one that is missing may be so because a change was cut short and its
 // recovery failed, and then its work file is needed), and room for the new files, the log
-// with up to logGrowth bytes more, the names and the record, beside the old ones. With room only without the last
-// change's backups they go first when withoutUndo allows it (backupsGone says so). None when
-// the change may go on; otherwise file and error say what stood in the way.
-ChangeFault ChangeMayBegin(uint32_t logGrowth, bool withoutUndo, bool& backupsGone, DataFile& file, uint16_t& error);
+// with up to logGrowth bytes more, the names with up to namesGrowth more, and the record,
+// beside the old ones. With room only without the last change's backups they go first when
+// withoutUndo allows it (backupsGone says so). None when the change may go on; otherwise file
+// and error say what stood in the way.
+ChangeFault ChangeMayBegin(uint32_t logGrowth, uint32_t namesGrowth, bool withoutUndo, bool& backupsGone,
+                           DataFile& file, uint16_t& error);
 
 // What a change that stops before its journal gives: nothing changed, the fault, the file it
 // met and the DOS error.

@@ -18,7 +18,8 @@ ChangeFault UndoableChange(ChangeRecord& change) {
             return ChangeFault::FilesChanged;
         if (kind == ChangeKind::Note) return ChangeFault::None;
     }
-    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification) return ChangeFault::NothingToUndo;
+    if (kind != ChangeKind::Deletion && kind != ChangeKind::Modification && kind != ChangeKind::Import)
+        return ChangeFault::NothingToUndo;
     if (!IsOrdinaryFile(DataFileName(DataFile::OldClientNames)) || !IsOrdinaryFile(DataFileName(DataFile::OldTimeLog)))
         return ChangeFault::NothingToUndo;
     FileFingerprint names, log;

@@ -1,4 +1,4 @@
-// Undo: the data files put back as they were before the last deletion or modification.
+// Undo: the data files put back as they were before the last deletion, modification or import.
 #pragma once
 #include <cstdint>
 #include "records/change_outcome.h"

@@ -79,7 +79,7 @@ ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
     bool backupsGone = false;
     DataFile refusedFile = DataFile::TimeLog;
     uint16_t refusedError = DosError::None;
-    ChangeFault refused = ChangeMayBegin(0, withoutUndo, backupsGone, refusedFile, refusedError);
+    ChangeFault refused = ChangeMayBegin(0, 0, withoutUndo, backupsGone, refusedFile, refusedError);
     if (refused != ChangeFault::None) return ChangeRefused(refused, refusedFile, refusedError);
 
     uint32_t logKept = 0, namesKept = 0;

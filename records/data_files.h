@@ -17,8 +17,8 @@ enum class DataFile : uint8_t {
     TimeLog,         // "Client.tbd"
     NewTimeLog,      // "Clientd.del": the log a change puts in place, or the one an Undo takes away
     NewClientNames,  // "Clientc.del": the same for the client names (Modify: the names' backup to be)
-    OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion or modification
-    OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion or modification
+    OldClientNames,  // "Oldclnt.tbp", as it was before the last deletion, modification or import
+    OldTimeLog,      // "Oldclnt.tbd", as it was before the last deletion, modification or import
     LastChange,      // "Oldclnt.tbc": which change the backups are from (change_record.h)
     NewChange,       // "Newclnt.tbc": the record of the change under way, its journal
     Notes,           // "Client.tbn": the periods' notes (period_notes.h)

@@ -129,7 +129,7 @@ ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, boo
     DataFile refusedFile = DataFile::TimeLog;
     uint16_t refusedError = DosError::None;
     ChangeFault refused =
-        ChangeMayBegin(uint32_t(MaxRecordChanges * sizeof(LogRecord)), withoutUndo, backupsGone, refusedFile, refusedError);
+        ChangeMayBegin(uint32_t(MaxRecordChanges * sizeof(LogRecord)), 0, withoutUndo, backupsGone, refusedFile, refusedError);
     if (refused != ChangeFault::None) return ChangeRefused(refused, refusedFile, refusedError);
 
     ChangeRecord change = NewChangeRecord(ChangeKind::Modification, client);

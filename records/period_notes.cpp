@@ -77,6 +77,7 @@ bool ClientExists(const ClientName& key, NotesPass& pass) {
 
 // The note as the edit leaves it: false when it goes.
 bool EditedNote(const NotesEdit& edit, NoteRecord& note, NotesPass& pass) {
+    if (edit.kind == NotesEditKind::AddNotes) return ClientExists(note.period.client, pass);
     if (!(note.period.client == edit.period.client)) return ClientExists(note.period.client, pass);
     if (edit.kind == NotesEditKind::RemoveClient) return false;
     const ClientNotes* checked = edit.checked;
@@ -109,6 +110,7 @@ bool EditedNote(const NotesEdit& edit, NoteRecord& note, NotesPass& pass) {
         note.period = Cleaned(edit.moved);
         return true;
     case NotesEditKind::RemoveClient:
+    case NotesEditKind::AddNotes:
         break;
     }
     return true;
@@ -242,56 +244,80 @@ bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text,
     return false;
 }
 
-NotesPrepared PrepareNotes(const NotesEdit& edit) {
-    NotesPrepared prepared = {DosError::None, DataFile::Notes, false, EmptyFingerprint(PresentFingerprint)};
-    FingerprintSum written = BeginFingerprint(PresentFingerprint);
-    FileHandle source, work;
+bool BeginNotesRewrite(const NotesEdit& edit, bool adds, NotesRewrite& rewrite) {
+    rewrite = NotesRewrite{};
+    rewrite.written = BeginFingerprint(PresentFingerprint);
+    NotesPrepared& prepared = rewrite.prepared;
+    prepared = NotesPrepared{DosError::None, DataFile::Notes, false, EmptyFingerprint(PresentFingerprint)};
+    FileHandle source;
     uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, source);
     bool sourceOpen = error == DosError::None;
     if (!sourceOpen && error != DosError::FileNotFound) {
         prepared.error = error;
-        return prepared;
+        return false;
     }
     // Only a new note makes a note file where there is none.
-    bool adds = edit.kind == NotesEditKind::SetNote && edit.text.Length() > 0;
-    if (!sourceOpen && !adds) return prepared;
-    error = FileCreate(Name(DataFile::NewNotes), 0, work);
+    if (!sourceOpen && !adds) return false;
+    error = FileCreate(Name(DataFile::NewNotes), 0, rewrite.work);
     if (error != DosError::None) {
         if (sourceOpen) FileClose(source);
         prepared.error = error;
         prepared.file = DataFile::NewNotes;
-        return prepared;
+        return false;
     }
+    rewrite.open = true;
     NotesPass pass = {};
     bool damaged = false;
     NoteRecord note;
     uint16_t readError = DosError::None;
-    while (sourceOpen && error == DosError::None && ReadNote(source, note, damaged, readError)) {
+    while (sourceOpen && rewrite.error == DosError::None && ReadNote(source, note, damaged, readError)) {
         NoteRecord before = note;
         bool kept = EditedNote(edit, note, pass);
         if (!kept || !SameBytes(&before, &note, sizeof note)) prepared.changed = true;
-        if (kept) error = PutNote(work, note, written);
+        if (kept) rewrite.error = PutNote(rewrite.work, note, rewrite.written);
     }
     if (damaged) prepared.changed = true;
-    if (error == DosError::None && adds && !pass.applied) {
-        error = PutNote(work, NoteFor(edit.period, edit.text), written);
-        prepared.changed = true;
-    }
-    prepared.written = FinishFingerprint(written);
-    uint16_t closeError = FileClose(work);
+    rewrite.applied = pass.applied;
     if (sourceOpen) FileClose(source);
     if (readError != DosError::None) {
         prepared.error = readError;
         prepared.file = DataFile::Notes;
-    } else if (error != DosError::None || closeError != DosError::None) {
-        prepared.error = error != DosError::None ? error : closeError;
-        prepared.file = DataFile::NewNotes;
+        EndNotesRewrite(rewrite);
+        return false;
+    }
+    return true;
+}
+
+void AddNoteToRewrite(NotesRewrite& rewrite, const PeriodKey& period, const NoteText& text) {
+    if (!rewrite.open || rewrite.error != DosError::None) return;
+    rewrite.error = PutNote(rewrite.work, NoteFor(period, text), rewrite.written);
+    rewrite.prepared.changed = true;
+}
+
+NotesPrepared EndNotesRewrite(NotesRewrite& rewrite) {
+    NotesPrepared& prepared = rewrite.prepared;
+    if (rewrite.open) {
+        rewrite.open = false;
+        prepared.written = FinishFingerprint(rewrite.written);
+        uint16_t closeError = FileClose(rewrite.work);
+        if (prepared.error == DosError::None && (rewrite.error != DosError::None || closeError != DosError::None)) {
+            prepared.error = rewrite.error != DosError::None ? rewrite.error : closeError;
+            prepared.file = DataFile::NewNotes;
+        }
     }
     if (prepared.error != DosError::None || !prepared.changed) {
         DiscardNotes();
         prepared.changed = false;
     }
     return prepared;
+}
+
+NotesPrepared PrepareNotes(const NotesEdit& edit) {
+    bool adds = edit.kind == NotesEditKind::SetNote && edit.text.Length() > 0;
+    NotesRewrite rewrite;
+    if (!BeginNotesRewrite(edit, adds, rewrite)) return rewrite.prepared;
+    if (adds && !rewrite.applied) AddNoteToRewrite(rewrite, edit.period, edit.text);
+    return EndNotesRewrite(rewrite);
 }
 
 uint16_t CommitNotes(bool backup, DataFile& failed) {

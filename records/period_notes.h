@@ -82,6 +82,8 @@ enum class NotesEditKind : uint8_t {
     MovePeriod,    // the note of period moves to moved (none: it goes, with the period)
     RemoveClient,  // every note of period.client goes
     StopRunning,   // the note of the start alone takes the stop in moved
+    AddNotes,      // the notes stay (but those of clients that no longer exist); new ones
+                   // follow them (NotesRewrite)
 };
 struct NotesEdit {
     NotesEditKind kind;
@@ -110,6 +112,22 @@ struct NotesPrepared {
 // Writes the edited notes to "Clientn.del". Nothing is written (changed false) when the edit
 // changes no note, so a log whose periods carry no notes never gets a note file.
 NotesPrepared PrepareNotes(const NotesEdit& edit);
+// The same for any number of new notes: BeginNotesRewrite writes the notes as the edit leaves
+// them to "Clientn.del" and keeps it open (false, with prepared telling why, when that failed
+// or there is nothing to rewrite: no note file, and adds false); AddNoteToRewrite puts one more
+// after them; EndNotesRewrite closes it and gives what PrepareNotes gives.
+struct NotesRewrite {
+    FileHandle work;
+    bool open;
+    bool applied;             // the edit found its note
+    uint16_t error;           // the first failed write
+    FingerprintSum written;
+    NotesPrepared prepared;
+};
+bool BeginNotesRewrite(const NotesEdit& edit, bool adds, NotesRewrite& rewrite);
+void AddNoteToRewrite(NotesRewrite& rewrite, const PeriodKey& period, const NoteText& text);
+NotesPrepared EndNotesRewrite(NotesRewrite& rewrite);
+
 // Puts the prepared notes in place; with backup, "Client.tbn" is first copied to
 // "Oldclnt.tbn", for Undo. The first DOS error, with file set to where it happened.
 uint16_t CommitNotes(bool backup, DataFile& failed);

@@ -2,46 +2,61 @@
 #include "reports/csv_export.h"
 #include "reports/calendar_export.h"
 #include "platform/runtime.h"
+#include "records/data_files.h"
 #include "records/date_time.h"
-#include "records/status_file.h"
 #include "reports/client_roster.h"
 #include "reports/report_collect.h"
 #include "reports/report_print.h"
 #include "reports/work_progress.h"
 
 namespace {
-// A line put together in a buffer of its own and given to the output in one piece.
-struct LineText {
-    char* text;
-    uint16_t length;
+// A line is put together through a cursor: each piece is stored where it stands, and the
+// cursor returned stands after it.
+[[gnu::always_inline]] inline char* Put(char* out, const char* text, uint16_t length) {
+    __builtin_memcpy(out, text, length);
+    return out + length;
+}
+
+// "00" to "99" one after the other: two digits are one copy instead of two divisions.
+struct DigitPairs {
+    char text[200];
 };
+constexpr DigitPairs MakeDigitPairs() {
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.text[2 * i] = char('0' + i / 10);
+        pairs.text[2 * i + 1] = char('0' + i % 10);
+    }
+    return pairs;
+}
+constexpr DigitPairs TwoDigitTexts = MakeDigitPairs();
 
-[[gnu::always_inline]] inline void Add(LineText& line, char c) { line.text[line.length++] = c; }
-
-[[gnu::always_inline]] inline void Add(LineText& line, const char* text, uint16_t length) {
-    __builtin_memcpy(line.text + line.length, text, length);
-    line.length = uint16_t(line.length + length);
+// value is below 100.
+[[gnu::always_inline]] inline char* PutTwoDigits(char* out, uint16_t value) {
+    return Put(out, TwoDigitTexts.text + 2 * value, 2);
 }
 
-void AddZeroTerminated(LineText& line, const char* text) {
-    uint16_t length = 0;
-    while (text[length] != 0) ++length;
-    Add(line, text, length);
-}
-
-[[gnu::always_inline]] inline void AddTwoDigits(LineText& line, uint16_t value) {
-    Add(line, char('0' + value / 10 % 10));
-    Add(line, char('0' + value % 10));
-}
-
-void AddUnsigned(LineText& line, uint32_t value) {
+char* PutUnsigned(char* out, uint32_t value) {
+    if (value < 10) {
+        *out = char('0' + value);
+        return out + 1;
+    }
     char digits[10];
     int count = 0;
     do {
         digits[count++] = char('0' + value % 10);
         value /= 10;
     } while (value != 0);
-    while (count > 0) Add(line, digits[--count]);
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+// :mm:ss after the hours.
+char* PutMinutesSeconds(char* out, uint16_t minutes, uint16_t seconds) {
+    *out = ':';
+    out = PutTwoDigits(out + 1, minutes);
+    *out = ':';
+    return PutTwoDigits(out + 1, seconds);
 }
 
 // YYYY-MM-DD, put into text once for the lines of a day.
@@ -49,13 +64,12 @@ const char* DateTextOf(CsvClientText& client, DayNumber date) {
     if (!client.hasDate || client.date != date) {
         int day, month, year;
         DayNumberToDate(date, day, month, year);
-        LineText text{client.dateText, 0};
-        AddTwoDigits(text, uint16_t(year / 100 % 100));
-        AddTwoDigits(text, uint16_t(year % 100));
-        Add(text, '-');
-        AddTwoDigits(text, uint16_t(month));
-        Add(text, '-');
-        AddTwoDigits(text, uint16_t(day));
+        char* out = PutTwoDigits(client.dateText, uint16_t(year / 100 % 100));
+        out = PutTwoDigits(out, uint16_t(year % 100));
+        *out = '-';
+        out = PutTwoDigits(out + 1, uint16_t(month));
+        *out = '-';
+        PutTwoDigits(out + 1, uint16_t(day));
         client.date = date;
         client.hasDate = true;
     }
@@ -63,89 +77,89 @@ const char* DateTextOf(CsvClientText& client, DayNumber date) {
 }
 
 // The date and the time of a moment, or two empty fields.
-void AddMoment(LineText& line, CsvClientText& client, const LogRecord* moment) {
-    Add(line, ',');
-    if (moment != nullptr) Add(line, DateTextOf(client, moment->eventDate), sizeof client.dateText);
-    Add(line, ',');
-    if (moment == nullptr) return;
+char* PutMoment(char* out, CsvClientText& client, const LogRecord* moment) {
+    *out++ = ',';
+    if (moment == nullptr) {
+        *out = ',';
+        return out + 1;
+    }
+    // The ten bytes in three moves rather than ten steps of a string instruction.
+    const char* date = DateTextOf(client, moment->eventDate);
+    uint32_t head, middle;
+    uint16_t tail;
+    __builtin_memcpy(&head, date, 4);
+    __builtin_memcpy(&middle, date + 4, 4);
+    __builtin_memcpy(&tail, date + 8, 2);
+    __builtin_memcpy(out, &head, 4);
+    __builtin_memcpy(out + 4, &middle, 4);
+    __builtin_memcpy(out + 8, &tail, 2);
+    out += sizeof client.dateText;
+    *out++ = ',';
     // TimeToText's "hh:mm:ss" for a time of day, without walking the picture for every line.
     ClockTime time = moment->eventTime;
     if (time < 0 || time >= 86400) {
         DateText text = TimeToText(TimePicture, time);
-        Add(line, text.text, uint16_t(text.Length()));
-        return;
+        return Put(out, text.text, uint16_t(text.Length()));
     }
-    uint32_t seconds = uint32_t(time);
-    AddTwoDigits(line, uint16_t(seconds / 3600));
-    Add(line, ':');
-    uint16_t rest = uint16_t(seconds % 3600);
-    AddTwoDigits(line, uint16_t(rest / 60));
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest % 60));
+    uint16_t minutes = uint16_t(uint32_t(time) / 60);
+    out = PutTwoDigits(out, uint16_t(minutes / 60u));
+    return PutMinutesSeconds(out, uint16_t(minutes % 60), uint16_t(uint32_t(time) - minutes * 60u));
 }
 
 // Hours to the nearest hundredth, a half rounded up, and the length as h:mm:ss
 // (ElapsedTimeText's text).
-void AddLengths(LineText& line, uint32_t seconds) {
+char* PutLengths(char* out, uint32_t seconds) {
     uint32_t hours = seconds / 3600;
-    uint16_t rest = uint16_t(seconds % 3600);
+    uint16_t rest = uint16_t(seconds - hours * 3600);
     uint16_t hundredths = uint16_t((uint32_t(rest) * 100 + 1800) / 3600);
-    AddUnsigned(line, hundredths == 100 ? hours + 1 : hours);
-    Add(line, '.');
-    AddTwoDigits(line, hundredths == 100 ? 0 : hundredths);
-    Add(line, ',');
-    AddUnsigned(line, hours);
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest / 60));
-    Add(line, ':');
-    AddTwoDigits(line, uint16_t(rest % 60));
+    out = PutUnsigned(out, hundredths == 100 ? hours + 1 : hours);
+    *out = '.';
+    out = PutTwoDigits(out + 1, hundredths == 100 ? 0 : hundredths);
+    *out = ',';
+    out = PutUnsigned(out + 1, hours);
+    return PutMinutesSeconds(out, uint16_t(rest / 60), uint16_t(rest % 60));
 }
 
-const char* NoteOf(PairedKind kind) {
-    if (kind == PairedKind::StartWithoutStop) return "\"Start time with no stop\"";
-    if (kind == PairedKind::StopWithoutStart) return "\"Stop time with no start\"";
-    if (kind == PairedKind::Running) return "\"Running\"";
-    return "";
+// A name or a note in quotes, a quote inside doubled.
+char* PutQuoted(char* out, const char* text, int length) {
+    *out++ = '"';
+    for (int i = 0; i < length; ++i) {
+        if (text[i] == '"') *out++ = '"';
+        *out++ = text[i];
+    }
+    *out = '"';
+    return out + 1;
 }
+
+// A period that bills nothing says what it is.
+constexpr char StartWithoutStopNote[] = "\"Start time with no stop\"";
+constexpr char StopWithoutStartNote[] = "\"Stop time with no start\"";
+constexpr char RunningNote[] = "\"Running\"";
 }  // namespace
 
 void BeginCsvClient(CsvClientText& client, const ClientName& name) {
     client.hasDate = false;
-    LineText quoted{client.quoted, 0};
-    Add(quoted, '"');
-    for (int i = 0; i < name.Length(); ++i) {
-        if (name.text[i] == '"') Add(quoted, '"');
-        Add(quoted, name.text[i]);
-    }
-    Add(quoted, '"');
-    client.quotedLength = uint8_t(quoted.length);
+    client.quotedLength = uint8_t(PutQuoted(client.quoted, name.text, name.Length()) - client.quoted);
 }
 
-uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
-                      char (&text)[CsvLineCapacity]) {
-    LineText line{text, 0};
-    Add(line, client.quoted, client.quotedLength);
-    bool hasStart = period.kind != PairedKind::StopWithoutStart;
-    bool hasStop = period.kind == PairedKind::Interval || period.kind == PairedKind::StopWithoutStart;
-    AddMoment(line, client, hasStart ? &period.start : nullptr);
-    AddMoment(line, client, hasStop ? &period.stop : nullptr);
-    Add(line, ',');
-    if (period.kind == PairedKind::Interval) AddLengths(line, IntervalSeconds(period));
-    else Add(line, ',');
-    Add(line, ',');
-    AddZeroTerminated(line, NoteOf(period.kind));
-    Add(line, ',');
-    if (description != nullptr) {
-        Add(line, '"');
-        for (int i = 0; i < description->Length(); ++i) {
-            if (description->text[i] == '"') Add(line, '"');
-            Add(line, description->text[i]);
-        }
-        Add(line, '"');
-    }
-    Add(line, '\r');
-    Add(line, '\n');
-    return line.length;
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description, char* text) {
+    char* out = Put(text, client.quoted, client.quotedLength);
+    PairedKind kind = period.kind;
+    out = PutMoment(out, client, kind != PairedKind::StopWithoutStart ? &period.start : nullptr);
+    bool hasStop = kind == PairedKind::Interval || kind == PairedKind::StopWithoutStart;
+    out = PutMoment(out, client, hasStop ? &period.stop : nullptr);
+    *out++ = ',';
+    if (kind == PairedKind::Interval) out = PutLengths(out, IntervalSeconds(period));
+    else *out++ = ',';
+    *out++ = ',';
+    if (kind == PairedKind::StartWithoutStop) out = Put(out, StartWithoutStopNote, sizeof StartWithoutStopNote - 1);
+    if (kind == PairedKind::StopWithoutStart) out = Put(out, StopWithoutStartNote, sizeof StopWithoutStartNote - 1);
+    if (kind == PairedKind::Running) out = Put(out, RunningNote, sizeof RunningNote - 1);
+    *out++ = ',';
+    if (description != nullptr) out = PutQuoted(out, description->text, description->Length());
+    out[0] = '\r';
+    out[1] = '\n';
+    return uint16_t(out + 2 - text);
 }
 
 CsvLine CsvPeriodLine(const ClientName& client, const PairedPeriod& period, const NoteText* description) {
@@ -166,12 +180,22 @@ struct ExportRun {
     ClientRoster roster;
     RunningPeriod running;
     ReportOutput output;
+    bool notesFile;           // "Client.tbn" was there as the export began
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
     bool writing;             // the phase of writing the batch's lines has begun
     uint16_t writtenPass;     // for the batch of that pass over the log
+    // Lines gather here and go to DOS a buffer at a time: a line handed to the output on its
+    // own costs the output's work for every line, and a short write a DOS call.
+    uint16_t gathered;
+    char lines[CsvGatherBytes];
 };
+
+void WriteGathered(ExportRun& run) {
+    WriteBlock(run.output, run.lines, run.gathered);
+    run.gathered = 0;
+}
 
 bool Failed(ExportRun& run, ExportFailure failure, uint16_t error) {
     run.outcome.failure = failure;
@@ -193,29 +217,39 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     ClientName name = Trimmed(client.name);
     CsvClientText pieces;
     BeginCsvClient(pieces, name);
-    CsvLine line;
     // Notes that cannot be read leave the Description fields empty.
-    ClientNotes notes;
+    // Without a notes file no client has notes: looking for it once spares a DOS call a client.
     const RunningPeriod& running = run.running;
-    LoadClientNotes(name, RunningKey(running.running, running.key, running.startTime, running.startDate), notes);
+    ClientNotes notes{NilFar(), 0, 0, PeriodKey{}};
+    if (run.notesFile)
+        LoadClientNotes(name, RunningKey(running.running, running.key, running.startTime, running.startDate), notes);
     uint64_t notesUsed = 0;
-    // The steps are the entries a period took, one or two.
-    uint32_t entriesRead = walk.next - 1;
-    while (!WorkCancelled() && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
-        NoteText note = {};
-        bool noted = FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
+    // The steps are the entries the periods took, one or two each, counted a few dozen at a
+    // time: the line moves only every few hundred.
+    constexpr uint16_t StepEntries = 64;
+    uint32_t stepped = walk.next;
+    bool going = !WorkCancelled();
+    while (going && run.entries.error == 0 && NextPeriod(walk, run.entries, period)) {
+        // A client without notes spares every period the building of its key.
+        NoteText note;
+        note.Clear();
+        bool noted = notes.count != 0 && FindNote(notes, NoteKeyOf(name, period), note, &notesUsed);
         if (run.calendar) {
             // A calendar holds what was worked: the periods that bill nothing stay out.
             WriteCalendarEvent(run.output, name, period, note, run.stamp);
             if (period.kind == PairedKind::Interval) ++run.outcome.periods;
         } else {
-            line.length = BuildCsvLine(pieces, period, noted ? &note : nullptr, line.text);
-            WriteText(run.output, line.text, uint16_t(line.length));
+            if (run.gathered > sizeof run.lines - CsvLineCapacity) WriteGathered(run);
+            run.gathered = uint16_t(run.gathered +
+                                    BuildCsvLine(pieces, period, noted ? &note : nullptr, run.lines + run.gathered));
             ++run.outcome.periods;
         }
-        StepWork(uint16_t(walk.next - 1 - entriesRead));
-        entriesRead = walk.next - 1;
+        if (walk.next - stepped >= StepEntries) {
+            going = StepWork(uint16_t(walk.next - stepped));
+            stepped = walk.next;
+        }
     }
+    if (going) StepWork(uint16_t(walk.next - stepped));
     FreeClientNotes(notes);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
@@ -247,19 +281,16 @@ void ExportClients(ExportRun& run, DayNumber fromDate, DayNumber toDate) {
     }
 }
 
-// The running period is the one "Client.tbr" names; without a whole status record, none is.
-RunningPeriod RunningFromStatusFile() {
-    StatusRecord status{};
-    if (ReadStatusFields(status).state != StatusFileState::Whole) return NothingRunning();
-    return RunningPeriodOf(status);
-}
-
 bool OpenExport(ExportRun& run, const char* fileName) {
     uint16_t error = OpenTimeLog(run.log, run.logRecords);
     if (error != DosError::None && error != DosError::FileNotFound)
         return Failed(run, ExportFailure::LogUnreadable, error);
     run.logOpen = error == DosError::None;
     run.running = RunningFromStatusFile();
+    // As the notes' loading takes it: only a file that is not there holds no notes.
+    uint16_t attributes = 0;
+    error = FileGetAttributes(DataFileName(DataFile::Notes), attributes);
+    run.notesFile = error != DosError::FileNotFound && error != DosError::PathNotFound;
     // The line comes up before the store takes the heap: the row it covers is kept there.
     BeginWork(run.logRecords);
     BeginPhase(ReadingLogWork, run.logRecords);
@@ -299,6 +330,7 @@ ExportOutcome ExportPeriods(const char* fileName, DayNumber fromDate, DayNumber 
     run = ExportRun{};
     bool opened = OpenExport(run, fileName);
     if (opened) ExportClients(run, fromDate, toDate);
+    if (opened) WriteGathered(run);
     if (opened && run.calendar && run.outcome.failure == ExportFailure::None) WriteCalendarTail(run.output);
     CloseExport(run, fileName, opened);
     return run.outcome;

@@ -55,9 +55,11 @@ struct CsvClientText {
     char dateText[10];   // YYYY-MM-DD
 };
 void BeginCsvClient(CsvClientText& client, const ClientName& name);
-// The line's length in text; description is the period's note, or null for none.
-uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description,
-                      char (&text)[CsvLineCapacity]);
+// Puts the line at text, which has room for CsvLineCapacity characters, and gives its length;
+// description is the period's note, or null for none.
+uint16_t BuildCsvLine(CsvClientText& client, const PairedPeriod& period, const NoteText* description, char* text);
+// The export gathers its lines in a buffer of this many bytes before the output takes them.
+constexpr uint16_t CsvGatherBytes = 8192;
 
 enum class ExportFailure : uint8_t {
     None,

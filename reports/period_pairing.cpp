@@ -2,12 +2,19 @@
 // code segment can walk them without a callback.
 #include "reports/period_pairing.h"
 #include "records/client_key.h"
+#include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_print.h"
 
 RunningPeriod RunningPeriodOf(const StatusRecord& status) {
     if (status.running == 0) return NothingRunning();
     return RunningPeriod{true, ClientKey(status.clientName), status.eventDate, status.eventTime};
+}
+
+RunningPeriod RunningFromStatusFile() {
+    StatusRecord status{};
+    if (ReadStatusFields(status).state != StatusFileState::Whole) return NothingRunning();
+    return RunningPeriodOf(status);
 }
 
 namespace {

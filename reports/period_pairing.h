@@ -32,6 +32,8 @@ struct RunningPeriod {
     ClockTime startTime;
 };
 RunningPeriod RunningPeriodOf(const StatusRecord& status);
+// The running period "Client.tbr" names; without a whole status record, none is.
+RunningPeriod RunningFromStatusFile();
 inline RunningPeriod NothingRunning() { return RunningPeriod{false, ClientName{}, 0, 0}; }
 
 // One client's entries as periods, from entry first to entryCount.

@@ -129,6 +129,16 @@ void WriteText(ReportOutput& output, const char* zeroTerminated) {
     WriteText(output, zeroTerminated, length);
 }
 
+void WriteBlock(ReportOutput& output, const char* text, uint16_t length) {
+    Flush(output);
+    if (output.error == 0 && length != 0) {
+        uint16_t written = 0;
+        output.error = FileWrite(output.handle, text, length, written);
+        if (output.error == DosError::None && written != length) output.error = DosError::WriteFault;
+    }
+    output.column = uint16_t(output.column + length);
+}
+
 void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column) {
     Put(output, bytes, length);
     output.line = line;

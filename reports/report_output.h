@@ -46,6 +46,9 @@ bool OutputReady(const ReportOutput& output);
 void MoveTo(ReportOutput& output, uint16_t line, uint16_t column);
 void WriteText(ReportOutput& output, const char* text, uint16_t length);
 void WriteText(ReportOutput& output, const char* zeroTerminated);
+// Text of the caller's own buffer, given to DOS as it lies once what is pending has gone: the
+// bytes are not copied through the output's block.
+void WriteBlock(ReportOutput& output, const char* text, uint16_t length);
 void EndPage(ReportOutput& output);   // a form feed, back to line 1, column 1
 // Bytes put together by the caller that leave the output at that line and column.
 void PutLine(ReportOutput& output, const char* bytes, uint16_t length, uint16_t line, uint16_t column);

@@ -1,7 +1,7 @@
 // The command line: no task option installs Chronex (in upper memory when DOS offers it;
 // "/LOW" keeps it in conventional memory), "/U" unloads the resident copy, "/S" writes the
-// state and "/E" exports the periods (both on standard output), "/?" lists the options; "/Q"
-// turns the boxes of installing and unloading into lines.
+// state, "/E" exports the periods and "/I" imports them (on standard output), "/?" lists the
+// options; "/Q" turns the boxes of installing and unloading into lines.
 #include "shell/command_line.h"
 #include "platform/dos_system.h"
 #include "records/data_files.h"
@@ -15,6 +15,7 @@
 #include "shell/popup.h"
 #include "shell/command_options.h"
 #include "shell/export_option.h"
+#include "shell/import_option.h"
 #include "shell/output_line.h"
 #include "shell/start_state.h"
 #include "shell/status_option.h"
@@ -181,6 +182,9 @@ int RunCommandLine() {
     case OptionTask::Export:
         BuildFileNames();
         return ExportFromCommandLine();
+    case OptionTask::Import:
+        BuildFileNames();
+        return ImportFromCommandLine((choice.flags & OptionFlag::Quiet) != 0);
     case OptionTask::Help:
         WriteUsage();
         return 0;

@@ -23,7 +23,8 @@ struct OptionRow {
 };
 
 constexpr OptionRow Options[] = {
-    {"/Q", OptionTask::None, OptionFlag::Quiet, TaskBit(OptionTask::Install) | TaskBit(OptionTask::Unload), 0,
+    {"/Q", OptionTask::None, OptionFlag::Quiet,
+     TaskBit(OptionTask::Install) | TaskBit(OptionTask::Unload) | TaskBit(OptionTask::Import), 0,
      "/Q", "quiet: no boxes, each message a line (exit codes below)"},
     {"/LOW", OptionTask::None, OptionFlag::Low, TaskBit(OptionTask::Install), 0, "/LOW",
      "stay in conventional memory, even with upper memory free"},
@@ -33,6 +34,7 @@ constexpr OptionRow Options[] = {
     {"/S", OptionTask::Status, 0, 0, 0, "/S", "say what is running, as lines a batch file can redirect"},
     {"/E", OptionTask::Export, 0, 0, AnyArguments, "/E file [from [to]]",
      "write every client's periods to a CSV file (mm/dd/yy)"},
+    {"/I", OptionTask::Import, 0, 0, 1, "/I file", "import the periods of a CSV file another PC exported"},
     {"/?", OptionTask::Help, 0, 0, 0, "/?", "show this list"},
 };
 constexpr int OptionCount = int(sizeof Options / sizeof Options[0]);
@@ -212,6 +214,7 @@ void WriteUsage() {
         line.Append(option.help);
         WriteOutputLine(line);
     }
-    WriteLine("Install options combine in any order, each once; /U takes /Q; the others stand");
-    WriteLine("alone. With /Q: exit code 0 done, 1 already installed or not resident, 2 failed.");
+    WriteLine("Install options combine in any order, each once; /U and /I take /Q; the others");
+    WriteLine("stand alone. With /Q: exit code 0 done, 1 already installed or not resident, 2");
+    WriteLine("failed; /I: 0 imported, 1 some lines refused, 2 nothing done.");
 }

@@ -5,7 +5,7 @@
 #include "platform/pstring.h"
 
 // What the program is asked to do. Installing is what a line without a task option asks.
-enum class OptionTask : uint8_t { None, Install, Unload, Status, Export, Help };
+enum class OptionTask : uint8_t { None, Install, Unload, Status, Export, Help, Import };
 
 // The options that change a task, one bit each.
 namespace OptionFlag {
@@ -27,7 +27,7 @@ struct CommandLineChoice {
 
 // Reads every argument: each option at most once, at most one task option, each changing
 // option only with a task it goes with, and plain arguments only after a task option that
-// takes them (/E's file and dates). A refusal names the argument; the task is then None.
+// takes them (/E's file and dates, /I's file). A refusal names the argument; the task is then None.
 CommandLineChoice ReadCommandLine();
 
 // "Chronex 1.0": the program's name with the version its module name carries.

@@ -86,6 +86,9 @@ TEST_F(CommandLineTest, ARefusedCommandLineGivesOneLineAndExitTwo) {
         {{"/U", "extra"}, "Too many arguments for /U: EXTRA"},
         {{"/S", "now"}, "Too many arguments for /S: NOW"},
         {{"/?", "more"}, "Too many arguments for /?: MORE"},
+        {{"/I", "A.CSV", "B.CSV"}, "Too many arguments for /I: B.CSV"},
+        {{"/I", "A.CSV", "/E", "B.CSV"}, "/E cannot be combined with /I"},
+        {{"/S", "/I", "A.CSV"}, "/I cannot be combined with /S"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -122,7 +125,7 @@ TEST_F(CommandLineTest, QuestionMarkListsTheOptionsOnStandardOutput) {
     }
     EXPECT_EQ(lines.front().rfind("Chronex 1.0", 0), 0u) << lines.front();
     for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
-    for (const char* option : {"/Q", "/U", "/S", "/E file [from [to]]", "/?"}) {
+    for (const char* option : {"/Q", "/U", "/S", "/E file [from [to]]", "/I file", "/?"}) {
         int found = 0;
         for (const std::string& line : lines)
             if (line.rfind(std::string("  ") + option + " ", 0) == 0) ++found;

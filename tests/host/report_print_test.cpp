@@ -449,4 +449,24 @@ TEST_F(ReportPrintTest, AfterAFailedWriteNothingMoreIsWritten) {
     EXPECT_EQ(FreeHandles(), 15) << "the file is closed all the same";
 }
 
+// A caller's block goes out after what is pending, in order; after a failed write no more.
+TEST_F(ReportPrintTest, ACallersBlockFollowsThePendingTextAndStopsAtAFailure) {
+    ReportOutput out;
+    ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+    const std::string block(3000, 'b');
+    WriteText(out, "head");
+    WriteBlock(out, block.c_str(), uint16_t(block.size()));
+    WriteText(out, "tail");
+    EXPECT_EQ(CloseReportOutput(out), 0);
+    std::vector<uint8_t> bytes = HostReadFile(OutPath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "head" + block + "tail");
+
+    ASSERT_EQ(OpenReportOutput(out, OutPath), 0);
+    HostFailFileOperation(1, DosError::WriteFault);   // the block's own write
+    WriteBlock(out, block.c_str(), uint16_t(block.size()));
+    WriteText(out, "tail");
+    EXPECT_EQ(CloseReportOutput(out), DosError::WriteFault);
+    EXPECT_TRUE(HostReadFile(OutPath).empty()) << "nothing is written after the failure";
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-// A power cut at every file operation of every change (Delete, Modify, Undo) and of the
+// A power cut at every file operation of every change (Delete, Modify, Import, Undo) and of the
 // recovery that follows, itself cut at every operation, with every set of stray work files
 // lying about beforehand: the data files are always those before the change or those after
 // it, never a mixture, the status fits them, and no work file is left to mislead a later
@@ -15,12 +15,14 @@
 
 #include "platform/dos_file.h"
 #include "platform/host/host_control.h"
+#include "platform/runtime.h"
 #include "records/change_recovery.h"
 #include "records/change_undo.h"
 #include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "records/log_change.h"
+#include "records/log_import.h"
 #include "records/status_file.h"
 #include "tests/host/power_cut.h"
 
@@ -147,6 +149,19 @@ struct Change {
     std::function<ChangeOutcome()> make;
 };
 
+// The import's periods and clients in heap blocks, as the reading of a file leaves them.
+ChangeOutcome ImportTwoPeriods() {
+    const ImportedPeriod periods[] = {{0, 155001, 9 * 3600, 155001, 10 * 3600}, {1, 155001, 9 * 3600, 155001, 11 * 3600}};
+    const ImportClient clients[] = {{Name("Beta"), 0}, {Name("Gamma"), 1}};
+    LogImport import = {HeapAlloc(sizeof periods), 2, HeapAlloc(sizeof clients), 2, Name("IN.CSV")};
+    FarCopyOut(import.periods, periods, sizeof periods);
+    FarCopyOut(import.clients, clients, sizeof clients);
+    ChangeOutcome outcome = ImportIntoLog(import);
+    HeapFree(import.clients, sizeof clients);
+    HeapFree(import.periods, sizeof periods);
+    return outcome;
+}
+
 class ChangePowerCutTest : public ::testing::Test {
 public:
 protected:
@@ -180,6 +195,17 @@ protected:
         changes.push_back({"the current client deleted", start, original, afterDeletion,
                            [] { return DeleteClientNamed(Name("Acme")); }});
         changes.push_back({"the deletion undone", deleted, afterDeletion, original, [] { return UndoLastChange(); }});
+
+        // An import: a period of Beta's and one of a client new to the names.
+        LoadMemory();
+        ASSERT_EQ(ImportTwoPeriods().result, ChangeResult::Made);
+        const Side afterImport = {HostReadFile(NamesPath), HostReadFile(LogPath), HostReadFile(StatusPath)};
+        ClientRecord gamma = {};
+        gamma.clientName = Name("Gamma");
+        gamma.entryFlag = 1;
+        ASSERT_EQ(afterImport.names, names + BytesOf(gamma));
+        Restore(start);
+        changes.push_back({"two periods imported", start, original, afterImport, [] { return ImportTwoPeriods(); }});
     }
 
     // Both data files and the status of one side; no work file of a change, but the strays of
@@ -284,7 +310,7 @@ TEST_P(ChangeAndStraysTest, ACutAtAnyOperationOfAChangeOrItsRecoveryLosesNoRecor
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChange, ChangeAndStraysTest,
-                         ::testing::Combine(::testing::Range(0, 3), ::testing::Range(0, StraySets)));
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Range(0, StraySets)));
 
 // Strays that cannot be removed: the pop-up's recovery names the first (a cut there changes
 // nothing else), and every change refuses to begin beside them, a cut or not, leaving the
