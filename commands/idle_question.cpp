@@ -25,8 +25,13 @@ enum class IdleAnswer : uint8_t { Keep, Drop, Stop };
 // The texts the static fields show live here while the box is open.
 String255 sinceText, questionText;
 
-IdleAnswer Ask(const KeyMoment& last, uint32_t idleSeconds) {
+IdleAnswer Ask(const KeyMoment& last, DayNumber today, uint32_t idleSeconds) {
     sinceText.Assign("No key pressed since ");
+    // A key of an earlier day (a timer left running overnight) is named with its date.
+    if (last.date != today) {
+        sinceText.Append(DateToText(DatePicture, last.date));
+        sinceText.Append(' ');
+    }
     DateText time = TimeToText(TimePicture, last.time);
     for (int i = 0; i < 5; ++i) sinceText.Append(time[i]);
     sinceText.Append(" (");
@@ -70,12 +75,12 @@ void AskAboutIdleTime() {
     if (minutes == 0 || CurrentStatus.running == 0) return;
     DayNumber today = Today();
     ClockTime now = CurrentTime();
-    KeyMoment last = LastKeyMoment(LastKeyTicks(), today, now);
+    KeyMoment last = LastKeyMoment(TicksSinceLastKey(), today, now);
     // Only time after the running period's start can have gone unworked.
     if (SecondsBetween(CurrentStatus.eventDate, CurrentStatus.eventTime, last.date, last.time) == 0) return;
     uint32_t idle = SecondsBetween(last.date, last.time, today, now);
     if (idle < uint32_t(minutes) * 60u) return;
-    IdleAnswer answer = Ask(last, idle);
+    IdleAnswer answer = Ask(last, today, idle);
     // The answer was a key: the question is not asked again about the same time.
     KeepKeyMomentNow();
     if (answer == IdleAnswer::Keep) return;

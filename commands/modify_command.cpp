@@ -158,7 +158,7 @@ bool LoadPeriods(ClientPeriods& periods, uint16_t newest) {
     }
     periods.walk = BeginPeriods(periods.run.entries, selection, request, RunningPeriodOf(CurrentStatus));
     // Notes that cannot be read leave the periods unmarked; the list still works.
-    LoadClientNotes(periods.client, periods.notes);
+    LoadClientNotes(periods.client, RunningKeyOf(CurrentStatus), periods.notes);
 
     uint32_t room = HeapLargestFree();
     room = room > LinesHeapReserve ? room - LinesHeapReserve : 0;
@@ -295,13 +295,59 @@ bool AskMoments(const char* heading, bool withStop, ClockTime& startTime, DayNum
     return RunBox() == Command::Ok;
 }
 
+// The client's notes checked against its periods before a change writes them: a note of the
+// start alone that a stopped period took (a cut came before its stop reached the notes) gets
+// that stop, and a note that no period takes (its period is gone: changed where notes are
+// unknown, say) is emptied, so that the change drops it. One walk over the periods, each
+// compared with every note by its start first. False when the check could not be made (no
+// room on the heap): the notes then stay as they are. mends says whether any note changed.
+bool CheckNotes(ClientPeriods& periods, bool& mends) {
+    mends = false;
+    ClientNotes& notes = periods.notes;
+    if (notes.count == 0) return true;
+    FarPtr taken = HeapAlloc(notes.count);
+    if (IsNil(taken)) return false;
+    for (uint16_t i = 0; i < notes.count; ++i) FarWrite8(FarAdvance(taken, i), 0);
+    for (uint16_t last = periods.count; last >= 1;) {
+        PairedPeriod period = PeriodEndingAt(periods.walk, periods.run.entries, last);
+        last = uint16_t(period.first - 1);
+        PeriodKey key = NoteKeyOf(periods.client, period);
+        for (uint16_t i = 0; i < notes.count; ++i) {
+            FarPtr at = FarAdvance(notes.notes, uint32_t(i) * sizeof(NoteRecord));
+            if (FarRead8(FarAdvance(taken, i)) != 0 ||
+                FarRead32(FarAdvance(at, offsetof(NoteRecord, period.startTime))) != uint32_t(key.startTime) ||
+                FarRead32(FarAdvance(at, offsetof(NoteRecord, period.startDate))) != uint32_t(key.startDate))
+                continue;
+            NoteRecord note;
+            FarCopyIn(&note, at, sizeof note);
+            if (!NoteFits(note.period, key, notes.running)) continue;
+            FarWrite8(FarAdvance(taken, i), 1);
+            if (!SameKey(note.period, key)) {
+                note.period = key;
+                FarCopyOut(at, &note, sizeof note);
+                mends = true;
+            }
+            break;
+        }
+    }
+    for (uint16_t i = 0; i < notes.count; ++i) {
+        if (FarRead8(FarAdvance(taken, i)) != 0) continue;
+        FarWrite8(FarAdvance(notes.notes, uint32_t(i) * sizeof(NoteRecord) + offsetof(NoteRecord, text)), 0);
+        mends = true;
+    }
+    HeapFree(taken, notes.count);
+    return true;
+}
+
 // The log changed with the notes: these are written to their work file first, so that notes
 // that cannot be written leave the periods as they were.
-void ChangeWithNotes(const ClientName& client, const LogEdit& edit, bool moveStatus, const StatusRecord& after,
-                     const NotesEdit& notesEdit) {
+void ChangeWithNotes(ClientPeriods& periods, const LogEdit& edit, bool moveStatus, const StatusRecord& after,
+                     NotesEdit& notesEdit) {
+    bool mends = false;
+    if (CheckNotes(periods, mends)) notesEdit.checked = &periods.notes;
     NotesPrepared notes;
     if (!PrepareNotesWithMessages(notesEdit, notes)) return;
-    ChangeResult result = ChangeLogWithMessages(client, edit, moveStatus, after);
+    ChangeResult result = ChangeLogWithMessages(periods.client, edit, moveStatus, after);
     FinishNotesWithMessages(result == ChangeResult::Made, notes);
 }
 
@@ -362,10 +408,11 @@ bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const Paired
     // A changed period takes its note with it.
     NotesEdit notesEdit = {};
     notesEdit.kind = NotesEditKind::MovePeriod;
-    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : PeriodKey{};
+    // An added period has no note yet: its key of no moments is no note's.
+    notesEdit.period = edited != nullptr ? NoteKeyOf(periods.client, *edited) : KeyOfPeriod(periods.client, nullptr, nullptr);
     notesEdit.moved = KeyOfPeriod(periods.client, &start, running ? nullptr : &stop);
     notesEdit.hasMoved = true;
-    ChangeWithNotes(periods.client, edit, running, after, notesEdit);
+    ChangeWithNotes(periods, edit, running, after, notesEdit);
     return true;
 }
 
@@ -397,7 +444,7 @@ bool DeletePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     notesEdit.kind = NotesEditKind::MovePeriod;
     notesEdit.period = NoteKeyOf(periods.client, period);
     notesEdit.hasMoved = false;
-    ChangeWithNotes(periods.client, edit, false, CurrentStatus, notesEdit);
+    ChangeWithNotes(periods, edit, false, CurrentStatus, notesEdit);
     return true;
 }
 
@@ -423,24 +470,9 @@ void NotePeriod(ClientPeriods& periods, const PairedPeriod& period) {
     heading.CopyTo(text);
     NoteText note = {};
     NoteOf(periods, period, note);
-    PeriodKey stale[MaxStaleKeys];
-    int staleCount = 0;
-    // Each note is looked for among all the periods: over a long log that would keep the user
-    // waiting, and the stale notes are only passed over anyway.
-    constexpr uint16_t MostEntriesSearched = 2048;
-    uint16_t searched = periods.count <= MostEntriesSearched ? periods.notes.count : 0;
-    for (uint16_t i = 0; i < searched && staleCount < MaxStaleKeys; ++i) {
-        NoteRecord record;
-        FarCopyIn(&record, FarAdvance(periods.notes.notes, uint32_t(i) * sizeof record), sizeof record);
-        bool found = false;
-        for (uint16_t last = periods.count; last >= 1 && !found;) {
-            PairedPeriod other = PeriodEndingAt(periods.walk, periods.run.entries, last);
-            found = NoteFits(record.period, NoteKeyOf(periods.client, other));
-            last = uint16_t(other.first - 1);
-        }
-        if (!found) stale[staleCount++] = record.period;
-    }
-    EditNoteOfPeriod(periods.client, NoteKeyOf(periods.client, period), text, note, stale, staleCount);
+    bool mends = false;
+    const ClientNotes* checked = CheckNotes(periods, mends) ? &periods.notes : nullptr;
+    EditNoteOfPeriod(periods.client, NoteKeyOf(periods.client, period), text, note, checked, mends);
 }
 
 // The list of the client's periods, a page at a time, again after every change, until Cancel.

@@ -5,6 +5,7 @@
 #include "records/client_key.h"
 #include "records/client_names.h"
 #include "records/date_time.h"
+#include "records/status_file.h"
 #include "records/time_log.h"
 
 namespace {
@@ -53,37 +54,52 @@ bool ReadNote(FileHandle file, NoteRecord& note, bool& damaged, uint16_t& error)
     return true;
 }
 
+// How far a rewrite has gone through the file: the edit applied yet, the client's notes met,
+// and the last other client looked up in the client-name file, with its answer (the notes of
+// one client mostly follow each other).
+struct NotesPass {
+    bool applied;
+    uint16_t clientNotes;
+    ClientName other;
+    bool otherExists;
+};
+
 // Whether the client-name file lists a client with this key; a file that cannot be read
 // counts as listing it, so that no note is dropped on a guess.
-bool ClientExists(const ClientName& key) {
+bool ClientExists(const ClientName& key, NotesPass& pass) {
+    if (pass.other == key) return pass.otherExists;
     bool known = true;
-    if (FindClientInFile(key, known) != DosError::None) return true;
+    if (FindClientInFile(key, known) != DosError::None) known = true;
+    pass.other.Assign(key);
+    pass.otherExists = known;
     return known;
 }
 
-bool IsStale(const NotesEdit& edit, const PeriodKey& key) {
-    for (int i = 0; i < edit.staleCount && i < MaxStaleKeys; ++i)
-        if (SameKey(edit.stale[i], key)) return true;
-    return false;
-}
-
 // The note as the edit leaves it: false when it goes.
-bool EditedNote(const NotesEdit& edit, NoteRecord& note, bool& applied) {
-    if (edit.kind == NotesEditKind::AddNotes) return ClientExists(note.period.client);
-    if (!(note.period.client == edit.period.client)) return ClientExists(note.period.client);
+bool EditedNote(const NotesEdit& edit, NoteRecord& note, NotesPass& pass) {
+    if (edit.kind == NotesEditKind::AddNotes) return ClientExists(note.period.client, pass);
+    if (!(note.period.client == edit.period.client)) return ClientExists(note.period.client, pass);
     if (edit.kind == NotesEditKind::RemoveClient) return false;
-    if (IsStale(edit, note.period)) return false;
+    const ClientNotes* checked = edit.checked;
+    if (checked != nullptr && pass.clientNotes < checked->count) {
+        NoteRecord known;
+        FarCopyIn(&known, FarAdvance(checked->notes, uint32_t(pass.clientNotes) * sizeof known), sizeof known);
+        ++pass.clientNotes;
+        if (known.text.Length() == 0) return false;
+        note.period = known.period;
+    }
+    bool& applied = pass.applied;
     if (applied) return true;
     switch (edit.kind) {
     case NotesEditKind::SetNote:
         if (!SameKey(note.period, edit.period)) return true;
         applied = true;
         if (edit.text.Length() == 0) return false;
-        note.text.Clear();
-        note.text.Assign(edit.text);
+        // Written afresh: no byte of the earlier text stays past the new one's length.
+        note = NoteFor(note.period, edit.text);
         return true;
     case NotesEditKind::MovePeriod:
-        if (!NoteFits(note.period, edit.period)) return true;
+        if (!NoteFits(note.period, edit.period, RunningKeyOf(CurrentStatus))) return true;
         applied = true;
         if (!edit.hasMoved) return false;
         note.period = Cleaned(edit.moved);
@@ -128,17 +144,23 @@ PeriodKey KeyOfPeriod(const ClientName& client, const LogRecord* start, const Lo
 }
 
 NotesEdit StopRunningEdit(const StatusRecord& before, const StatusRecord& after) {
-    LogRecord start = {}, stop = {};
-    start.eventTime = before.eventTime;
-    start.eventDate = before.eventDate;
-    stop.eventTime = after.eventTime;
-    stop.eventDate = after.eventDate;
     NotesEdit edit = {};
     edit.kind = NotesEditKind::StopRunning;
-    edit.period = KeyOfPeriod(before.clientName, &start, nullptr);
-    edit.moved = KeyOfPeriod(before.clientName, &start, &stop);
+    edit.period = RunningKey(true, before.clientName, before.eventTime, before.eventDate);
+    edit.moved = edit.period;
+    edit.moved.stopTime = after.eventTime;
+    edit.moved.stopDate = after.eventDate;
     edit.hasMoved = true;
     return edit;
+}
+
+PeriodKey RunningKey(bool running, const ClientName& client, ClockTime startTime, DayNumber startDate) {
+    LogRecord start = {};
+    start.eventTime = startTime;
+    start.eventDate = startDate;
+    PeriodKey key = KeyOfPeriod(client, &start, nullptr);
+    if (!running) key.client.length = 0;
+    return key;
 }
 
 bool HasStop(const PeriodKey& key) { return !(key.stopTime == NoTime && key.stopDate == NoDate); }
@@ -148,19 +170,19 @@ bool SameKey(const PeriodKey& a, const PeriodKey& b) {
            a.stopTime == b.stopTime && a.stopDate == b.stopDate;
 }
 
-bool NoteFits(const PeriodKey& note, const PeriodKey& period) {
+bool NoteFits(const PeriodKey& note, const PeriodKey& period, const PeriodKey& running) {
     if (SameKey(note, period)) return true;
     bool noteHasStart = !(note.startTime == NoTime && note.startDate == NoDate);
     return noteHasStart && !HasStop(note) && HasStop(period) && note.client == period.client &&
-           note.startTime == period.startTime && note.startDate == period.startDate;
+           note.startTime == period.startTime && note.startDate == period.startDate && !SameKey(note, running);
 }
 
 bool IsWholeNote(const NoteRecord& note) {
     return note.period.client.length <= ClientNameCapacity && note.text.length <= NoteCapacity && note.text.length > 0;
 }
 
-NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes) {
-    notes = ClientNotes{NilFar(), 0, 0};
+NotesRead LoadClientNotes(const ClientName& client, const PeriodKey& running, ClientNotes& notes) {
+    notes = ClientNotes{NilFar(), 0, 0, running};
     FileHandle file;
     uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, file);
     if (error == DosError::FileNotFound || error == DosError::PathNotFound) return NotesRead::Whole;
@@ -201,7 +223,9 @@ NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes) {
 
 void FreeClientNotes(ClientNotes& notes) {
     if (!IsNil(notes.notes)) HeapFree(notes.notes, notes.bytes);
-    notes = ClientNotes{NilFar(), 0, 0};
+    notes.notes = NilFar();
+    notes.count = 0;
+    notes.bytes = 0;
 }
 
 bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used) {
@@ -209,7 +233,7 @@ bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text,
     for (uint16_t i = 0; i < notes.count; ++i) {
         NoteRecord note;
         FarCopyIn(&note, FarAdvance(notes.notes, uint32_t(i) * sizeof note), sizeof note);
-        if (!NoteFits(note.period, key)) continue;
+        if (!NoteFits(note.period, key, notes.running)) continue;
         uint64_t bit = i < 64 ? uint64_t(1) << i : 0;
         if (used != nullptr && (*used & bit) != 0) continue;
         if (used != nullptr) *used |= bit;
@@ -242,16 +266,18 @@ bool BeginNotesRewrite(const NotesEdit& edit, bool adds, NotesRewrite& rewrite) 
         return false;
     }
     rewrite.open = true;
+    NotesPass pass = {};
     bool damaged = false;
     NoteRecord note;
     uint16_t readError = DosError::None;
     while (sourceOpen && rewrite.error == DosError::None && ReadNote(source, note, damaged, readError)) {
         NoteRecord before = note;
-        bool kept = EditedNote(edit, note, rewrite.applied);
+        bool kept = EditedNote(edit, note, pass);
         if (!kept || !SameBytes(&before, &note, sizeof note)) prepared.changed = true;
         if (kept) rewrite.error = PutNote(rewrite.work, note, rewrite.written);
     }
     if (damaged) prepared.changed = true;
+    rewrite.applied = pass.applied;
     if (sourceOpen) FileClose(source);
     if (readError != DosError::None) {
         prepared.error = readError;
@@ -328,16 +354,16 @@ void RecoverNotes() {
     }
 }
 
-bool MendNotesFile(uint16_t& kept) {
+NotesMend MendNotesFile(uint16_t& kept) {
     kept = 0;
     FileHandle file;
-    if (FileOpen(Name(DataFile::Notes), OpenMode::Read, file) != DosError::None) return false;
+    if (FileOpen(Name(DataFile::Notes), OpenMode::Read, file) != DosError::None) return NotesMend::Whole;
     bool damaged = false;
     uint16_t error = DosError::None;
     NoteRecord note;
     while (ReadNote(file, note, damaged, error)) ++kept;
     FileClose(file);
-    if (!damaged || error != DosError::None) return false;
+    if (!damaged || error != DosError::None) return NotesMend::Whole;
     // An edit of nothing rewrites the whole records: a note of no client key matches none.
     NotesEdit edit = {};
     edit.kind = NotesEditKind::MovePeriod;
@@ -346,7 +372,8 @@ bool MendNotesFile(uint16_t& kept) {
     edit.period.startDate = edit.period.stopDate = NoDate;
     NotesPrepared prepared = PrepareNotes(edit);
     DataFile failed;
-    return prepared.error == DosError::None && prepared.changed && CommitNotes(false, failed) == DosError::None;
+    bool mended = prepared.error == DosError::None && prepared.changed && CommitNotes(false, failed) == DosError::None;
+    return mended ? NotesMend::Mended : NotesMend::Unmended;
 }
 
 uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed) {

@@ -34,13 +34,17 @@ static_assert(offsetof(NoteRecord, text) == 42, "note text offset");
 
 // The key of a period of client: start and stop are its records, null where it has none.
 PeriodKey KeyOfPeriod(const ClientName& client, const LogRecord* start, const LogRecord* stop);
-// The key a period's note had before the period was given this stop: the start alone.
+// The key of a running period: the client's start alone; a key of no client when none runs.
+PeriodKey RunningKey(bool running, const ClientName& client, ClockTime startTime, DayNumber startDate);
+inline PeriodKey RunningKeyOf(const StatusRecord& status) {
+    return RunningKey(status.running != 0, status.clientName, status.eventTime, status.eventDate);
+}
 bool HasStop(const PeriodKey& key);
 bool SameKey(const PeriodKey& a, const PeriodKey& b);
 // Whether the note is the period's: the same key, or a note of the start alone (written while
 // the period ran, and left so by a cut before its stop reached the notes) on a period with a
-// stop.
-bool NoteFits(const PeriodKey& note, const PeriodKey& period);
+// stop, unless the running period has that start: then the note is the running period's.
+bool NoteFits(const PeriodKey& note, const PeriodKey& period, const PeriodKey& running);
 
 // A record read from the file is whole when its lengths are within their capacities and its
 // text is not empty; anything after the last whole record (a write cut short) is damage.
@@ -52,14 +56,16 @@ struct ClientNotes {
     FarPtr notes;   // nil when there are none
     uint16_t count;
     uint32_t bytes;
+    PeriodKey running;   // the running period's key (RunningKeyOf), which NoteFits needs
 };
 enum class NotesRead : uint8_t {
     Whole,      // every record of the file was whole (a missing file holds no notes)
     Damaged,    // a record or the file's end was not whole: the records before it were read
     Failed,     // the file exists but cannot be opened or read, or the heap had no room
 };
-// Loads the notes of the client (any form of its name) into a new heap block.
-NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes);
+// Loads the notes of the client (any form of its name) into a new heap block; running is the
+// key of the running period.
+NotesRead LoadClientNotes(const ClientName& client, const PeriodKey& running, ClientNotes& notes);
 void FreeClientNotes(ClientNotes& notes);
 // The first note that fits the period; false when it has none. used (when not null) is a bit
 // per note, up to 64 notes, of notes already given to an earlier period: where two periods
@@ -67,7 +73,10 @@ void FreeClientNotes(ClientNotes& notes);
 bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used = nullptr);
 
 // How the notes change with a change of the data files. Every kind drops the notes of clients
-// that no longer exist (not in "Client.tbp") and, for this client, the keys in stale.
+// that no longer exist (not in "Client.tbp"). With checked, the client's notes as loaded and
+// then checked against its periods (in file order), each of the client's notes takes the key
+// its checked copy has, or goes where that copy's text is empty: so a change drops the notes
+// of periods that are gone and gives a note of the start alone the stop its period has.
 enum class NotesEditKind : uint8_t {
     SetNote,       // the period's note becomes text; an empty text removes it
     MovePeriod,    // the note of period moves to moved (none: it goes, with the period)
@@ -76,15 +85,13 @@ enum class NotesEditKind : uint8_t {
     AddNotes,      // the notes stay (but those of clients that no longer exist); new ones
                    // follow them (NotesRewrite)
 };
-constexpr int MaxStaleKeys = 8;
 struct NotesEdit {
     NotesEditKind kind;
     PeriodKey period;
     PeriodKey moved;
     bool hasMoved;
     NoteText text;
-    int staleCount;
-    PeriodKey stale[MaxStaleKeys];
+    const ClientNotes* checked;   // null: the client's other notes stay as they are
 };
 
 // The edit of a stop: the running period of before (its start at before's moment) takes the
@@ -132,8 +139,13 @@ void DiscardNotes();
 void RecoverNotes();
 
 // When "Client.tbn" holds damage: rewrites it with its whole records and gives their count,
-// so that the user is told once. False when there was nothing to mend (or it could not be).
-bool MendNotesFile(uint16_t& kept);
+// so that the user is told once.
+enum class NotesMend : uint8_t {
+    Whole,      // no damage (or no file, or one that cannot be read)
+    Mended,     // the damage is gone: kept whole records are left
+    Unmended,   // kept whole records lie before damage that could not be written away
+};
+NotesMend MendNotesFile(uint16_t& kept);
 
 // Writes a period's note as a change on record, so that Undo can take it back: the backups of
 // the last change go, "Client.tbn" is copied to "Oldclnt.tbn", the new notes are put in place

@@ -16,9 +16,15 @@ enum class StatusChange : uint8_t {
 // can be put back whole, where a log record once written would stay. Nothing is shown and
 // CurrentStatus is not touched: the command reports and keeps the record that the file holds.
 // A stop of a running period with a note then gives the note its stop. Until it has it, the
-// note of the start alone still finds the period (NoteFits), so a note file that cannot be
-// rewritten stops nothing.
+// note of the start alone still finds the period (NoteFits), and FinishStopOfNote gives it
+// the stop at the next pop-up's entry, so a note file that cannot be rewritten keeps no stop
+// from being written.
 StatusChange ChangeStatus(const StatusRecord& before, const StatusRecord& after, const char* label);
+
+// At a pop-up's entry: a stop cut before its note took the stop leaves the note of the start
+// alone. While the log still ends with that period (a start of the status file's client, then
+// the stop the status file holds), the note takes the stop now, before any other change.
+void FinishStopOfNote(const StatusRecord& status);
 
 // Writes record to the status file again unless the file still holds it, as after a write
 // that failed before it changed anything. True when the file holds it afterwards.

@@ -219,8 +219,10 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     BeginCsvClient(pieces, name);
     // Notes that cannot be read leave the Description fields empty.
     // Without a notes file no client has notes: looking for it once spares a DOS call a client.
-    ClientNotes notes{NilFar(), 0, 0};
-    if (run.notesFile) LoadClientNotes(name, notes);
+    const RunningPeriod& running = run.running;
+    ClientNotes notes{NilFar(), 0, 0, PeriodKey{}};
+    if (run.notesFile)
+        LoadClientNotes(name, RunningKey(running.running, running.key, running.startTime, running.startDate), notes);
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
     // time: the line moves only every few hundred.

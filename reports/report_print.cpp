@@ -1,6 +1,7 @@
 // Laying out the report: page headers, interval lines with elapsed times, and the total.
 #include "reports/report_print.h"
 #include "records/date_time.h"
+#include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/period_pairing.h"
 #include "reports/work_progress.h"
@@ -296,7 +297,7 @@ void PrintReport(ReportOutput& output, ReportEntries& entries, PeriodWalk walk, 
     PairedPeriod period;
     // Notes that cannot be read are left out; the report stands without them.
     ClientNotes notes;
-    LoadClientNotes(clientName, notes);
+    LoadClientNotes(clientName, RunningKeyOf(CurrentStatus), notes);
     uint64_t notesUsed = 0;
     uint32_t stepped = walk.next;
     while (NextPeriod(walk, entries, period)) {

@@ -107,7 +107,7 @@ privateStackTop:
     .equ countdown,         KernelManagerBlock + MB_requestCountdown
     .equ requestedPopup,    KernelManagerBlock + MB_requestedPopup
     .equ pendingFlags,      KernelManagerBlock + MB_pending
-    .equ lastKeyTicks,      KernelManagerBlock + MB_lastKeyTicks
+    .equ ticksSinceKey,     KernelManagerBlock + MB_ticksSinceKey
     .equ hotKeyScan,        KernelManagerBlock + MB_hotKeyScan
     .equ hotKeyShift,       KernelManagerBlock + MB_hotKeyShift
     .equ waitTicks,         KernelManagerBlock + MB_popupWaitTicks
@@ -344,9 +344,12 @@ endTone:
     ret
 
 # ------------------------------------------------------------ timer 08h ----
-# The lapse tone ends on its own ticks, whatever a new request does meanwhile; the other bits
-# of port 61h belong to the keyboard and the BIOS.
+# Every tick counts towards the time since the last key, which the keyboard handler zeroes:
+# a count, unlike a tick stamp, gives the last key's moment over any span, midnights and days
+# included. The lapse tone ends on its own ticks, whatever a new request does meanwhile; the
+# other bits of port 61h belong to the keyboard and the BIOS.
 timerHandler:
+    incl %cs:ticksSinceKey
     cmpb $0, %cs:toneTicks
     je timerRequest
     decb %cs:toneTicks
@@ -372,7 +375,7 @@ timerGoesOn:
 # ------------------------------------------------- keyboard hardware 09h ----
 keyboardHandler:
     sti
-    pushl %eax
+    pushw %ax
     pushw %bx
     pushw %ds
     inb $0x60, %al
@@ -402,7 +405,7 @@ keyboardHandler:
     outb %al, $0x20
     popw %ds
     popw %bx
-    popl %eax
+    popw %ax
     iret
 # The moment of a key released while no Shift, Ctrl or Alt is held is kept as the last key:
 # a hot key's own keys are all held until it is pressed, so they never count, and no key of
@@ -414,11 +417,10 @@ notHotKey:
     popw %ds
     testb $0x0F, 0x17
     jnz 4f
-    movl 0x6C, %eax
-    movl %eax, %cs:lastKeyTicks
+    andl $0, %cs:ticksSinceKey
 4:  popw %ds
     popw %bx
-    popl %eax
+    popw %ax
     jmp keyboardGuard
 
 # bx = a pop-up number: its request is filed, as its hot key does, unless pop-ups are off,

@@ -238,9 +238,10 @@ void SwitchOff() {
     PublishHotKeys();
 }
 
-uint32_t LastKeyTicks() { return BlockRead<uint32_t>(BLOCK(lastKeyTicks)); }
+// One 32-bit move each way, which no timer tick can split.
+uint32_t TicksSinceLastKey() { return FarRead32(BlockField(BLOCK(ticksSinceKey))); }
 
-void KeepKeyMomentNow() { BlockWrite(BLOCK(lastKeyTicks), FarRead32(MakeFar(0x40, 0x6C))); }
+void KeepKeyMomentNow() { FarWrite32(BlockField(BLOCK(ticksSinceKey)), 0); }
 
 uint8_t IdleMinutes() { return BlockRead<uint8_t>(BLOCK(idleMinutes)); }
 

@@ -23,10 +23,10 @@ uint16_t PopupHotKey(PopupProcedure procedure);
 void EnablePopups();
 void DisablePopups();
 
-// Idle time, in this copy's manager block: the BIOS tick count of the last key the keyboard
+// Idle time, in this copy's manager block: the timer ticks since the last key the keyboard
 // handler counted, and the minutes without a key after which a pop-up asks (0: never).
-uint32_t LastKeyTicks();
-void KeepKeyMomentNow();   // the BIOS tick count now becomes the last key's
+uint32_t TicksSinceLastKey();
+void KeepKeyMomentNow();   // now becomes the last key's moment: the count starts again
 uint8_t IdleMinutes();
 void SetIdleMinutes(uint8_t minutes);
 

@@ -64,10 +64,11 @@ struct ManagerBlock {
     uint16_t regionSegment;
     uint16_t regionHeader;
     uint16_t regionOwnerWhileIn;
-    // Idle time: the BIOS tick count at the last key released with no Shift, Ctrl or Alt held
-    // (the keyboard handler writes it), and the minutes without a key after which a pop-up
-    // asks about the running time, 0 for never (the C++ side sets it, a second copy too).
-    uint32_t lastKeyTicks;
+    // Idle time: timer ticks since the last key released with no Shift, Ctrl or Alt held (the
+    // timer handler counts them, the keyboard handler zeroes the count), and the minutes
+    // without a key after which a pop-up asks about the running time, 0 for never (the C++
+    // side sets it, a second copy too).
+    uint32_t ticksSinceKey;
     uint8_t idleMinutes;
 };
 #pragma pack(pop)
@@ -93,7 +94,7 @@ static_assert(offsetof(ManagerBlock, toneTicks) == 339, "lapse tone");
 static_assert(offsetof(ManagerBlock, multiplexNumber) == 341, "multiplex number");
 static_assert(offsetof(ManagerBlock, hotKeyList) == 342, "hot key list");
 static_assert(offsetof(ManagerBlock, regionSegment) == 350, "swap region");
-static_assert(offsetof(ManagerBlock, lastKeyTicks) == 356, "last key");
+static_assert(offsetof(ManagerBlock, ticksSinceKey) == 356, "ticks since the last key");
 static_assert(sizeof(ManagerBlock) == 361, "manager block size");
 
 // The vector table outside a pop-up, and the image's own while its memory is out, lie on the

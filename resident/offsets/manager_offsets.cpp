@@ -38,7 +38,7 @@ int main() {
     FIELD(managerFlags);
     FIELD(savedMouseHandler);
     FIELD(swapFileAttribute);
-    FIELD(lastKeyTicks);
+    FIELD(ticksSinceKey);
     FIELD(inDosAddress);
     FIELD(keptParas);
     FIELD(criticalErrorAddress);

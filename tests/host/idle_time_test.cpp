@@ -1,6 +1,6 @@
-// Idle time noticed: the last key's moment across midnight, /IDLE:n on the command line (with
-// a copy resident too, and in /S), and the question's three answers, whose records are exactly
-// those End and Start write.
+// Idle time noticed: the last key's moment across midnights and days, /IDLE:n on the command
+// line (with a copy resident too, and in /S), and the question's three answers, whose records
+// are exactly those End and Start write.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,29 +33,40 @@ using Bytes = std::vector<uint8_t>;
 constexpr int32_t Hour = 3600, Minute = 60;
 constexpr int32_t Today = Dec22nd2026;
 
-// The first tick count whose time of day is the given second.
-uint32_t TicksAt(int32_t seconds) { return uint32_t((uint64_t(seconds) * 19663 + 1079) / 1080); }
+constexpr int32_t Day = 24 * Hour;
 
-TEST(IdleTimeTest, TheLastKeysMomentIsTodayOrAcrossMidnightTheDayBefore) {
+// The fewest ticks that hold the given whole seconds (under a day).
+uint32_t TicksOf(int32_t seconds) { return uint32_t((uint64_t(seconds) * 19663 + 1079) / 1080); }
+
+// The kernel's count: the timer adds a tick, a key zeroes it.
+void SetTicksSinceKey(uint32_t ticks) { FarWrite32(BlockField(offsetof(ManagerBlock, ticksSinceKey)), ticks); }
+
+TEST(IdleTimeTest, TheLastKeysMomentIsExactAcrossMidnightsAndDays) {
     const struct {
         const char* what;
         uint32_t ticks;
         ClockTime now;
         KeyMoment moment;
     } cases[] = {
-        {"earlier today", TicksAt(10 * Hour + 42 * Minute), 11 * Hour + 29 * Minute, {Today, 10 * Hour + 42 * Minute}},
-        {"this very second", TicksAt(11 * Hour), 11 * Hour, {Today, 11 * Hour}},
-        {"before midnight, seen after it", TicksAt(23 * Hour + 50 * Minute), 10 * Minute,
-         {Today - 1, 23 * Hour + 50 * Minute}},
-        {"the last tick of a day", BiosTicksPerDay - 1, 5, {Today - 1, 86399}},
-        {"midnight itself", 0, 0, {Today, 0}},
+        {"earlier today", TicksOf(47 * Minute), 11 * Hour + 29 * Minute, {Today, 10 * Hour + 42 * Minute}},
+        {"this very second", 0, 11 * Hour, {Today, 11 * Hour}},
+        {"a tick short of a second", TicksOf(1) - 1, 11 * Hour, {Today, 11 * Hour}},
+        {"back to midnight itself", TicksOf(11 * Hour), 11 * Hour, {Today, 0}},
+        {"before midnight, seen after it", TicksOf(20 * Minute), 10 * Minute, {Today - 1, 23 * Hour + 50 * Minute}},
+        // A tick stamp would take these for today or yesterday.
+        {"a whole day of ticks", BiosTicksPerDay, 9 * Hour, {Today - 1, 9 * Hour}},
+        {"over a weekend", 2 * BiosTicksPerDay + TicksOf(17 * Hour + 30 * Minute), 9 * Hour,
+         {Today - 3, 15 * Hour + 30 * Minute}},
+        {"a week and a second", 7 * BiosTicksPerDay + TicksOf(1), 0, {Today - 8, Day - 1}},
+        {"the largest count", 0xFFFFFFFFu, 12 * Hour, {Today - 2730, 12 * Hour - 31202}},
     };
     for (const auto& c : cases) {
         KeyMoment moment = LastKeyMoment(c.ticks, Today, c.now);
         EXPECT_EQ(moment.date, c.moment.date) << c.what;
         EXPECT_EQ(moment.time, c.moment.time) << c.what;
     }
-    for (int32_t second : {0, 1, 59, 3599, 43200, 86399}) EXPECT_EQ(ClockTimeOfTicks(TicksAt(second)), second);
+    for (int32_t second : {0, 1, 59, 3599, 43200, 86399}) EXPECT_EQ(SecondsOfTicks(TicksOf(second)), uint32_t(second));
+    EXPECT_EQ(SecondsOfTicks(3 * BiosTicksPerDay - 1), uint32_t(3 * Day - 1));
 }
 
 class IdleOptionTest : public ::testing::Test {
@@ -115,7 +126,7 @@ TEST_F(IdleOptionTest, AResidentCopyTakesTheNewSettingAndStatusNamesIt) {
 }
 
 TEST_F(IdleOptionTest, InstallingKeepsTheSettingAndTheMomentOfInstalling) {
-    FarWrite32(MakeFar(0x40, 0x6C), TicksAt(12 * Hour));
+    SetTicksSinceKey(TicksOf(5 * Hour));
     HostSetInterruptHandler(0x21, [](Registers& r) {
         if (r.ah() == 0x36) r.eax = 1, r.ecx = 512, r.ebx = 0xFFFF;   // room for the swap files
         if (r.ah() == 0x31) throw HostProgramExit{r.al()};
@@ -123,7 +134,7 @@ TEST_F(IdleOptionTest, InstallingKeepsTheSettingAndTheMomentOfInstalling) {
     HostSetArguments({"/Q", "/IDLE:240"});
     EXPECT_THROW(RunCommandLine(), HostProgramExit);
     EXPECT_EQ(IdleMinutes(), 240);
-    EXPECT_EQ(LastKeyTicks(), TicksAt(12 * Hour));
+    EXPECT_EQ(TicksSinceLastKey(), 0u);
 }
 
 class IdleQuestionTest : public ::testing::Test {
@@ -141,10 +152,8 @@ protected:
         HostWriteFile(LogPath, LogBytes({{"ACME", StartLabel, 9 * Hour, Today}}));
         EnterPopup(StatusBytes("Acme Ltd", 9 * Hour, Today, running ? 1 : 0), {"Acme Ltd"});
         SetIdleMinutes(15);
-        FarWrite32(MakeFar(0x40, 0x6C), TicksAt(lastKey));
-        KeepKeyMomentNow();
-        // The BIOS tick count goes on with the clock.
-        FarWrite32(MakeFar(0x40, 0x6C), TicksAt(11 * Hour + 29 * Minute));
+        // The clock says 11:29:00; the kernel counted the ticks since the key.
+        SetTicksSinceKey(TicksOf(11 * Hour + 29 * Minute - lastKey));
     }
 
     // Runs the question with the keys; the screen's text while it waits is kept.
@@ -199,6 +208,31 @@ TEST_F(IdleQuestionTest, KeepChangesNothingDropAndStopWriteWhatEndAndStartWrite)
         // Answered, the question is not asked again about the same time.
         EXPECT_EQ(Ask({}).find("No key pressed"), std::string::npos);
     }
+}
+
+// Running since Friday 09:00 and asked on Tuesday at 11:29: a key on Friday at 17:30 stops the
+// period on Friday; a key on Thursday at 10:00 lies before the start, though its time of day
+// lies after the start's and before now's.
+TEST_F(IdleQuestionTest, ATimerLeftOverAWeekendStopsOnTheDayOfItsLastKey) {
+    const int32_t friday = Today - 4;
+    const auto enter = [&](uint32_t ticksSinceKey) {
+        SetUp();
+        HostWriteFile(LogPath, LogBytes({{"ACME", StartLabel, 9 * Hour, friday}}));
+        EnterPopup(StatusBytes("Acme Ltd", 9 * Hour, friday, 1), {"Acme Ltd"});
+        SetIdleMinutes(15);
+        SetTicksSinceKey(ticksSinceKey);
+    };
+    enter(3 * BiosTicksPerDay + TicksOf(17 * Hour + 59 * Minute));
+    EXPECT_NE(Ask({keys::AltT}).find("No key pressed since 12/18/26 17:30 (5399 minutes)."), std::string::npos);
+    EXPECT_EQ(HostReadFile(LogPath), LogBytes({{"ACME", StartLabel, 9 * Hour, friday},
+                                               {"ACME LTD", StopLabel, 17 * Hour + 30 * Minute, friday}}));
+    EXPECT_EQ(HostReadFile(StatusPath), StatusBytes("Acme Ltd", 17 * Hour + 30 * Minute, friday, 0));
+
+    enter(5 * BiosTicksPerDay + TicksOf(1 * Hour + 29 * Minute));
+    const Bytes log = HostReadFile(LogPath), status = HostReadFile(StatusPath);
+    EXPECT_EQ(Ask({}).find("No key pressed"), std::string::npos);
+    EXPECT_EQ(HostReadFile(LogPath), log);
+    EXPECT_EQ(HostReadFile(StatusPath), status);
 }
 
 TEST_F(IdleQuestionTest, NoQuestionForAStoppedClientAShortWaitOrAKeyBeforeTheStart) {

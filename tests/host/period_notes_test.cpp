@@ -24,10 +24,12 @@
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "screen_test_support.h"
+#include "tests/host/power_cut.h"
+#include "records/change_recovery.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t AltS = 0x1F00, AltU = 0x1600;
+constexpr uint16_t AltA = 0x1E00, AltS = 0x1F00, AltU = 0x1600;
 constexpr int32_t Hour = 3600;
 constexpr int32_t Today = Dec22nd2026;
 const char* const NotesPath = "C:\\CLIENT.TBN";
@@ -182,7 +184,9 @@ TEST_F(PeriodNotesTest, EndGivesTheRunningPeriodsNoteItsStop) {
 }
 
 // A note of the start alone, left by a stop whose note could not be rewritten, still finds
-// the closed period; the first of two notes with the same key is the one shown.
+// the closed period, unless the running period has that start (a period of no length, and
+// the client started again in the same second); the first of two notes with the same key is
+// the one shown.
 TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     HostReset();
     BuildFileNames();
@@ -193,7 +197,7 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     ClientName acme = {};
     acme.Assign(" acme ");
     ClientNotes notes;
-    ASSERT_EQ(LoadClientNotes(acme, notes), NotesRead::Whole);
+    ASSERT_EQ(LoadClientNotes(acme, RunningKey(false, acme, 0, 0), notes), NotesRead::Whole);
     EXPECT_EQ(notes.count, 4);
     LogRecord at9 = {}, at10 = {}, at11 = {}, at12 = {}, at8 = {};
     at9.eventTime = 9 * Hour;
@@ -219,9 +223,15 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
         EXPECT_EQ(found, c.note != nullptr) << c.what;
         if (found && c.note) EXPECT_TRUE(text.Equals(c.note)) << c.what;
     }
+    ClientNotes whileRunning;
+    ASSERT_EQ(LoadClientNotes(acme, RunningKey(true, acme, 11 * Hour, Today), whileRunning), NotesRead::Whole);
+    NoteText text;
+    EXPECT_TRUE(FindNote(whileRunning, KeyOfPeriod(acme, &at11, nullptr), text));
+    EXPECT_FALSE(FindNote(whileRunning, KeyOfPeriod(acme, &at11, &at11), text));
+    EXPECT_TRUE(FindNote(whileRunning, KeyOfPeriod(acme, &at9, &at10), text));
+    FreeClientNotes(whileRunning);
     // Two periods with the same key: the first gets the note, the second none.
     uint64_t used = 0;
-    NoteText text;
     EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
     EXPECT_TRUE(text.Equals("First"));
     EXPECT_TRUE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
@@ -274,6 +284,17 @@ TEST_F(PeriodNotesTest, ThePopUpTellsOfDamagedNotesOnceAndFinishesACutRewrite) {
     EXPECT_EQ(HostReadFile(NotesPath), whole);
     EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
     ExpectDataFiles(log);
+
+    // Damage that cannot be written away (a note file that cannot be replaced) is told once too.
+    HostWriteFile(NotesPath, whole + Bytes(7, 'x'));
+    HostMakeUndeletable(NotesPath);
+    for (const std::vector<std::string>& expected :
+         {std::vector<std::string>{"Client.tbn was damaged: 2 notes kept"}, std::vector<std::string>{}}) {
+        UserScript again;
+        EXPECT_EQ(Run(again, CheckNotesAtEntry), expected);
+        EXPECT_EQ(HostReadFile(NotesPath), whole + Bytes(7, 'x'));
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
+    }
 }
 }  // namespace
 
@@ -306,6 +327,115 @@ TEST_F(PeriodNotesTest, NotesThatCannotBeWrittenChangeNothingAndSaySo) {
         EXPECT_EQ(HostReadFile(NotesPath), note);
         EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
         EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+}
+}  // namespace
+
+namespace {
+// Acme's periods 09:00 to 10:00 and 11:00 to 12:00; the notes hold one of the second period's
+// start alone (left so by a cut before its stop reached them), one of a client deleted where
+// notes are unknown and eleven of periods that are gone. A note written, a period moved or added
+// drops all the stale ones and gives the note of the start alone its stop; the three data
+// files are what the same steps give without notes.
+TEST_F(PeriodNotesTest, AChangeDropsTheNotesOfGoneClientsAndPeriodsAndGivesALeftStartItsStop) {
+    const struct {
+        const char* what;
+        std::function<void(UserScript&)> play;   // from the list, with the 11:00 period selected
+        Bytes log;                                // empty: as it was
+        Bytes notes;
+    } cases[] = {
+        {"a note written",
+         [](UserScript& s) { s.Key(keys::Down).Key(keys::AltT).Key(keys::Backspace).Type("Review").Key(keys::Enter); },
+         {},
+         NoteBytes("ACME", 11 * Hour, Noon, "Call") + NoteBytes("ACME", 9 * Hour, 10 * Hour, "Review")},
+        {"a period moved",
+         [](UserScript& s) { s.Key(keys::Down).Key(keys::Enter).Key(AltS).Type("083000").Key(keys::Enter); },
+         LogBytes({{"ACME", StartLabel, 8 * Hour + 1800, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                   {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, Noon, Today}}),
+         NoteBytes("ACME", 11 * Hour, Noon, "Call") + NoteBytes("ACME", 8 * Hour + 1800, 10 * Hour, "Workshop")},
+        {"a period added", [](UserScript& s) { s.Key(AltA).Key(keys::Enter); },
+         LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                   {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, Noon, Today},
+                   {"ACME", StartLabel, Noon, Today}, {"ACME", StopLabel, 13 * Hour, Today}}),
+         NoteBytes("ACME", 11 * Hour, Noon, "Call") + NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        log = LogBytes({{"ACME", StartLabel, 9 * Hour, Today}, {"ACME", StopLabel, 10 * Hour, Today},
+                        {"ACME", StartLabel, 11 * Hour, Today}, {"ACME", StopLabel, Noon, Today}});
+        HostWriteFile(LogPath, log);
+        EnterPopup(StatusBytes("Acme", Noon, Today, 0), {"Acme"});
+        status = HostReadFile(StatusPath);
+        names = HostReadFile(NamesPath);
+        Bytes notes = NoteBytes("ACME", 11 * Hour, -1, "Call") + NoteBytes("GONE", 9 * Hour, 10 * Hour, "Deleted");
+        for (int k = 0; k < 11; ++k) notes = notes + NoteBytes("ACME", 13 * Hour + k * 60, 13 * Hour + k * 60 + 30, "Gone");
+        notes = notes + NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop");
+        HostWriteFile(NotesPath, notes);
+        std::string closedLine;
+        UserScript script;
+        script.Key(keys::Enter);
+        script.Then([&] { closedLine = ScreenRow(8); });
+        c.play(script);
+        script.Key(keys::Escape);
+        EXPECT_TRUE(Run(script, ModifyClientTime).empty());
+        EXPECT_NE(closedLine.find("1:00:00   note"), std::string::npos) << closedLine;
+        ExpectDataFiles(c.log.empty() ? log : c.log);
+        const Bytes now = HostReadFile(NotesPath);
+        EXPECT_EQ(now, c.notes) << std::string(now.begin(), now.end());
+        // Undo brings every note back as it was.
+        UserScript undo;
+        undo.Key(AltU);
+        EXPECT_EQ(Run(undo, ModifyClientTime).size(), 1u);
+        ExpectDataFiles(log);
+        EXPECT_EQ(HostReadFile(NotesPath), notes);
+    }
+}
+
+// End cut at each of its file operations, then the pop-up's recovery: the note of the running
+// period is the period's whether or not its stop reached the log or the notes, and the next
+// change (a note of the other period) leaves it keyed by the period as the log has it.
+TEST_F(PeriodNotesTest, AStopCutAnywhereKeepsTheNoteOnItsPeriodAndTheNextChangeKeysItByTheLog) {
+    const Bytes runningNote = NoteBytes("ACME", 11 * Hour, -1, "Call");
+    // OK, and Cancel where the stop could not be written.
+    const auto end = [&] {
+        UserScript script;
+        script.Key(keys::Enter).Key(keys::Escape);
+        Run(script, StopClient);
+    };
+    SetUp();
+    EnterAcme(true);
+    HostWriteFile(NotesPath, runningNote);
+    const int before = HostFileOperationCount();
+    end();
+    const int operations = HostFileOperationCount() - before;
+    const Bytes stoppedLog = HostReadFile(LogPath);
+    ASSERT_GT(operations, 2);
+    for (int n = 1; n <= operations + 1; ++n) {
+        SCOPED_TRACE("cut at operation " + std::to_string(n));
+        SetUp();
+        EnterAcme(true);
+        HostWriteFile(NotesPath, runningNote);
+        {
+            PowerCut cut(n);
+            end();
+        }
+        RecoverInterruptedChange();
+        CheckNotesAtEntry();
+        CurrentStatus = StatusRecord{};
+        ReadStatusFile(CurrentStatus);
+        const bool stopped = HostReadFile(LogPath) == stoppedLog;
+        ASSERT_TRUE(stopped || HostReadFile(LogPath) == log);
+        std::string line;
+        UserScript script;
+        script.Key(keys::Enter);
+        script.Then([&] { line = ScreenRow(8); });
+        script.Key(keys::Down).Key(keys::AltT).Type("Workshop").Key(keys::Enter).Key(keys::Escape);
+        Run(script, ModifyClientTime);
+        EXPECT_NE(line.find("note"), std::string::npos) << line;
+        EXPECT_EQ(HostReadFile(NotesPath),
+                  NoteBytes("ACME", 11 * Hour, stopped ? Noon : -1, "Call") + NoteBytes("ACME", 9 * Hour, 10 * Hour, "Workshop"));
+        EXPECT_FALSE(HostFileExists("C:\\CLIENTN.DEL"));
     }
 }
 }  // namespace

@@ -156,6 +156,7 @@ protected:
         RecoverInterruptedChange();
         RecoverNotes();
         LoadMemory();
+        FinishStopOfNote(CurrentStatus);
     }
 
     // Runs step once to count its file operations, then cuts it at each of them (and once
@@ -185,10 +186,15 @@ protected:
             for (int m = 1; m <= recoveryOperations; ++m) {
                 SCOPED_TRACE("recovery cut at operation " + std::to_string(m));
                 Restore(afterCut);
+                // The status as the pop-up would load it, read without creating anything.
+                StatusRecord onDisk = {};
+                Bytes statusBytes = HostFileExists(StatusPath) ? HostReadFile(StatusPath) : Bytes{};
+                if (statusBytes.size() >= sizeof onDisk) std::memcpy(&onDisk, statusBytes.data(), sizeof onDisk);
                 {
                     PowerCut cut(m);
                     RecoverInterruptedChange();
                     RecoverNotes();
+                    FinishStopOfNote(onDisk);
                 }
                 PopUp();
                 check();
@@ -226,14 +232,14 @@ TEST_F(NotesFileTest, ADamagedFileIsReadUpToItsLastWholeRecordAndMendedOnce) {
         Reboot();
         WriteAcme(false, c.file);
         ClientNotes notes;
-        EXPECT_EQ(LoadClientNotes(Acme(), notes), NotesRead::Damaged);
+        EXPECT_EQ(LoadClientNotes(Acme(), RunningKeyOf(CurrentStatus), notes), NotesRead::Damaged);
         EXPECT_EQ(notes.count, 2);
         FreeClientNotes(notes);
         uint16_t kept = 0;
-        EXPECT_TRUE(MendNotesFile(kept));
+        EXPECT_EQ(MendNotesFile(kept), NotesMend::Mended);
         EXPECT_EQ(kept, 2);
         EXPECT_EQ(HostReadFile(NotesPath), whole);
-        EXPECT_FALSE(MendNotesFile(kept)) << "told once";
+        EXPECT_EQ(MendNotesFile(kept), NotesMend::Whole) << "told once";
         EXPECT_EQ(HostReadFile(LogPath), log);
         EXPECT_EQ(HostReadFile(NamesPath), names);
     }
@@ -284,8 +290,9 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfANoteOrItsUndoLeavesWholeNotes) {
     EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
 }
 
-// A stop cut anywhere: the log and the status as End writes them without notes, and the note
-// still the period's, by its start alone or with its stop.
+// A stop cut anywhere: the log and the status as End writes them without notes, and after the
+// pop-up's entry the note keyed by the period as the log has it: by its start alone while the
+// log has no stop, else with its stop.
 TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAStopKeepsTheNoteOnItsPeriod) {
     const Bytes running = NoteBytes(11 * 3600, -1, "Call");
     WriteAcme(true, running);
@@ -299,9 +306,9 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAStopKeepsTheNoteOnItsPeriod) {
         [&] {
             Bytes nowLog = HostReadFile(LogPath);
             ASSERT_TRUE(nowLog == log || nowLog == stoppedLog);
-            ExpectNotes({running, NoteBytes(11 * 3600, 12 * 3600, "Call")});
+            ExpectNotes({nowLog == log ? running : NoteBytes(11 * 3600, 12 * 3600, "Call")});
             ClientNotes notes;
-            ASSERT_EQ(LoadClientNotes(Acme(), notes), NotesRead::Whole);
+            ASSERT_EQ(LoadClientNotes(Acme(), RunningKeyOf(CurrentStatus), notes), NotesRead::Whole);
             NoteText text;
             EXPECT_TRUE(FindNote(notes, nowLog == log ? Key(11 * 3600, -1) : Key(11 * 3600, 12 * 3600), text));
             FreeClientNotes(notes);
