@@ -152,10 +152,6 @@ NotesMend MendNotesFile(uint16_t& kept);
 // and the record names a note. The DOS error, with failed set to the file.
 uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed);
 
-// After a deletion or a modification made with its notes prepared: puts them in place with
-// the backup and records their fingerprint in the change record.
-uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed);
-
 // Undo's part: a change that covered the notes gets "Client.tbn" back from "Oldclnt.tbn",
 // which then goes. Safe to take again after a cut: it acts only while the backup is there.
 uint16_t RestoreNotesBackup(const ChangeRecord& change);

@@ -333,9 +333,8 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAnUndoBringsTheNotesBackWithTheLo
     notesEdit.hasMoved = true;
     NotesPrepared prepared = PrepareNotes(notesEdit);
     ASSERT_TRUE(prepared.changed);
-    ASSERT_EQ(ChangeClientLog(Acme(), edit, false, CurrentStatus).result, ChangeResult::Made);
-    DataFile failed;
-    ASSERT_EQ(CommitNotesOfChange(prepared.written, failed), 0);
+    ASSERT_EQ(ChangeClientLog(Acme(), edit, false, CurrentStatus, nullptr, false, &prepared.written).result,
+              ChangeResult::Made);
     const Bytes changedLog = HostReadFile(LogPath);
     ASSERT_EQ(HostReadFile(NotesPath), after);
     CutEverywhere(Snapshot(), [] { UndoLastChange(); },
