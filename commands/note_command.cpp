@@ -80,7 +80,3 @@ bool PrepareNotesWithMessages(const NotesEdit& edit, NotesPrepared& prepared) {
     ShowNotesError("Not changed: can't ", prepared.file, prepared.error);
     return false;
 }
-
-void FinishNotesOfChange(ChangeResult result) {
-    if (result == ChangeResult::Unchanged) DiscardNotes();
-}

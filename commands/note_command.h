@@ -2,7 +2,6 @@
 // tells the user.
 #pragma once
 #include "platform/pstring.h"
-#include "records/change_outcome.h"
 #include "records/data_records.h"
 #include "records/period_notes.h"
 
@@ -23,11 +22,3 @@ void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const c
 // work file. False, with the message shown ("Not changed: can't write Clientn.del, error:
 // 5"), when they cannot be written; then nothing may change.
 bool PrepareNotesWithMessages(const NotesEdit& edit, NotesPrepared& prepared);
-// What the change takes along: the fingerprint of the prepared notes, null when they do not
-// change (the change then leaves "Client.tbn" alone).
-inline const FileFingerprint* NotesToMove(const NotesPrepared& prepared) {
-    return prepared.changed ? &prepared.written : nullptr;
-}
-// After it: the prepared notes removed when the change was not made. (A change made, or cut
-// short for the next pop-up to finish, has them or needs them.)
-void FinishNotesOfChange(ChangeResult result);

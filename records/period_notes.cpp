@@ -347,6 +347,10 @@ uint16_t CommitNotes(bool backup, DataFile& failed) {
 
 void DiscardNotes() { FileDelete(Name(DataFile::NewNotes)); }
 
+void FinishNotesOfChange(ChangeResult result) {
+    if (result == ChangeResult::Unchanged) DiscardNotes();
+}
+
 void RecoverNotes() {
     if (IsOrdinaryFile(Name(DataFile::NewNotes))) {
         if (IsOrdinaryFile(Name(DataFile::Notes))) DiscardNotes();

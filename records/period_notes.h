@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/far_pointer.h"
+#include "records/change_outcome.h"
 #include "records/change_record.h"
 #include "records/data_records.h"
 
@@ -127,6 +128,16 @@ struct NotesRewrite {
 bool BeginNotesRewrite(const NotesEdit& edit, bool adds, NotesRewrite& rewrite);
 void AddNoteToRewrite(NotesRewrite& rewrite, const PeriodKey& period, const NoteText& text);
 NotesPrepared EndNotesRewrite(NotesRewrite& rewrite);
+
+// What a deletion or a change of the log takes along (ChangeClientLog, DeleteClientNamed): the
+// fingerprint of the prepared notes, null when they do not change, so that the change then
+// leaves "Client.tbn" alone and takes the steps it takes without notes.
+inline const FileFingerprint* NotesToMove(const NotesPrepared& prepared) {
+    return prepared.changed ? &prepared.written : nullptr;
+}
+// After that change: the prepared notes removed when it was not made. (A change made, or cut
+// short for the next pop-up to carry forward, has moved them or still needs them.)
+void FinishNotesOfChange(ChangeResult result);
 
 // Puts the prepared notes in place; with backup, "Client.tbn" is first copied to
 // "Oldclnt.tbn", for Undo. The first DOS error, with file set to where it happened.
