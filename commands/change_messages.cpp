@@ -120,22 +120,22 @@ ChangeResult ShowChangeOutcome(const ChangeOutcome& outcome, const char* notDone
     return outcome.result;
 }
 
-ChangeResult DeleteClientWithMessages(const ClientName& chosen) {
-    ChangeOutcome outcome = DeleteClientNamed(chosen);
+ChangeResult DeleteClientWithMessages(const ClientName& chosen, const FileFingerprint* notes) {
+    ChangeOutcome outcome = DeleteClientNamed(chosen, false, notes);
     if (outcome.fault == ChangeFault::NoRoomForUndo) {
         if (!GoOnWithoutUndo()) return outcome.result;
-        outcome = DeleteClientNamed(chosen, true);
+        outcome = DeleteClientNamed(chosen, true, notes);
     }
     return ShowChangeOutcome(outcome, "Client not deleted: ", "Deletion stopped: files are put right at the next pop-up");
 }
 
 ChangeResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                   const StatusRecord& statusAfter) {
+                                   const StatusRecord& statusAfter, const FileFingerprint* notes) {
     ChangeOutcome outcome = {};
     for (int round = 0; round < 2; ++round) {
         bool withoutUndo = round == 1;
         BeginProgress("Rewriting Client.tbd");
-        outcome = ChangeClientLog(client, edit, moveStatus, statusAfter, ShowProgress, withoutUndo);
+        outcome = ChangeClientLog(client, edit, moveStatus, statusAfter, ShowProgress, withoutUndo, notes);
         EndProgress();
         if (outcome.fault != ChangeFault::NoRoomForUndo) break;
         if (!GoOnWithoutUndo()) return outcome.result;

@@ -33,14 +33,16 @@ bool WorkFileStandsInTheWay();
 // Deletes the client (DeleteClientNamed) with the messages of ShowChangeOutcome ("Client not
 // deleted: can't ...", "Deletion stopped: files are put right at the next pop-up"). When the
 // disk has room for it only without the last change's backups, asks first "No room to keep
-// the Undo of the last change. Go on without it?"; Cancel changes nothing.
-ChangeResult DeleteClientWithMessages(const ClientName& chosen);
+// the Undo of the last change. Go on without it?"; Cancel changes nothing. notes (not null)
+// is the fingerprint of the client's notes left out, in "Clientn.del": they move in with the
+// deletion.
+ChangeResult DeleteClientWithMessages(const ClientName& chosen, const FileFingerprint* notes = nullptr);
 
 // Changes the client's log (ChangeClientLog) behind a progress line, with the same question
 // and "Time not changed: can't ..." and "Change stopped: files are put right at the next
-// pop-up".
+// pop-up"; notes as for Delete.
 ChangeResult ChangeLogWithMessages(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                                   const StatusRecord& statusAfter);
+                                   const StatusRecord& statusAfter, const FileFingerprint* notes = nullptr);
 
 // The pop-up entry's recovery (RecoverInterruptedChange) with its messages:
 // "Interrupted deletion completed: the client was deleted", "Interrupted change completed:

@@ -22,15 +22,17 @@ PickListDialog box;
 
 void ShowText(const char* text) { ShowMessage(text); }
 
-// The client's notes go with it, once it is deleted: notes left behind by a note file that
-// cannot be rewritten name no client and are passed over, and its Undo finds them there.
+// The client's notes go with it, in the same journal: written first without its notes, so
+// that notes that cannot be written leave the client as it was.
 void DeleteWithNotes(const ClientName& chosen) {
-    if (DeleteClientWithMessages(chosen) != ChangeResult::Made) return;
     NotesEdit edit = {};
     edit.kind = NotesEditKind::RemoveClient;
     edit.period.client = ClientKey(chosen);
+    // A name of nothing but blanks deletes nothing.
+    if (edit.period.client.Length() == 0) return;
     NotesPrepared notes;
-    if (PrepareNotesWithMessages(edit, notes)) FinishNotesWithMessages(true, notes);
+    if (!PrepareNotesWithMessages(edit, notes)) return;
+    FinishNotesOfChange(DeleteClientWithMessages(chosen, NotesToMove(notes)));
 }
 }  // namespace
 

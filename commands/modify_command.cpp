@@ -340,15 +340,15 @@ bool CheckNotes(ClientPeriods& periods, bool& mends) {
 }
 
 // The log changed with the notes: these are written to their work file first, so that notes
-// that cannot be written leave the periods as they were.
+// that cannot be written leave the periods as they were, and move in within the change's
+// journal.
 void ChangeWithNotes(ClientPeriods& periods, const LogEdit& edit, bool moveStatus, const StatusRecord& after,
                      NotesEdit& notesEdit) {
     bool mends = false;
     if (CheckNotes(periods, mends)) notesEdit.checked = &periods.notes;
     NotesPrepared notes;
     if (!PrepareNotesWithMessages(notesEdit, notes)) return;
-    ChangeResult result = ChangeLogWithMessages(periods.client, edit, moveStatus, after);
-    FinishNotesWithMessages(result == ChangeResult::Made, notes);
+    FinishNotesOfChange(ChangeLogWithMessages(periods.client, edit, moveStatus, after, NotesToMove(notes)));
 }
 
 // Where "Add a Period" begins: at the selected period's stop (at its start where it has no

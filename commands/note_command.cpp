@@ -80,14 +80,3 @@ bool PrepareNotesWithMessages(const NotesEdit& edit, NotesPrepared& prepared) {
     ShowNotesError("Not changed: can't ", prepared.file, prepared.error);
     return false;
 }
-
-void FinishNotesWithMessages(bool changed, const NotesPrepared& prepared) {
-    if (!prepared.changed) return;
-    if (!changed) {
-        DiscardNotes();
-        return;
-    }
-    DataFile failed = DataFile::Notes;
-    uint16_t error = CommitNotesOfChange(prepared.written, failed);
-    if (error != DosError::None) ShowNotesError("Notes not changed: can't ", failed, error);
-}

@@ -22,5 +22,3 @@ void EditNoteOfPeriod(const ClientName& client, const PeriodKey& period, const c
 // work file. False, with the message shown ("Not changed: can't write Clientn.del, error:
 // 5"), when they cannot be written; then nothing may change.
 bool PrepareNotesWithMessages(const NotesEdit& edit, NotesPrepared& prepared);
-// After it: the prepared notes put in place when the change was made, else removed.
-void FinishNotesWithMessages(bool changed, const NotesPrepared& prepared);

@@ -28,45 +28,57 @@ struct Plan {
     Move moves[6];
     int count;
     int statusStep;   // the status is rewritten just before this rename
+    int leaving;      // the renames before this one put the data files as they were aside
 };
 // Both data files leave before either new one arrives (a deletion, an import).
 constexpr Plan DeletionPlan = {{{DataFile::ClientNames, DataFile::OldClientNames, Expect::NamesBefore},
                                 {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
                                 {DataFile::NewClientNames, DataFile::ClientNames, Expect::NamesAfter},
                                 {DataFile::NewTimeLog, DataFile::TimeLog, Expect::LogAfter}},
-                               4, 3};
-// An import that brings notes: "Client.tbn" moves with the data files, in the same journal.
-constexpr Plan ImportWithNotesPlan = {{{DataFile::ClientNames, DataFile::OldClientNames, Expect::NamesBefore},
-                                       {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
-                                       {DataFile::Notes, DataFile::OldNotes, Expect::NotesBefore},
-                                       {DataFile::NewClientNames, DataFile::ClientNames, Expect::NamesAfter},
-                                       {DataFile::NewTimeLog, DataFile::TimeLog, Expect::LogAfter},
-                                       {DataFile::NewNotes, DataFile::Notes, Expect::NotesAfter}},
-                                      6, 4};
+                               4, 3, 2};
 // "Client.tbp" stays; its copy becomes the backup.
 constexpr Plan ModificationPlan = {{{DataFile::NewClientNames, DataFile::OldClientNames, Expect::NamesBefore},
                                     {DataFile::TimeLog, DataFile::OldTimeLog, Expect::LogBefore},
                                     {DataFile::NewTimeLog, DataFile::TimeLog, Expect::LogAfter}},
-                                   3, 2};
+                                   3, 2, 2};
 // The data files step aside as they are, and the backups come back.
 constexpr Plan UndoPlan = {{{DataFile::ClientNames, DataFile::NewClientNames, Expect::NamesAfter},
                             {DataFile::TimeLog, DataFile::NewTimeLog, Expect::LogAfter},
                             {DataFile::OldClientNames, DataFile::ClientNames, Expect::NamesBefore},
                             {DataFile::OldTimeLog, DataFile::TimeLog, Expect::LogBefore}},
-                           4, 3};
+                           4, 3, 2};
 
-// Only an import writes its notes before its journal; Delete and Modify put theirs in place
-// after the change (CommitNotesOfChange), with the record rewritten then.
+// A deletion, modification or import whose notes change writes them to "Clientn.del" before
+// its journal, and they move in with the data files. (An Undo brings the notes back in its
+// last step, RestoreNotesBackup; a note alone is no change of the data files.)
 bool NotesMove(const ChangeRecord& journal) {
-    return ChangeKind(journal.kind) == ChangeKind::Import && journal.notesCovered;
+    ChangeKind kind = ChangeKind(journal.kind);
+    return journal.notesCovered && (kind == ChangeKind::Deletion || kind == ChangeKind::Modification ||
+                                    kind == ChangeKind::Import);
 }
 
-const Plan& PlanOf(const ChangeRecord& journal) {
-    if (NotesMove(journal)) return ImportWithNotesPlan;
-    if (ChangeKind(journal.kind) == ChangeKind::Deletion || ChangeKind(journal.kind) == ChangeKind::Import)
-        return DeletionPlan;
-    if (ChangeKind(journal.kind) == ChangeKind::Undo) return UndoPlan;
-    return ModificationPlan;
+// The plan of a change whose notes move with it: "Client.tbn" steps aside after the data files
+// do, and "Clientn.del" comes in last, so that a cut leaves the old log, names and notes or
+// the new ones for the recovery to finish.
+Plan WithNotes(const Plan& plan) {
+    Plan with = plan;
+    int to = 0;
+    for (int i = 0; i < plan.count; ++i) {
+        if (i == plan.leaving) with.moves[to++] = Move{DataFile::Notes, DataFile::OldNotes, Expect::NotesBefore};
+        with.moves[to++] = plan.moves[i];
+    }
+    with.moves[to++] = Move{DataFile::NewNotes, DataFile::Notes, Expect::NotesAfter};
+    with.count = to;
+    if (plan.statusStep >= plan.leaving) ++with.statusStep;
+    ++with.leaving;
+    return with;
+}
+
+Plan PlanOf(const ChangeRecord& journal) {
+    ChangeKind kind = ChangeKind(journal.kind);
+    if (kind == ChangeKind::Undo) return UndoPlan;
+    const Plan& plan = kind == ChangeKind::Deletion || kind == ChangeKind::Import ? DeletionPlan : ModificationPlan;
+    return NotesMove(journal) ? WithNotes(plan) : plan;
 }
 
 // The status a change's step puts in place: after a deletion, modification or import the one it
@@ -215,7 +227,7 @@ void RemoveWorkFiles(StrayFile& stray) {
 }
 
 StepOutcome CarryChangeForward(const ChangeRecord& journal, DataFile journalFile, bool verify) {
-    const Plan& plan = PlanOf(journal);
+    const Plan plan = PlanOf(journal);
     uint16_t there = 0;
     uint16_t error = DosError::None;
     DataFile unseen = DataFile::TimeLog;
@@ -292,7 +304,7 @@ ChangeOutcome CommitChange(const ChangeRecord& journal, bool verify) {
     outcome.error = step.error;
     // Back in reverse: the renames made, the status, and then the journal, the step that makes
     // the change not made. Until the journal goes, the recovery would carry it forward.
-    const Plan& plan = PlanOf(journal);
+    const Plan plan = PlanOf(journal);
     int done = step.movesDone;
     while (done > 0 && FileRename(DataFileName(plan.moves[done - 1].to), DataFileName(plan.moves[done - 1].from)) ==
                            DosError::None)
@@ -307,6 +319,18 @@ ChangeOutcome CommitChange(const ChangeRecord& journal, bool verify) {
     }
     if (ChangeKind(journal.kind) != ChangeKind::Undo) RemoveWorkFiles(outcome.stray);
     return outcome;
+}
+
+uint16_t ClearWayForJournal(ChangeRecord& journal, bool backupsGone, const FileFingerprint* notes, DataFile& failed) {
+    failed = DataFile::LastChange;
+    uint16_t error = backupsGone ? DosError::None : RemoveBackups(failed);
+    if (error != DosError::None || notes == nullptr) return error;
+    failed = DataFile::OldNotes;
+    error = FileDelete(DataFileName(failed));
+    if (error != DosError::None && error != DosError::FileNotFound) return error;
+    journal.notesCovered = 1;
+    journal.notes = *notes;
+    return DosError::None;
 }
 
 ChangeOutcome ChangeRefused(ChangeFault fault, DataFile file, uint16_t error) {

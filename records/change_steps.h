@@ -35,6 +35,13 @@ void RemoveWorkFiles(StrayFile& stray);
 ChangeFault ChangeMayBegin(uint32_t logGrowth, uint32_t namesGrowth, bool withoutUndo, bool& backupsGone,
                            DataFile& file, uint16_t& error);
 
+// The last step before a change's journal: the backups of the last change give way (unless
+// backupsGone: they went already), DOS renaming onto no existing name; when notes is not null
+// (the fingerprint of the notes in "Clientn.del", which move in with the change) "Oldclnt.tbn"
+// goes too and the journal is marked to cover them. The DOS error of a backup that could not be
+// removed, with failed naming it.
+uint16_t ClearWayForJournal(ChangeRecord& journal, bool backupsGone, const FileFingerprint* notes, DataFile& failed);
+
 // What a change that stops before its journal gives: nothing changed, the fault, the file it
 // met and the DOS error.
 ChangeOutcome ChangeRefused(ChangeFault fault, DataFile file = DataFile::TimeLog, uint16_t error = DosError::None);

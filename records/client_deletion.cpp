@@ -73,7 +73,7 @@ void ResetToNoClient(StatusRecord& status) {
     status.eventDate = Today();
 }
 
-ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
+ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo, const FileFingerprint* notes) {
     ClientName deleteKey = ClientKey(chosen);
     if (deleteKey.Length() == 0) return ChangeRefused(ChangeFault::None);
     bool backupsGone = false;
@@ -95,13 +95,10 @@ ChangeOutcome DeleteClientNamed(const ClientName& chosen, bool withoutUndo) {
     if (fault != CopyFault::None)
         return ChangeGivenUp(fault == CopyFault::OpenSource ? ChangeFault::ReadNames : ChangeFault::WorkFile);
 
-    // The backups of the last change give way now that the new files are whole: DOS renames
-    // onto no existing name.
-    if (!backupsGone) {
-        DataFile backup = DataFile::LastChange;
-        uint16_t error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
-    }
+    // The backups of the last change give way now that the new files are whole.
+    DataFile backup = DataFile::LastChange;
+    uint16_t error = ClearWayForJournal(change, backupsGone, notes, backup);
+    if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
     change.statusChanged = ClientKey(CurrentStatus.clientName) == deleteKey;
     if (change.statusChanged) ResetToNoClient(change.statusAfter);
     ChangeOutcome outcome = CommitChange(change, false);

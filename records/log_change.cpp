@@ -124,7 +124,8 @@ ChangeFault WriteEditedLog(const LogEdit& edit, FileFingerprint& readPrint, File
 }  // namespace
 
 ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
-                              const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo) {
+                              const StatusRecord& statusAfter, ProgressHook progress, bool withoutUndo,
+                              const FileFingerprint* notes) {
     bool backupsGone = false;
     DataFile refusedFile = DataFile::TimeLog;
     uint16_t refusedError = DosError::None;
@@ -152,11 +153,9 @@ ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, boo
     // The last moment Esc can stop the change, with the last change's Undo still whole.
     if (progress != nullptr && total >= ProgressFromRecords && !progress(total, total))
         return ChangeGivenUp(ChangeFault::Cancelled);
-    if (!backupsGone) {
-        DataFile backup = DataFile::LastChange;
-        error = RemoveBackups(backup);
-        if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
-    }
+    DataFile backup = DataFile::LastChange;
+    error = ClearWayForJournal(change, backupsGone, notes, backup);
+    if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
     ChangeOutcome outcome = CommitChange(change, false);
     if (outcome.result == ChangeResult::Made) CurrentStatus = change.statusAfter;
     return outcome;

@@ -2,6 +2,7 @@
 // rewritten whole through a work file, the old one kept as the backup.
 #pragma once
 #include "records/change_outcome.h"
+#include "records/change_record.h"
 #include "records/data_records.h"
 
 // One record of the log changed. With an old record, the first record of the log equal to it
@@ -25,6 +26,10 @@ struct LogEdit {
 // "Newclnt.tbc" written; then "Clientc.del" becomes "Oldclnt.tbp", "Client.tbd" "Oldclnt.tbd",
 // the status is rewritten, "Clientd.del" becomes "Client.tbd" and the journal "Oldclnt.tbc"
 // (change_steps.cpp). Until the journal, the last change keeps its backups and its Undo.
+// With notes (the fingerprint of the notes the change leaves, written whole to "Clientn.del"
+// before), "Oldclnt.tbn" goes with the backups, the journal covers the notes, and
+// "Client.tbn" becomes "Oldclnt.tbn" after "Client.tbd" steps aside and "Clientn.del"
+// "Client.tbn" last. An outcome Unchanged leaves "Clientn.del" for the caller to remove.
 //
 // Made when the change is made; Unchanged with the fault (RecordGone when the log no longer
 // holds a record to change; NoRoomForUndo when the disk has room only once the last change's
@@ -39,4 +44,4 @@ constexpr uint32_t ProgressFromRecords = 2048;
 constexpr uint32_t ProgressEveryRecords = 512;
 ChangeOutcome ChangeClientLog(const ClientName& client, const LogEdit& edit, bool moveStatus,
                               const StatusRecord& statusAfter, ProgressHook progress = nullptr,
-                              bool withoutUndo = false);
+                              bool withoutUndo = false, const FileFingerprint* notes = nullptr);

@@ -103,15 +103,8 @@ ChangeOutcome ImportIntoLog(const LogImport& import, bool withoutUndo) {
     // The backups of the last change give way now that the new files are whole; the notes'
     // backup too, when the notes move with the change.
     DataFile backup = DataFile::LastChange;
-    uint16_t error = backupsGone ? DosError::None : RemoveBackups(backup);
-    if (error == DosError::None && import.withNotes) {
-        backup = DataFile::OldNotes;
-        error = FileDelete(DataFileName(backup));
-        if (error == DosError::FileNotFound) error = DosError::None;
-    }
+    uint16_t error = ClearWayForJournal(change, backupsGone, import.withNotes ? &import.notes : nullptr, backup);
     if (error != DosError::None) return ChangeGivenUp(ChangeFault::ReplaceBackup, backup, error);
-    change.notesCovered = import.withNotes;
-    if (import.withNotes) change.notes = import.notes;
     ChangeOutcome outcome = CommitChange(change, false);
     if (outcome.result == ChangeResult::Made) RefreshClientCount();
     return outcome;

@@ -347,6 +347,10 @@ uint16_t CommitNotes(bool backup, DataFile& failed) {
 
 void DiscardNotes() { FileDelete(Name(DataFile::NewNotes)); }
 
+void FinishNotesOfChange(ChangeResult result) {
+    if (result == ChangeResult::Unchanged) DiscardNotes();
+}
+
 void RecoverNotes() {
     if (IsOrdinaryFile(Name(DataFile::NewNotes))) {
         if (IsOrdinaryFile(Name(DataFile::Notes))) DiscardNotes();
@@ -403,21 +407,6 @@ uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& fa
         FileDelete(Name(DataFile::LastChange));
         failed = DataFile::LastChange;
     }
-    return error;
-}
-
-uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed) {
-    uint16_t error = CommitNotes(true, failed);
-    if (error != DosError::None) return error;
-    ChangeRecord change;
-    if (!ReadChangeRecord(change)) return DosError::None;
-    change.notesCovered = 1;
-    change.notes = written;
-    // A record of the version before keeps its FNV-1a sums: the notes are summed its way.
-    if (FingerprintKindOf(change) != PresentFingerprint)
-        FingerprintOf(DataFile::Notes, FingerprintKindOf(change), change.notes);
-    error = WriteChangeRecord(DataFile::LastChange, change);
-    if (error != DosError::None) failed = DataFile::LastChange;
     return error;
 }
 

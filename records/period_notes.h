@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/far_pointer.h"
+#include "records/change_outcome.h"
 #include "records/change_record.h"
 #include "records/data_records.h"
 
@@ -128,6 +129,16 @@ bool BeginNotesRewrite(const NotesEdit& edit, bool adds, NotesRewrite& rewrite);
 void AddNoteToRewrite(NotesRewrite& rewrite, const PeriodKey& period, const NoteText& text);
 NotesPrepared EndNotesRewrite(NotesRewrite& rewrite);
 
+// What a deletion or a change of the log takes along (ChangeClientLog, DeleteClientNamed): the
+// fingerprint of the prepared notes, null when they do not change, so that the change then
+// leaves "Client.tbn" alone and takes the steps it takes without notes.
+inline const FileFingerprint* NotesToMove(const NotesPrepared& prepared) {
+    return prepared.changed ? &prepared.written : nullptr;
+}
+// After that change: the prepared notes removed when it was not made. (A change made, or cut
+// short for the next pop-up to carry forward, has moved them or still needs them.)
+void FinishNotesOfChange(ChangeResult result);
+
 // Puts the prepared notes in place; with backup, "Client.tbn" is first copied to
 // "Oldclnt.tbn", for Undo. The first DOS error, with file set to where it happened.
 uint16_t CommitNotes(bool backup, DataFile& failed);
@@ -151,10 +162,6 @@ NotesMend MendNotesFile(uint16_t& kept);
 // the last change go, "Client.tbn" is copied to "Oldclnt.tbn", the new notes are put in place
 // and the record names a note. The DOS error, with failed set to the file.
 uint16_t WriteNote(const ClientName& client, const NotesEdit& edit, DataFile& failed);
-
-// After a deletion or a modification made with its notes prepared: puts them in place with
-// the backup and records their fingerprint in the change record.
-uint16_t CommitNotesOfChange(const FileFingerprint& written, DataFile& failed);
 
 // Undo's part: a change that covered the notes gets "Client.tbn" back from "Oldclnt.tbn",
 // which then goes. Safe to take again after a cut: it acts only while the backup is there.

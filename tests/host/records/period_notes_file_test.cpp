@@ -5,7 +5,9 @@
 // change back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/host/host_control.h"
 #include "records/change_recovery.h"
 #include "records/change_undo.h"
+#include "records/client_deletion.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
 #include "records/log_change.h"
@@ -49,15 +52,17 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-LogRecord Entry(const char* label, ClockTime time) {
+LogRecord EntryOf(const char* client, const char* label, ClockTime time) {
     LogRecord record;
     std::memset(&record, ' ', sizeof record);
-    record.clientName.Assign("ACME");
+    record.clientName.Assign(client);
     record.eventLabel.Assign(label);
     record.eventTime = time;
     record.eventDate = Day;
     return record;
 }
+
+LogRecord Entry(const char* label, ClockTime time) { return EntryOf("ACME", label, time); }
 
 Bytes NameRecord(const char* name) {
     ClientRecord record;
@@ -79,23 +84,26 @@ StatusRecord Status(uint8_t running, ClockTime time) {
     return status;
 }
 
-ClientName Acme() {
+ClientName NameOf(const char* text) {
     ClientName name = {};
-    name.Assign("Acme");
+    name.Assign(text);
     return name;
 }
+ClientName Acme() { return NameOf("Acme"); }
 
-PeriodKey Key(ClockTime start, ClockTime stop) {
+PeriodKey KeyOf(const char* client, ClockTime start, ClockTime stop) {
     LogRecord from = Entry(StartLabel, start), to = Entry(StopLabel, stop);
-    return KeyOfPeriod(Acme(), start < 0 ? nullptr : &from, stop < 0 ? nullptr : &to);
+    return KeyOfPeriod(NameOf(client), start < 0 ? nullptr : &from, stop < 0 ? nullptr : &to);
 }
+PeriodKey Key(ClockTime start, ClockTime stop) { return KeyOf("Acme", start, stop); }
 
-Bytes NoteBytes(ClockTime start, ClockTime stop, const char* text) {
+Bytes NoteBytesOf(const char* client, ClockTime start, ClockTime stop, const char* text) {
     NoteRecord note = {};
-    note.period = Key(start, stop);
+    note.period = KeyOf(client, start, stop);
     note.text.Assign(text);
     return BytesOf(note);
 }
+Bytes NoteBytes(ClockTime start, ClockTime stop, const char* text) { return NoteBytesOf("Acme", start, stop, text); }
 
 NotesEdit SetNote(ClockTime start, ClockTime stop, const char* text) {
     NotesEdit edit = {};
@@ -106,6 +114,10 @@ NotesEdit SetNote(ClockTime start, ClockTime stop, const char* text) {
 }
 
 using Disk = std::vector<std::optional<Bytes>>;
+// Where a file's bytes lie in a Disk.
+size_t PlaceOf(const std::string& path) {
+    return size_t(std::find(std::begin(AllPaths), std::end(AllPaths), path) - std::begin(AllPaths));
+}
 
 class NotesFileTest : public ::testing::Test {
 protected:
@@ -208,6 +220,64 @@ protected:
         for (const Bytes& b : either) found = found || now == b;
         EXPECT_TRUE(found) << now.size() << " bytes of notes";
         EXPECT_FALSE(HostFileExists(NotesWorkPath));
+    }
+
+    // Acme and Beta: Acme 09:00 to 10:00 and running since 11:00, Beta 10:00 to 11:00.
+    void WriteAcmeAndBeta(const Bytes& notes) {
+        names = NameRecord("Acme") + NameRecord("Beta");
+        WriteAcme(true, notes);
+        log = BytesOf(Entry(StartLabel, 9 * 3600)) + BytesOf(Entry(StopLabel, 10 * 3600)) +
+              BytesOf(EntryOf("BETA", StartLabel, 10 * 3600)) + BytesOf(EntryOf("BETA", StopLabel, 11 * 3600)) +
+              BytesOf(Entry(StartLabel, 11 * 3600));
+        HostWriteFile(LogPath, log);
+    }
+
+    // The three data files and the notes on one side of a change.
+    struct Side {
+        Bytes names, log, status, notes;
+    };
+    static Side Now() {
+        return {HostReadFile(NamesPath), HostReadFile(LogPath), HostReadFile(StatusPath),
+                HostFileExists(NotesPath) ? HostReadFile(NotesPath) : Bytes{}};
+    }
+    static void ExpectSide(const Side& now, const Side& side) {
+        EXPECT_EQ(now.names, side.names);
+        EXPECT_EQ(now.log, side.log);
+        EXPECT_EQ(now.status, side.status);
+        EXPECT_EQ(now.notes, side.notes);
+    }
+
+    // After a cut and the recovery: the old log with the old notes, or the new log with the new
+    // notes, and no notes' work file. Then Undo takes a change that was made back, its notes
+    // with it, and finds nothing to take back of one that was not.
+    static void ExpectOneSideThenUndo(const Side& old, const Side& changed) {
+        const Side now = Now();
+        const bool made = now.log == changed.log;
+        ASSERT_TRUE(made || now.log == old.log) << now.log.size() << " bytes of log";
+        SCOPED_TRACE(made ? "the change made" : "the change not made");
+        ExpectSide(now, made ? changed : old);
+        EXPECT_FALSE(HostFileExists(NotesWorkPath));
+        EXPECT_EQ(UndoLastChange().result, made ? ChangeResult::Made : ChangeResult::Unchanged);
+        ExpectSide(Now(), old);
+        EXPECT_FALSE(HostFileExists(NotesWorkPath));
+        EXPECT_FALSE(HostFileExists("C:\\OLDCLNT.TBC"));
+    }
+
+    // A change of the log with its notes, as Modify makes it.
+    static void ChangeWithNotes(const LogEdit& edit, const NotesEdit& notesEdit, bool moveStatus,
+                                const StatusRecord& after) {
+        NotesPrepared notes = PrepareNotes(notesEdit);
+        if (notes.error != DosError::None) return;
+        FinishNotesOfChange(ChangeClientLog(Acme(), edit, moveStatus, after, nullptr, false, NotesToMove(notes)).result);
+    }
+    // A client deleted with its notes, as Delete does it.
+    static void DeleteWithNotes(const char* client) {
+        NotesEdit edit = {};
+        edit.kind = NotesEditKind::RemoveClient;
+        edit.period.client = KeyOf(client, -1, -1).client;
+        NotesPrepared notes = PrepareNotes(edit);
+        if (notes.error != DosError::None) return;
+        FinishNotesOfChange(DeleteClientNamed(NameOf(client), false, NotesToMove(notes)).result);
     }
 
     Bytes names = NameRecord("Acme");
@@ -319,6 +389,136 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAStopKeepsTheNoteOnItsPeriod) {
     EXPECT_EQ(HostReadFile(NotesPath), NoteBytes(11 * 3600, 12 * 3600, "Call"));
 }
 
+// A period moved in Modify, its note with it, cut at every operation of the change and of the
+// recovery: the old log and notes or the new log with the moved note, never the moved period
+// beside a note under its old key; then Undo takes back what was made. A stale "Oldclnt.tbn"
+// (no record covers it) lies about and never comes back as the notes.
+TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAMoveInModifyLeavesTheNoteWithItsPeriod) {
+    const Bytes workshop = NoteBytes(9 * 3600, 10 * 3600, "Workshop"), call = NoteBytes(11 * 3600, -1, "Call");
+    StatusRecord movedStart = Status(1, 10 * 3600 + 1800);
+    const struct {
+        const char* what;
+        LogRecordChange change;
+        PeriodKey from, to;
+        bool moveStatus;
+        Bytes notesAfter;
+    } cases[] = {
+        {"a stopped period's start moved", {true, true, Entry(StartLabel, 9 * 3600), Entry(StartLabel, 8 * 3600)},
+         Key(9 * 3600, 10 * 3600), Key(8 * 3600, 10 * 3600), false, NoteBytes(8 * 3600, 10 * 3600, "Workshop") + call},
+        {"the running period's start moved, the status with it",
+         {true, true, Entry(StartLabel, 11 * 3600), Entry(StartLabel, 10 * 3600 + 1800)}, Key(11 * 3600, -1),
+         Key(10 * 3600 + 1800, -1), true, workshop + NoteBytes(10 * 3600 + 1800, -1, "Call")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reboot();
+        WriteAcme(true, workshop + call);
+        HostWriteFile("C:\\OLDCLNT.TBN", NoteBytes(7 * 3600, 8 * 3600, "Stale"));
+        const Disk start = Snapshot();
+        const Side old = Now();
+        LogEdit edit = {1, {c.change}};
+        NotesEdit notesEdit = {};
+        notesEdit.kind = NotesEditKind::MovePeriod;
+        notesEdit.period = c.from;
+        notesEdit.moved = c.to;
+        notesEdit.hasMoved = true;
+        const StatusRecord after = c.moveStatus ? movedStart : status;
+        auto step = [&] { ChangeWithNotes(edit, notesEdit, c.moveStatus, after); };
+        step();
+        const Side changed = Now();
+        Bytes movedLog = log;
+        const Bytes replaced = BytesOf(c.change.replacement), found = BytesOf(c.change.old);
+        auto at = std::search(movedLog.begin(), movedLog.end(), found.begin(), found.end());
+        ASSERT_NE(at, movedLog.end());
+        std::copy(replaced.begin(), replaced.end(), at);
+        ExpectSide(changed, {names, movedLog, BytesOf(after), c.notesAfter});
+        CutEverywhere(start, step, [&] { ExpectOneSideThenUndo(old, changed); });
+    }
+}
+
+// A client deleted with its notes, cut at every operation of the deletion and of the
+// recovery: the old names, log and notes, or the new ones without any note of it; then Undo.
+// The current client's deletion resets the status in the same renames.
+TEST_F(NotesFileTest, APowerCutAtAnyOperationOfADeletionLeavesTheClientWithItsNotesOrNeither) {
+    const Bytes acme = NoteBytes(9 * 3600, 10 * 3600, "Workshop"), call = NoteBytes(11 * 3600, -1, "Call");
+    const Bytes beta = NoteBytesOf("Beta", 10 * 3600, 11 * 3600, "Audit");
+    const struct {
+        const char* client;
+        const char* namesLeft;
+        Bytes notesLeft;
+        bool current;
+    } cases[] = {{"Acme", "Beta", beta, true}, {"Beta", "Acme", acme + call, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        Reboot();
+        WriteAcmeAndBeta(acme + beta + call);
+        const Disk start = Snapshot();
+        const Side old = Now();
+        auto step = [&] { DeleteWithNotes(c.client); };
+        step();
+        const Side changed = Now();
+        EXPECT_EQ(changed.names, NameRecord(c.namesLeft));
+        EXPECT_EQ(changed.log.size(), (c.current ? 2 : 3) * sizeof(LogRecord));
+        EXPECT_EQ(changed.notes, c.notesLeft);
+        EXPECT_EQ(changed.status == old.status, !c.current);
+        CutEverywhere(start, step, [&] { ExpectOneSideThenUndo(old, changed); });
+    }
+}
+
+// A Modify or a Delete that leaves the notes as they are takes the steps it takes without
+// notes: every file as the same change leaves it on a disk without "Client.tbn" (the record
+// covering no notes, a leftover "Oldclnt.tbn" untouched), "Client.tbn" keeping its bytes, and a
+// disk without it still without it, its Undo included.
+TEST_F(NotesFileTest, AChangeThatLeavesTheNotesAloneTakesItsStepsWithoutThem) {
+    const Bytes notes = NoteBytes(11 * 3600, -1, "Call");
+    const Bytes leftover = NoteBytes(7 * 3600, 8 * 3600, "Stale");
+    const struct {
+        const char* what;
+        std::function<void()> step;
+    } cases[] = {
+        {"a period without a note moved",
+         [] {
+             NotesEdit notesEdit = {};
+             notesEdit.kind = NotesEditKind::MovePeriod;
+             notesEdit.period = Key(9 * 3600, 10 * 3600);
+             notesEdit.moved = Key(8 * 3600, 10 * 3600);
+             notesEdit.hasMoved = true;
+             LogEdit edit = {1, {{true, true, Entry(StartLabel, 9 * 3600), Entry(StartLabel, 8 * 3600)}}};
+             ChangeWithNotes(edit, notesEdit, false, CurrentStatus);
+         }},
+        {"a client without notes deleted", [] { DeleteWithNotes("Beta"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Disk> after, undone;
+        for (bool withNotes : {true, false}) {
+            Reboot();
+            WriteAcmeAndBeta(notes);
+            if (!withNotes) fs::remove(HostPath(NotesPath));
+            HostWriteFile("C:\\OLDCLNT.TBN", leftover);
+            LoadMemory();
+            c.step();
+            ChangeRecord change;
+            ASSERT_TRUE(ReadChangeRecord(change));
+            EXPECT_EQ(change.notesCovered, 0);
+            after.push_back(Snapshot());
+            ASSERT_EQ(UndoLastChange().result, ChangeResult::Made);
+            undone.push_back(Snapshot());
+            EXPECT_EQ(HostFileExists(NotesPath), withNotes);
+            EXPECT_FALSE(HostFileExists(NotesWorkPath));
+        }
+        const size_t notesAt = PlaceOf(NotesPath);
+        EXPECT_EQ(after[0][notesAt], notes);
+        EXPECT_EQ(undone[0][notesAt], notes);
+        EXPECT_FALSE(after[1][notesAt]);
+        for (std::vector<Disk>* disks : {&after, &undone}) {
+            (*disks)[0][notesAt] = std::nullopt;
+            EXPECT_EQ((*disks)[0], (*disks)[1]);
+        }
+        EXPECT_EQ(after[0][PlaceOf("C:\\OLDCLNT.TBN")], leftover);
+    }
+}
+
 // A change of the log whose notes went along, taken back by an Undo that is cut anywhere: the
 // log and its notes go back together or not at all.
 TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAnUndoBringsTheNotesBackWithTheLog) {
@@ -333,9 +533,8 @@ TEST_F(NotesFileTest, APowerCutAtAnyOperationOfAnUndoBringsTheNotesBackWithTheLo
     notesEdit.hasMoved = true;
     NotesPrepared prepared = PrepareNotes(notesEdit);
     ASSERT_TRUE(prepared.changed);
-    ASSERT_EQ(ChangeClientLog(Acme(), edit, false, CurrentStatus).result, ChangeResult::Made);
-    DataFile failed;
-    ASSERT_EQ(CommitNotesOfChange(prepared.written, failed), 0);
+    ASSERT_EQ(ChangeClientLog(Acme(), edit, false, CurrentStatus, nullptr, false, &prepared.written).result,
+              ChangeResult::Made);
     const Bytes changedLog = HostReadFile(LogPath);
     ASSERT_EQ(HostReadFile(NotesPath), after);
     CutEverywhere(Snapshot(), [] { UndoLastChange(); },
