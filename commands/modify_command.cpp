@@ -257,14 +257,6 @@ bool Acceptable(ClientPeriods& periods, const LogRecord& start, const LogRecord*
     return true;
 }
 
-LogRecord RecordFor(const ClientName& client, const char* label, ClockTime time, DayNumber date) {
-    StatusRecord moment = {};
-    moment.clientName = client;
-    moment.eventTime = time;
-    moment.eventDate = date;
-    return LogRecordFor(moment, label);
-}
-
 void AddChange(LogEdit& edit, bool hasOld, const LogRecord& old, const LogRecord& replacement) {
     LogRecordChange& change = edit.changes[edit.count++];
     change.hasOld = hasOld;
@@ -378,8 +370,8 @@ bool EditPeriod(ClientPeriods& periods, const PairedPeriod* edited, const Paired
     bool startKnown = edited != nullptr && kind != PairedKind::StopWithoutStart;
     bool stopKnown = edited != nullptr && (kind == PairedKind::Interval || kind == PairedKind::StopWithoutStart);
     bool running = kind == PairedKind::Running;
-    LogRecord start = startKnown ? edited->start : RecordFor(periods.client, StartLabel, CurrentTime(), Today());
-    LogRecord stop = stopKnown ? edited->stop : RecordFor(periods.client, StopLabel, start.eventTime, start.eventDate);
+    LogRecord start = startKnown ? edited->start : LogRecordFor(periods.client, StartLabel, Today(), CurrentTime());
+    LogRecord stop = stopKnown ? edited->stop : LogRecordFor(periods.client, StopLabel, start.eventDate, start.eventTime);
     if (edited == nullptr) ProposeAddedPeriod(selected, start, stop);
     if (edited != nullptr && !startKnown) {
         start.eventTime = stop.eventTime;

@@ -24,14 +24,6 @@ ImportClient ImportClientAt(const LogImport& import, uint16_t index) {
 }
 
 namespace {
-LogRecord EventOf(const ClientName& key, const char* label, DayNumber date, ClockTime time) {
-    StatusRecord moment = {};
-    moment.clientName = key;
-    moment.eventDate = date;
-    moment.eventTime = time;
-    return LogRecordFor(moment, label);
-}
-
 ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerprint& written) {
     WorkCopy work;
     RecordCopyFault fault = BeginCopy(DataFile::TimeLog, DataFile::NewTimeLog, sizeof(LogRecord), work, read);
@@ -40,8 +32,8 @@ ChangeFault WriteLog(const LogImport& import, FileFingerprint& read, FileFingerp
     for (uint32_t i = 0; i < import.periodCount && !work.failed; ++i) {
         ImportedPeriod period = ImportedPeriodAt(import, i);
         ClientName key = ClientKey(ImportClientAt(import, period.client).name);
-        LogRecord start = EventOf(key, StartLabel, period.startDate, period.startTime);
-        LogRecord stop = EventOf(key, StopLabel, period.stopDate, period.stopTime);
+        LogRecord start = LogRecordFor(key, StartLabel, period.startDate, period.startTime);
+        LogRecord stop = LogRecordFor(key, StopLabel, period.stopDate, period.stopTime);
         PutRecord(work, &start, sizeof start);
         PutRecord(work, &stop, sizeof stop);
     }

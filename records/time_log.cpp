@@ -43,6 +43,14 @@ LogRecord LogRecordFor(const StatusRecord& status, const char* label) {
     return record;
 }
 
+LogRecord LogRecordFor(const ClientName& client, const char* label, DayNumber date, ClockTime time) {
+    StatusRecord moment = {};
+    moment.clientName = client;
+    moment.eventDate = date;
+    moment.eventTime = time;
+    return LogRecordFor(moment, label);
+}
+
 bool IsStopRecord(const LogRecord& record) {
     // The label's length and its nine letters, compared in three pieces: every report line
     // asks this of two entries.

@@ -8,6 +8,8 @@ constexpr const char* StopLabel = "Stop time";
 // The log record of a start or stop: the status record's name in capitals (not trimmed), the
 // label, and the status record's time and date.
 LogRecord LogRecordFor(const StatusRecord& status, const char* label);
+// The same for a client's event at a moment of its own.
+LogRecord LogRecordFor(const ClientName& client, const char* label, DayNumber date, ClockTime time);
 
 // A start opens a period and the next stop of its client, in time order, closes it: a stop
 // right after a start of the same client is that start's partner. A stop with no start right

@@ -56,7 +56,7 @@ void SetResidentIdleMinutes(FarPtr record, uint8_t minutes) {
 ResidentCopyFacts ReadResidentCopyFacts(FarPtr record) {
     ModuleRecord r;
     FarCopyIn(&r, record, sizeof r);
-    ResidentCopyFacts facts{0, 0, 0};
+    ResidentCopyFacts facts = {};
     facts.idleMinutes = FarRead8(FarAdvance(r.managerBlock, offsetof(ManagerBlock, idleMinutes)));
     // The first pop-up slot with a key: the remote unload's slot has none.
     for (int slot = 0; slot < PopupSlotCount && facts.hotKey == 0; ++slot) {

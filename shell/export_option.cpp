@@ -11,25 +11,13 @@
 namespace {
 constexpr const char* Usage = "Use CHRONEX /E file [from [to]], dates as mm/dd/yy";
 
-int Say(const String255& line, int exitCode) {
-    WriteOutputLine(line);
-    return exitCode;
-}
-
-int Say(const char* first, const char* second, int exitCode) {
-    String255 line;
-    line.Assign(first);
-    line.Append(second);
-    return Say(line, exitCode);
-}
-
 int SayError(const char* first, const char* name, uint16_t error) {
     String255 line;
     line.Assign(first);
     line.Append(name);
     line.Append(", error: ");
     line.AppendDecimal(error);
-    return Say(line, ExportExit::Failed);
+    return SayLine(line, ExportExit::Failed);
 }
 
 // Argument n as a date, or the given default when there is no such argument; -1 when it is
@@ -46,8 +34,8 @@ DayNumber DateArgument(int n, DayNumber absent, char (&text)[128]) {
 }  // namespace
 
 int ExportFromCommandLine() {
-    if (ArgumentCount() < 2) return Say("No file name given. ", Usage, ExportExit::Failed);
-    if (ArgumentCount() > 4) return Say("Too many arguments. ", Usage, ExportExit::Failed);
+    if (ArgumentCount() < 2) return SayLine("No file name given. ", Usage, ExportExit::Failed);
+    if (ArgumentCount() > 4) return SayLine("Too many arguments. ", Usage, ExportExit::Failed);
     char name[128];
     Argument(2, name, sizeof name);
     BaseFileName own;
@@ -55,24 +43,24 @@ int ExportFromCommandLine() {
         String255 line;
         line.Assign("Can't write the export over Chronex's file ");
         line.Append(own);
-        return Say(line, ExportExit::Failed);
+        return SayLine(line, ExportExit::Failed);
     }
     char text[128];
     DayNumber fromDate = DateArgument(3, 0, text);
-    if (fromDate < 0) return Say("Not a date (mm/dd/yy): ", text, ExportExit::Failed);
+    if (fromDate < 0) return SayLine("Not a date (mm/dd/yy): ", text, ExportExit::Failed);
     DayNumber toDate = DateArgument(4, DateToDayNumber(31, 12, 3999), text);
-    if (toDate < 0) return Say("Not a date (mm/dd/yy): ", text, ExportExit::Failed);
-    if (toDate < fromDate) return Say("The to date comes before the from date", "", ExportExit::Failed);
+    if (toDate < 0) return SayLine("Not a date (mm/dd/yy): ", text, ExportExit::Failed);
+    if (toDate < fromDate) return SayLine("The to date comes before the from date", "", ExportExit::Failed);
 
     ExportOutcome outcome = ExportPeriods(name, fromDate, toDate);
     switch (outcome.failure) {
     case ExportFailure::None: break;
     case ExportFailure::LogUnreadable: return SayError("Error reading ", "Client.TBD file", outcome.error);
-    case ExportFailure::NoMemory: return Say("Not enough memory for the client names", "", ExportExit::Failed);
+    case ExportFailure::NoMemory: return SayLine("Not enough memory for the client names", "", ExportExit::Failed);
     case ExportFailure::StoreFailed: return SayError("Export store failed for ", name, outcome.error);
-    case ExportFailure::StoreFull: return Say("Too many entries for one client, nothing written to ", name, ExportExit::Failed);
+    case ExportFailure::StoreFull: return SayLine("Too many entries for one client, nothing written to ", name, ExportExit::Failed);
     case ExportFailure::OutputFailed: return SayError("Error writing ", name, outcome.error);
-    case ExportFailure::Cancelled: return Say("Export cancelled, nothing written to ", name, ExportExit::Failed);
+    case ExportFailure::Cancelled: return SayLine("Export cancelled, nothing written to ", name, ExportExit::Failed);
     }
     String255 line;
     line.Clear();
@@ -83,5 +71,5 @@ int ExportFromCommandLine() {
         line.Append(", records skipped (damaged): ");
         line.AppendDecimal(int32_t(outcome.damagedRecords));
     }
-    return Say(line, ExportExit::Written);
+    return SayLine(line, ExportExit::Written);
 }

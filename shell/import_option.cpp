@@ -13,18 +13,6 @@
 namespace {
 constexpr const char* Usage = "Use CHRONEX /I file, a file that CHRONEX /E wrote";
 
-int Say(const String255& line, int exitCode) {
-    WriteOutputLine(line);
-    return exitCode;
-}
-
-int Say(const char* first, const char* second, int exitCode) {
-    String255 line;
-    line.Assign(first);
-    line.Append(second);
-    return Say(line, exitCode);
-}
-
 void AppendError(String255& line, uint16_t error) {
     line.Append(", error: ");
     line.AppendDecimal(error);
@@ -113,7 +101,7 @@ int SayFailure(const PeriodImport& run, const char* name) {
         break;
     case ImportFailure::StoreFull: line.Append("Too many entries for one client here: nothing imported"); break;
     }
-    return Say(line, ImportExit::NothingDone);
+    return SayLine(line, ImportExit::NothingDone);
 }
 
 // The notes could not be read or written: "Nothing imported: can't write Clientn.del, error: 5".
@@ -123,7 +111,7 @@ int SayNotesFailure(const NotesPrepared& notes) {
     line.Append(notes.file == DataFile::Notes ? "open " : "write ");
     line.Append(DataFileBaseName(notes.file));
     AppendError(line, notes.error);
-    return Say(line, ImportExit::NothingDone);
+    return SayLine(line, ImportExit::NothingDone);
 }
 
 // The outcome of a write that was not made, as one line (two for a work file left behind).
@@ -195,7 +183,7 @@ int SaySummary(const ImportCounts& counts) {
         line.Append(", ");
         AppendCount(line, counts.refused, " line refused", " lines refused");
     }
-    return Say(line, counts.refused == 0 ? ImportExit::Imported : ImportExit::SomeRefused);
+    return SayLine(line, counts.refused == 0 ? ImportExit::Imported : ImportExit::SomeRefused);
 }
 
 // The file's name without its drive and directory, in capitals, as Undo names the import.
@@ -214,7 +202,7 @@ PeriodImport importRun;   // out of the small stack
 }  // namespace
 
 int ImportFromCommandLine(bool quiet) {
-    if (ArgumentCount() < 2) return Say("No file name given. ", Usage, ImportExit::NothingDone);
+    if (ArgumentCount() < 2) return SayLine("No file name given. ", Usage, ImportExit::NothingDone);
     // The options come first or last: the file is the one plain argument.
     char name[128] = {};
     for (int n = 1; n <= ArgumentCount(); ++n) {
@@ -222,12 +210,12 @@ int ImportFromCommandLine(bool quiet) {
         Argument(n, argument, sizeof argument);
         if (argument[0] != '/') Argument(n, name, sizeof name);
     }
-    if (name[0] == 0) return Say("No file name given. ", Usage, ImportExit::NothingDone);
+    if (name[0] == 0) return SayLine("No file name given. ", Usage, ImportExit::NothingDone);
     // A change cut short is carried forward first, as the pop-up would: the import may not
     // begin beside its files.
     RecoveryOutcome recovery = RecoverInterruptedChange();
     if (recovery.result == RecoveryResult::Failed)
-        return Say("An interrupted change could not be put right (pop up Chronex to see why): nothing imported", "",
+        return SayLine("An interrupted change could not be put right (pop up Chronex to see why): nothing imported", "",
                    ImportExit::NothingDone);
     if (recovery.result == RecoveryResult::Finished) {
         String255 line;

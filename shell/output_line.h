@@ -20,3 +20,16 @@ inline void WriteOutputLine(const String255& line) {
     EndOutputLine(line, text);
     WriteStandardOutput(text);
 }
+
+// A command's outcome: the line written, its exit code given back for the caller to return.
+inline int SayLine(const String255& line, int exitCode) {
+    WriteOutputLine(line);
+    return exitCode;
+}
+
+inline int SayLine(const char* first, const char* second, int exitCode) {
+    String255 line;
+    line.Assign(first);
+    line.Append(second);
+    return SayLine(line, exitCode);
+}

@@ -221,7 +221,9 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
         NoteText text = {};
         bool found = FindNote(notes, c.key, text);
         EXPECT_EQ(found, c.note != nullptr) << c.what;
-        if (found && c.note) EXPECT_TRUE(text.Equals(c.note)) << c.what;
+        if (found && c.note) {
+            EXPECT_TRUE(text.Equals(c.note)) << c.what;
+        }
     }
     ClientNotes whileRunning;
     ASSERT_EQ(LoadClientNotes(acme, RunningKey(true, acme, 11 * Hour, Today), whileRunning), NotesRead::Whole);

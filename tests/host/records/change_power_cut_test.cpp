@@ -153,7 +153,12 @@ struct Change {
 ChangeOutcome ImportTwoPeriods() {
     const ImportedPeriod periods[] = {{0, 155001, 9 * 3600, 155001, 10 * 3600}, {1, 155001, 9 * 3600, 155001, 11 * 3600}};
     const ImportClient clients[] = {{Name("Beta"), 0}, {Name("Gamma"), 1}};
-    LogImport import = {HeapAlloc(sizeof periods), 2, HeapAlloc(sizeof clients), 2, Name("IN.CSV")};
+    LogImport import = {};
+    import.periods = HeapAlloc(sizeof periods);
+    import.periodCount = 2;
+    import.clients = HeapAlloc(sizeof clients);
+    import.clientCount = 2;
+    import.fileName = Name("IN.CSV");
     FarCopyOut(import.periods, periods, sizeof periods);
     FarCopyOut(import.clients, clients, sizeof clients);
     ChangeOutcome outcome = ImportIntoLog(import);
