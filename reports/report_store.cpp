@@ -164,7 +164,7 @@ int SlotFor(ReportEntries& entries, int32_t block) {
 
 // What a transfer moves: length bytes from offset within one entry.
 struct EntryPart {
-    uint32_t index;     // the row in the store, the spare area's after the entries
+    uint32_t index;     // the row in the store
     uint16_t offset;
     uint16_t length;
 };
@@ -234,6 +234,7 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
 bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
     if (entries.medium == StoreMedium::None || part.index >= entries.rows || entries.cacheLent)
         return Fail(entries, StoreStatus::NoSuchEntry);
+    part.index += entries.entriesRow;
     switch (entries.medium) {
     case StoreMedium::Heap: {
         FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
@@ -270,15 +271,16 @@ namespace {
 // (marked written for a put). False sends it the long way.
 [[gnu::always_inline]] inline bool DirectAddress(ReportEntries& entries, uint16_t index, bool put, FarPtr& at) {
     if (index >= entries.rows) return false;
-    uint32_t offset = uint32_t(index) * EntryBytes;
+    uint32_t row = index + entries.entriesRow;
+    uint32_t offset = row * EntryBytes;
     if (entries.medium == StoreMedium::Disk) {
         if (entries.cacheLent) return false;
         int slot = entries.recentSlots[0];
         CacheSlot& cached = entries.cache[slot];
-        if (cached.block != int32_t(index / entries.blockEntries)) return false;
+        if (cached.block != int32_t(row / entries.blockEntries)) return false;
         cached.lastUse = ++entries.useClock;
         cached.dirty = cached.dirty || put;
-        at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+        at = FarAdvance(SlotAddress(entries, slot), uint32_t(row % entries.blockEntries) * EntryBytes);
         return true;
     }
     if (entries.medium == StoreMedium::Heap) {
@@ -394,7 +396,8 @@ bool MoveEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_
     if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows ||
         (spare && !HasSpareArea(entries)))
         return Fail(entries, StoreStatus::NoSuchEntry);
-    uint32_t offset = (uint32_t(first) + (spare ? entries.rows : 0u)) * EntryBytes;
+    uint32_t spareRow = entries.entriesRow == 0 ? entries.rows : 0u;
+    uint32_t offset = (uint32_t(first) + (spare ? spareRow : entries.entriesRow)) * EntryBytes;
     uint32_t bytes = uint32_t(count) * EntryBytes;
     switch (entries.medium) {
     case StoreMedium::Heap: return HeapMove(entries, offset, bytes, buffer, put);
@@ -413,6 +416,11 @@ bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t
 }
 
 bool HasSpareArea(const ReportEntries& entries) { return entries.storedRows >= 2u * entries.rows && entries.rows > 0; }
+
+void SwapStoreAreas(ReportEntries& entries) {
+    // The cache's blocks and the frame's pages are known by where they lie: they stay good.
+    if (HasSpareArea(entries)) entries.entriesRow = entries.entriesRow == 0 ? entries.rows : 0u;
+}
 
 FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes) {
     bytes = 0;
@@ -440,7 +448,7 @@ bool HeapMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMo
 }
 
 bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
-    uint32_t offset = uint32_t(first) * EntryBytes + MomentOffset;
+    uint32_t offset = (first + entries.entriesRow) * EntryBytes + MomentOffset;
     int32_t shownPage = -1;
     uint16_t segment = 0;
     for (uint16_t i = 0; i < count; ++i, offset += EntryBytes) {
@@ -464,8 +472,9 @@ bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMom
 }
 
 bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
-    int32_t block = first / entries.blockEntries;
-    uint16_t within = uint16_t(first % entries.blockEntries);
+    uint32_t row = first + entries.entriesRow;
+    int32_t block = int32_t(row / entries.blockEntries);
+    uint16_t within = uint16_t(row % entries.blockEntries);
     for (uint16_t i = 0; i < count; ++block, within = 0) {
         int slot = SlotFor(entries, block);
         if (slot < 0) return false;
