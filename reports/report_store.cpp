@@ -114,6 +114,13 @@ uint16_t BlockBytes(const ReportEntries& entries, int32_t block) {
     return uint16_t(count * EntryBytes);
 }
 
+// The file's blocks up to the end of offset + bytes now hold what was put there.
+void MarkWritten(ReportEntries& entries, uint32_t offset, uint32_t bytes) {
+    uint32_t blockBytes = uint32_t(entries.blockEntries) * EntryBytes;
+    int32_t end = int32_t((offset + bytes + blockBytes - 1) / blockBytes);
+    if (end > entries.writtenBlocks) entries.writtenBlocks = end;
+}
+
 bool WriteBack(ReportEntries& entries, int slot) {
     CacheSlot& cached = entries.cache[slot];
     if (cached.block < 0 || !cached.dirty) return true;
@@ -123,6 +130,7 @@ bool WriteBack(ReportEntries& entries, int slot) {
     if (error == DosError::None) error = FileWriteFar(entries.file, SlotAddress(entries, slot), bytes, written);
     if (error == DosError::None && written != bytes) error = DosError::WriteFault;
     if (error != DosError::None) return Fail(entries, error);
+    MarkWritten(entries, BlockPosition(entries, cached.block), bytes);
     cached.dirty = false;
     return true;
 }
@@ -132,6 +140,14 @@ bool Load(ReportEntries& entries, int slot, int32_t block) {
     cached = CacheSlot{-1, 0, false};
     uint32_t position = 0;
     uint16_t bytes = BlockBytes(entries, block), read = 0;
+    // A block never written holds nothing yet: the entries put one by one as a log is
+    // collected cost no read of the file.
+    if (block >= entries.writtenBlocks) {
+        FarFill(SlotAddress(entries, slot), 0, bytes);
+        cached.block = block;
+        entries.cacheHolds = true;
+        return true;
+    }
     uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(BlockPosition(entries, block)), position);
     if (error == DosError::None) error = FileReadFar(entries.file, SlotAddress(entries, slot), bytes, read);
     if (error == DosError::None && read != bytes) error = DosError::ReadFault;
@@ -358,6 +374,7 @@ bool DiskMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr bu
         FarPtr at = FarAdvance(buffer, done);
         error = put ? FileWriteFar(entries.file, at, piece, moved) : FileReadFar(entries.file, at, piece, moved);
         if (error == DosError::None && moved != piece) error = put ? DosError::WriteFault : DosError::ReadFault;
+        if (error == DosError::None && put) MarkWritten(entries, offset + done, piece);
         done += piece;
     }
     return error == DosError::None || Fail(entries, error);

@@ -75,6 +75,7 @@ struct ReportEntries {
     FileHandle file;
     uint16_t blockEntries;
     int cacheSlots;
+    int32_t writtenBlocks;  // blocks from this one on were never written: nothing to read
     int recentSlots[2];   // the slots of the last two blocks used, looked at first
     bool cacheLent;       // the cache's memory serves the sort for now
     bool cacheHolds;      // a slot holds a block: entries moved one by one may pass it over
