@@ -204,6 +204,104 @@ void FreeClientNotes(ClientNotes& notes) {
     notes = ClientNotes{NilFar(), 0, 0};
 }
 
+namespace {
+ClientName NoteClient(FarPtr notes, uint16_t index) {
+    ClientName client;
+    FarCopyIn(&client, FarAdvance(notes, uint32_t(index) * sizeof(NoteRecord)), sizeof client);
+    return client;
+}
+
+uint16_t OrderAt(FarPtr order, uint16_t at) { return FarRead16(FarAdvance(order, uint32_t(at) * sizeof(uint16_t))); }
+void SetOrderAt(FarPtr order, uint16_t at, uint16_t value) {
+    FarWrite16(FarAdvance(order, uint32_t(at) * sizeof(uint16_t)), value);
+}
+
+// The notes' numbers in the order of their keys, by binary insertion after the equal keys
+// already placed: each client's keep their file order.
+void OrderNotesByKey(FarPtr notes, uint16_t count, FarPtr order) {
+    for (uint16_t i = 0; i < count; ++i) {
+        ClientName key = NoteClient(notes, i);
+        uint16_t low = 0, high = i;
+        while (low < high) {
+            uint16_t middle = uint16_t((low + high) / 2);
+            if (Compare(NoteClient(notes, OrderAt(order, middle)), key) > 0) high = middle;
+            else low = uint16_t(middle + 1);
+        }
+        for (uint16_t k = i; k > low; --k) SetOrderAt(order, k, OrderAt(order, uint16_t(k - 1)));
+        SetOrderAt(order, low, i);
+    }
+}
+
+// The records moved where the order puts them, following each cycle of the order with one
+// record held aside; a place done is marked by its own number.
+void PutNotesInOrder(FarPtr notes, uint16_t count, FarPtr order) {
+    auto at = [&](uint16_t index) { return FarAdvance(notes, uint32_t(index) * sizeof(NoteRecord)); };
+    for (uint16_t start = 0; start < count; ++start) {
+        if (OrderAt(order, start) == start) continue;
+        NoteRecord held;
+        FarCopyIn(&held, at(start), sizeof held);
+        uint16_t place = start;
+        for (;;) {
+            uint16_t from = OrderAt(order, place);
+            SetOrderAt(order, place, place);
+            if (from == start) {
+                FarCopyOut(at(place), &held, sizeof held);
+                break;
+            }
+            FarCopy(at(place), at(from), sizeof(NoteRecord));
+            place = from;
+        }
+    }
+}
+}  // namespace
+
+bool LoadKeyedNotes(KeyedNotes& all, uint32_t maxBytes) {
+    all = KeyedNotes{NilFar(), 0, 0, 0};
+    FileHandle file;
+    uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, file);
+    if (error == DosError::FileNotFound || error == DosError::PathNotFound) return true;
+    if (error != DosError::None) return false;
+    uint32_t size = 0, position = 0;
+    bool fits = FileSeek(file, SeekFrom::End, 0, size) == DosError::None && size % sizeof(NoteRecord) == 0 &&
+                size <= maxBytes && size <= 0xFFF0u && FileSeek(file, SeekFrom::Start, 0, position) == DosError::None;
+    uint16_t count = uint16_t(size / sizeof(NoteRecord));
+    FarPtr order = NilFar();
+    if (fits && count != 0) {
+        all.bytes = size;
+        all.notes = HeapAlloc(size);
+        order = HeapAlloc(uint32_t(count) * sizeof(uint16_t));
+        fits = !IsNil(all.notes) && !IsNil(order);
+    }
+    bool damaged = false;
+    NoteRecord note;
+    while (fits && all.count < count && ReadNote(file, note, damaged, error)) {
+        FarCopyOut(FarAdvance(all.notes, uint32_t(all.count) * sizeof note), &note, sizeof note);
+        ++all.count;
+    }
+    FileClose(file);
+    fits = fits && all.count == count && !damaged && error == DosError::None;
+    if (fits && count != 0) {
+        OrderNotesByKey(all.notes, count, order);
+        PutNotesInOrder(all.notes, count, order);
+    }
+    if (!IsNil(order)) HeapFree(order, uint32_t(count) * sizeof(uint16_t));
+    if (!fits) FreeKeyedNotes(all);
+    return fits;
+}
+
+void FreeKeyedNotes(KeyedNotes& all) {
+    if (!IsNil(all.notes)) HeapFree(all.notes, all.bytes);
+    all = KeyedNotes{NilFar(), 0, 0, 0};
+}
+
+ClientNotes KeyedNotesOf(KeyedNotes& all, const ClientName& key) {
+    while (all.next < all.count && Compare(NoteClient(all.notes, all.next), key) < 0) ++all.next;
+    uint16_t first = all.next;
+    while (all.next < all.count && Compare(NoteClient(all.notes, all.next), key) == 0) ++all.next;
+    if (all.next == first) return ClientNotes{NilFar(), 0, 0};
+    return ClientNotes{FarAdvance(all.notes, uint32_t(first) * sizeof(NoteRecord)), uint16_t(all.next - first), 0};
+}
+
 bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used) {
     PeriodKey key = Cleaned(period);
     for (uint16_t i = 0; i < notes.count; ++i) {

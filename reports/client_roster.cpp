@@ -278,3 +278,5 @@ RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHa
         return RosterStep::Client;
     }
 }
+
+bool BatchGiven(const ClientRoster& roster) { return roster.nextEntry > roster.entryCount && roster.hasBound; }

@@ -2,6 +2,7 @@
 #include "reports/csv_export.h"
 #include "reports/calendar_export.h"
 #include "platform/runtime.h"
+#include "records/client_key.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "reports/client_roster.h"
@@ -181,6 +182,9 @@ struct ExportRun {
     RunningPeriod running;
     ReportOutput output;
     bool notesFile;           // "Client.tbn" was there as the export began
+    KeyedNotes keyed;         // the batch's notes, read once for all its clients
+    bool keyedHeld;
+    bool keyedFailed;         // they did not fit or hold damage: read client by client
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
@@ -220,7 +224,19 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     // Notes that cannot be read leave the Description fields empty.
     // Without a notes file no client has notes: looking for it once spares a DOS call a client.
     ClientNotes notes{NilFar(), 0, 0};
-    if (run.notesFile) LoadClientNotes(name, notes);
+    bool ownNotes = false;
+    if (run.notesFile && client.last >= client.first) {
+        if (!run.keyedHeld && !run.keyedFailed) {
+            run.keyedHeld = LoadKeyedNotes(run.keyed, HeapLargestFree() / 2);
+            run.keyedFailed = !run.keyedHeld;
+        }
+        if (run.keyedHeld) {
+            notes = KeyedNotesOf(run.keyed, ClientKey(name));
+        } else {
+            LoadClientNotes(name, notes);
+            ownNotes = true;
+        }
+    }
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
     // time: the line moves only every few hundred.
@@ -248,7 +264,12 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
         }
     }
     if (going) StepWork(uint16_t(walk.next - stepped));
-    FreeClientNotes(notes);
+    if (ownNotes) FreeClientNotes(notes);
+    // The next batch's sort wants the heap: its notes are read again after it.
+    if (run.keyedHeld && BatchGiven(run.roster)) {
+        FreeKeyedNotes(run.keyed);
+        run.keyedHeld = false;
+    }
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
@@ -314,6 +335,7 @@ void CloseExport(ExportRun& run, const char* fileName, bool written) {
     uint16_t error = CloseReportOutput(run.output);
     if (written && error != DosError::None) Failed(run, ExportFailure::OutputFailed, error);
     if (written && run.outcome.failure != ExportFailure::None) FileDelete(fileName);
+    FreeKeyedNotes(run.keyed);
     ReleaseReportEntries(run.entries);
     CloseRoster(run.roster);
     if (run.logOpen) FileClose(run.log);

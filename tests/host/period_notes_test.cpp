@@ -20,6 +20,7 @@
 #include "platform/kit/kit_start.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
+#include "platform/runtime.h"
 #include "records/period_notes.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
@@ -228,6 +229,53 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     EXPECT_TRUE(text.Equals("Second"));
     EXPECT_FALSE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
     FreeClientNotes(notes);
+}
+
+// The notes read once for every client, ordered by key, give each client asked for (in the
+// order of the keys, some skipped) exactly the records LoadClientNotes reads for it, in file
+// order; a file that does not fit or holds damage is left to LoadClientNotes.
+TEST(PeriodNoteLookupTest, NotesReadOnceGiveEachClientWhatItsOwnReadGives) {
+    HostReset();
+    BuildFileNames();
+    const char* const clients[] = {"DELTA", "ACME", "BETA", "ACME CO", "ZED", "GONE", "AC"};
+    Bytes file;
+    for (int i = 0; i < 60; ++i)
+        file = file + NoteBytes(clients[i * 5 % 7], (i % 9) * Hour, i % 4 == 0 ? -1 : (i % 9 + 1) * Hour,
+                                ("note " + std::to_string(i)).c_str());
+    HostWriteFile(NotesPath, file);
+    auto blockBytes = [](const ClientNotes& notes) {
+        std::string bytes(size_t(notes.count) * sizeof(NoteRecord), '\0');
+        if (notes.count != 0) FarCopyIn(bytes.data(), notes.notes, uint16_t(bytes.size()));
+        return bytes;
+    };
+    uint32_t freeBefore = HeapLargestFree();
+    KeyedNotes all;
+    ASSERT_TRUE(LoadKeyedNotes(all, 0xFFF0));
+    EXPECT_EQ(all.count, 60);
+    // In the order of the keys: "AC" < "ACME" < "ACME CO" < "BETA" < ...; "GONE" is never asked.
+    for (const char* asked : {"AC", "ACME", "ACME CO", "BETA", "CAT", "DELTA", "ZED"}) {
+        SCOPED_TRACE(asked);
+        ClientName key = {};
+        key.Assign(asked);
+        ClientNotes own;
+        ASSERT_EQ(LoadClientNotes(key, own), NotesRead::Whole);
+        ClientNotes keyed = KeyedNotesOf(all, key);
+        EXPECT_EQ(keyed.count, own.count);
+        EXPECT_EQ(blockBytes(keyed), blockBytes(own));
+        FreeClientNotes(own);
+    }
+    FreeKeyedNotes(all);
+    EXPECT_EQ(HeapLargestFree(), freeBefore);
+
+    EXPECT_FALSE(LoadKeyedNotes(all, 59 * sizeof(NoteRecord))) << "more than the block may hold";
+    EXPECT_TRUE(IsNil(all.notes));
+    HostWriteFile(NotesPath, file + Bytes(7, 'x'));
+    EXPECT_FALSE(LoadKeyedNotes(all, 0xFFF0)) << "damage";
+    EXPECT_TRUE(IsNil(all.notes));
+    EXPECT_EQ(HeapLargestFree(), freeBefore);
+    std::filesystem::remove(HostPath(NotesPath));
+    EXPECT_TRUE(LoadKeyedNotes(all, 0xFFF0)) << "no file, no notes";
+    EXPECT_EQ(all.count, 0);
 }
 
 TEST_F(PeriodNotesTest, DeletingAClientRemovesItsNotesAndItsUndoBringsThemBack) {
