@@ -61,23 +61,30 @@ enum class NotesRead : uint8_t {
 // Loads the notes of the client (any form of its name) into a new heap block.
 NotesRead LoadClientNotes(const ClientName& client, ClientNotes& notes);
 void FreeClientNotes(ClientNotes& notes);
-// Every note of the file in one heap block, ordered by client key and each client's in file
-// order, for work that goes through the clients in the order of their keys (the export): one
-// read of the file for all of them instead of two for each.
+// The notes of clients asked for in the order of their keys (the export), read from the file
+// a window of keys at a time: from the key asked for, every note of as many keys as a block of
+// half the heap's largest free block (and at most mostBytes) holds, ordered by key and each
+// client's in file order. One read of the file serves many clients, where LoadClientNotes
+// reads it twice for each.
 struct KeyedNotes {
-    FarPtr notes;    // nil when there are none
+    FarPtr notes;       // the window's notes; nil when there are none
     uint16_t count;
     uint32_t bytes;
-    uint16_t next;   // the first note whose key was not yet passed
+    uint32_t mostBytes;
+    bool loaded;
+    ClientName from;    // the window holds every note of the keys from this one
+    bool bounded;       // up to bound, not included; else to the last key
+    ClientName bound;
+    uint16_t next;      // the first note whose key was not yet passed
 };
-// Reads the file into a block of at most maxBytes. False, with nothing taken, when its notes do
-// not fit, when the file holds damage or cannot be read (the notes are then loaded client by
-// client, as LoadClientNotes does it); a missing file holds none.
-bool LoadKeyedNotes(KeyedNotes& all, uint32_t maxBytes);
+void BeginKeyedNotes(KeyedNotes& all, uint32_t mostBytes);
+// Frees the window; the next key asked for reads a new one.
 void FreeKeyedNotes(KeyedNotes& all);
-// The notes of the client of key, as LoadClientNotes gives them, lying in the block (not to be
-// freed on their own); keys asked for come in the order of the keys.
-ClientNotes KeyedNotesOf(KeyedNotes& all, const ClientName& key);
+// The notes of the client of key, as LoadClientNotes gives them up to a damaged record, lying
+// in the window (not to be freed on their own); a key past the window reads the next one.
+// False when the file cannot be read, the heap has no room, or the key's notes alone do not
+// fit the block: LoadClientNotes then serves this client.
+bool KeyedNotesOf(KeyedNotes& all, const ClientName& key, ClientNotes& notes);
 
 // The first note that fits the period; false when it has none. used (when not null) is a bit
 // per note, up to 64 notes, of notes already given to an earlier period: where two periods

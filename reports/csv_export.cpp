@@ -182,9 +182,7 @@ struct ExportRun {
     RunningPeriod running;
     ReportOutput output;
     bool notesFile;           // "Client.tbn" was there as the export began
-    KeyedNotes keyed;         // the batch's notes, read once for all its clients
-    bool keyedHeld;
-    bool keyedFailed;         // they did not fit or hold damage: read client by client
+    KeyedNotes keyed;         // the notes of a window of keys, read once for its clients
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
@@ -226,16 +224,8 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     ClientNotes notes{NilFar(), 0, 0};
     bool ownNotes = false;
     if (run.notesFile && client.last >= client.first) {
-        if (!run.keyedHeld && !run.keyedFailed) {
-            run.keyedHeld = LoadKeyedNotes(run.keyed, HeapLargestFree() / 2);
-            run.keyedFailed = !run.keyedHeld;
-        }
-        if (run.keyedHeld) {
-            notes = KeyedNotesOf(run.keyed, ClientKey(name));
-        } else {
-            LoadClientNotes(name, notes);
-            ownNotes = true;
-        }
+        ownNotes = !KeyedNotesOf(run.keyed, ClientKey(name), notes);
+        if (ownNotes) LoadClientNotes(name, notes);
     }
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
@@ -266,10 +256,7 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     if (going) StepWork(uint16_t(walk.next - stepped));
     if (ownNotes) FreeClientNotes(notes);
     // The next batch's sort wants the heap: its notes are read again after it.
-    if (run.keyedHeld && BatchGiven(run.roster)) {
-        FreeKeyedNotes(run.keyed);
-        run.keyedHeld = false;
-    }
+    if (BatchGiven(run.roster)) FreeKeyedNotes(run.keyed);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
@@ -310,6 +297,7 @@ bool OpenExport(ExportRun& run, const char* fileName) {
     uint16_t attributes = 0;
     error = FileGetAttributes(DataFileName(DataFile::Notes), attributes);
     run.notesFile = error != DosError::FileNotFound && error != DosError::PathNotFound;
+    BeginKeyedNotes(run.keyed, 0xFFF0u);
     // The line comes up before the store takes the heap: the row it covers is kept there.
     BeginWork(run.logRecords);
     BeginPhase(ReadingLogWork, run.logRecords);

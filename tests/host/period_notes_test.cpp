@@ -231,10 +231,12 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     FreeClientNotes(notes);
 }
 
-// The notes read once for every client, ordered by key, give each client asked for (in the
-// order of the keys, some skipped) exactly the records LoadClientNotes reads for it, in file
-// order; a file that does not fit or holds damage is left to LoadClientNotes.
-TEST(PeriodNoteLookupTest, NotesReadOnceGiveEachClientWhatItsOwnReadGives) {
+// Notes read a window of keys at a time give each client asked for (in the order of the keys,
+// some skipped) exactly the records LoadClientNotes reads for it, in file order: with a block
+// for the whole file, and with blocks of a few notes, whose windows end where a key no longer
+// fits; with damage, the records before it. A client whose notes alone overfill the block is
+// left to LoadClientNotes.
+TEST(PeriodNoteLookupTest, NotesReadByWindowsOfKeysGiveEachClientWhatItsOwnReadGives) {
     HostReset();
     BuildFileNames();
     const char* const clients[] = {"DELTA", "ACME", "BETA", "ACME CO", "ZED", "GONE", "AC"};
@@ -242,40 +244,67 @@ TEST(PeriodNoteLookupTest, NotesReadOnceGiveEachClientWhatItsOwnReadGives) {
     for (int i = 0; i < 60; ++i)
         file = file + NoteBytes(clients[i * 5 % 7], (i % 9) * Hour, i % 4 == 0 ? -1 : (i % 9 + 1) * Hour,
                                 ("note " + std::to_string(i)).c_str());
-    HostWriteFile(NotesPath, file);
     auto blockBytes = [](const ClientNotes& notes) {
         std::string bytes(size_t(notes.count) * sizeof(NoteRecord), '\0');
         if (notes.count != 0) FarCopyIn(bytes.data(), notes.notes, uint16_t(bytes.size()));
         return bytes;
     };
+    // "AC" < "ACME" < "ACME CO" < "BETA" < ...; "GONE" is never asked for, "CAT" has none.
+    const char* const asked[] = {"AC", "ACME", "ACME CO", "BETA", "CAT", "DELTA", "ZED"};
+    const struct {
+        const char* what;
+        Bytes file;
+        uint32_t mostBytes;
+    } cases[] = {
+        {"the whole file in one block", file, 0xFFF0},
+        {"blocks of twelve notes", file, 12 * (sizeof(NoteRecord) + 2)},
+        {"blocks of nine notes", file, 9 * (sizeof(NoteRecord) + 2) + 50},
+        {"damage after 40 notes", Bytes(file.begin(), file.begin() + 40 * sizeof(NoteRecord)) + Bytes(7, 'x') + file,
+         15 * (sizeof(NoteRecord) + 2)},
+    };
     uint32_t freeBefore = HeapLargestFree();
-    KeyedNotes all;
-    ASSERT_TRUE(LoadKeyedNotes(all, 0xFFF0));
-    EXPECT_EQ(all.count, 60);
-    // In the order of the keys: "AC" < "ACME" < "ACME CO" < "BETA" < ...; "GONE" is never asked.
-    for (const char* asked : {"AC", "ACME", "ACME CO", "BETA", "CAT", "DELTA", "ZED"}) {
-        SCOPED_TRACE(asked);
-        ClientName key = {};
-        key.Assign(asked);
-        ClientNotes own;
-        ASSERT_EQ(LoadClientNotes(key, own), NotesRead::Whole);
-        ClientNotes keyed = KeyedNotesOf(all, key);
-        EXPECT_EQ(keyed.count, own.count);
-        EXPECT_EQ(blockBytes(keyed), blockBytes(own));
-        FreeClientNotes(own);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostWriteFile(NotesPath, c.file);
+        KeyedNotes all;
+        BeginKeyedNotes(all, c.mostBytes);
+        for (const char* client : asked) {
+            SCOPED_TRACE(client);
+            ClientName key = {};
+            key.Assign(client);
+            ClientNotes own;
+            LoadClientNotes(key, own);
+            ClientNotes keyed;
+            ASSERT_TRUE(KeyedNotesOf(all, key, keyed));
+            EXPECT_EQ(keyed.count, own.count);
+            EXPECT_EQ(blockBytes(keyed), blockBytes(own));
+            FreeClientNotes(own);
+        }
+        FreeKeyedNotes(all);
+        EXPECT_EQ(HeapLargestFree(), freeBefore);
     }
+    // ACME has nine notes: a block of eight cannot hold them, and the clients after it are
+    // served again by the next window.
+    HostWriteFile(NotesPath, file);
+    KeyedNotes all;
+    BeginKeyedNotes(all, 8 * (sizeof(NoteRecord) + 2));
+    ClientName acme = {}, beta = {};
+    acme.Assign("ACME");
+    beta.Assign("BETA");
+    ClientNotes keyed, own;
+    EXPECT_FALSE(KeyedNotesOf(all, acme, keyed));
+    ASSERT_TRUE(KeyedNotesOf(all, beta, keyed));
+    LoadClientNotes(beta, own);
+    EXPECT_EQ(blockBytes(keyed), blockBytes(own));
+    FreeClientNotes(own);
+    FreeKeyedNotes(all);
+    // Without a file every client has none.
+    std::filesystem::remove(HostPath(NotesPath));
+    BeginKeyedNotes(all, 0xFFF0);
+    ASSERT_TRUE(KeyedNotesOf(all, acme, keyed));
+    EXPECT_EQ(keyed.count, 0);
     FreeKeyedNotes(all);
     EXPECT_EQ(HeapLargestFree(), freeBefore);
-
-    EXPECT_FALSE(LoadKeyedNotes(all, 59 * sizeof(NoteRecord))) << "more than the block may hold";
-    EXPECT_TRUE(IsNil(all.notes));
-    HostWriteFile(NotesPath, file + Bytes(7, 'x'));
-    EXPECT_FALSE(LoadKeyedNotes(all, 0xFFF0)) << "damage";
-    EXPECT_TRUE(IsNil(all.notes));
-    EXPECT_EQ(HeapLargestFree(), freeBefore);
-    std::filesystem::remove(HostPath(NotesPath));
-    EXPECT_TRUE(LoadKeyedNotes(all, 0xFFF0)) << "no file, no notes";
-    EXPECT_EQ(all.count, 0);
 }
 
 TEST_F(PeriodNotesTest, DeletingAClientRemovesItsNotesAndItsUndoBringsThemBack) {
