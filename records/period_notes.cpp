@@ -228,6 +228,174 @@ void FreeClientNotes(ClientNotes& notes) {
     notes.bytes = 0;
 }
 
+namespace {
+ClientName NoteClient(FarPtr notes, uint16_t index) {
+    ClientName client;
+    FarCopyIn(&client, FarAdvance(notes, uint32_t(index) * sizeof(NoteRecord)), sizeof client);
+    return client;
+}
+
+uint16_t OrderAt(FarPtr order, uint16_t at) { return FarRead16(FarAdvance(order, uint32_t(at) * sizeof(uint16_t))); }
+void SetOrderAt(FarPtr order, uint16_t at, uint16_t value) {
+    FarWrite16(FarAdvance(order, uint32_t(at) * sizeof(uint16_t)), value);
+}
+
+// The notes' numbers in the order of their keys, by binary insertion after the equal keys
+// already placed: each client's keep their file order.
+void OrderNotesByKey(FarPtr notes, uint16_t count, FarPtr order) {
+    for (uint16_t i = 0; i < count; ++i) {
+        ClientName key = NoteClient(notes, i);
+        uint16_t low = 0, high = i;
+        while (low < high) {
+            uint16_t middle = uint16_t((low + high) / 2);
+            if (Compare(NoteClient(notes, OrderAt(order, middle)), key) > 0) high = middle;
+            else low = uint16_t(middle + 1);
+        }
+        for (uint16_t k = i; k > low; --k) SetOrderAt(order, k, OrderAt(order, uint16_t(k - 1)));
+        SetOrderAt(order, low, i);
+    }
+}
+
+// The records moved where the order puts them, following each cycle of the order with one
+// record held aside; a place done is marked by its own number.
+void PutNotesInOrder(FarPtr notes, uint16_t count, FarPtr order) {
+    auto at = [&](uint16_t index) { return FarAdvance(notes, uint32_t(index) * sizeof(NoteRecord)); };
+    for (uint16_t start = 0; start < count; ++start) {
+        if (OrderAt(order, start) == start) continue;
+        NoteRecord held;
+        FarCopyIn(&held, at(start), sizeof held);
+        uint16_t place = start;
+        for (;;) {
+            uint16_t from = OrderAt(order, place);
+            SetOrderAt(order, place, place);
+            if (from == start) {
+                FarCopyOut(at(place), &held, sizeof held);
+                break;
+            }
+            FarCopy(at(place), at(from), sizeof(NoteRecord));
+            place = from;
+        }
+    }
+}
+}  // namespace
+
+void BeginKeyedNotes(KeyedNotes& all, uint32_t mostBytes) {
+    all = KeyedNotes{};
+    all.mostBytes = mostBytes;
+}
+
+void FreeKeyedNotes(KeyedNotes& all) {
+    if (!IsNil(all.notes)) HeapFree(all.notes, all.bytes);
+    all.notes = NilFar();
+    all.count = 0;
+    all.bytes = 0;
+    all.loaded = false;
+}
+
+namespace {
+ClientName LargestKey(const KeyedNotes& all) {
+    ClientName largest = NoteClient(all.notes, 0);
+    for (uint16_t i = 1; i < all.count; ++i) {
+        ClientName key = NoteClient(all.notes, i);
+        if (Compare(key, largest) > 0) largest = key;
+    }
+    return largest;
+}
+
+// The notes of the key leave the window, the others closing up in their order.
+void DropKey(KeyedNotes& all, const ClientName& key) {
+    uint16_t kept = 0;
+    for (uint16_t i = 0; i < all.count; ++i) {
+        if (NoteClient(all.notes, i) == key) continue;
+        if (kept != i)
+            FarCopy(FarAdvance(all.notes, uint32_t(kept) * sizeof(NoteRecord)),
+                    FarAdvance(all.notes, uint32_t(i) * sizeof(NoteRecord)), sizeof(NoteRecord));
+        ++kept;
+    }
+    all.count = kept;
+}
+
+// Every note of the keys from from on that the block holds: when it is full, the largest key
+// held, or the key of the note read when that is larger, becomes the window's bound.
+bool ReadWindow(KeyedNotes& all, const ClientName& from) {
+    FreeKeyedNotes(all);
+    all.from = from;
+    all.bounded = false;
+    all.next = 0;
+    FileHandle file;
+    uint16_t error = FileOpen(Name(DataFile::Notes), OpenMode::Read, file);
+    if (error == DosError::FileNotFound || error == DosError::PathNotFound) {
+        all.loaded = true;
+        return true;
+    }
+    if (error != DosError::None) return false;
+    uint32_t bytes = HeapLargestFree() / 2;
+    if (bytes > all.mostBytes) bytes = all.mostBytes;
+    if (bytes > 0xFFF0u) bytes = 0xFFF0u;
+    // Each note takes its record and its number for the sort.
+    uint16_t capacity = uint16_t(bytes / (sizeof(NoteRecord) + sizeof(uint16_t)));
+    uint32_t orderBytes = uint32_t(capacity) * sizeof(uint16_t);
+    FarPtr order = capacity == 0 ? NilFar() : HeapAlloc(orderBytes);
+    if (!IsNil(order)) {
+        all.bytes = uint32_t(capacity) * sizeof(NoteRecord);
+        all.notes = HeapAlloc(all.bytes);
+    }
+    if (IsNil(all.notes)) {
+        if (!IsNil(order)) HeapFree(order, orderBytes);
+        all.bytes = 0;
+        FileClose(file);
+        return false;
+    }
+    bool damaged = false;
+    NoteRecord note;
+    while (ReadNote(file, note, damaged, error)) {
+        const ClientName& key = note.period.client;
+        if (Compare(key, from) < 0 || (all.bounded && Compare(key, all.bound) >= 0)) continue;
+        if (all.count == capacity) {
+            ClientName largest = LargestKey(all);
+            all.bounded = true;
+            if (Compare(key, largest) > 0) {
+                all.bound = key;
+                continue;
+            }
+            DropKey(all, largest);
+            all.bound = largest;
+            if (key == largest) continue;
+        }
+        FarCopyOut(FarAdvance(all.notes, uint32_t(all.count) * sizeof note), &note, sizeof note);
+        ++all.count;
+    }
+    FileClose(file);
+    if (error == DosError::None) {
+        OrderNotesByKey(all.notes, all.count, order);
+        PutNotesInOrder(all.notes, all.count, order);
+    }
+    HeapFree(order, orderBytes);
+    if (error != DosError::None) {
+        FreeKeyedNotes(all);
+        return false;
+    }
+    all.loaded = true;
+    return true;
+}
+
+bool InWindow(const KeyedNotes& all, const ClientName& key) {
+    return all.loaded && Compare(key, all.from) >= 0 && (!all.bounded || Compare(key, all.bound) < 0);
+}
+}  // namespace
+
+bool KeyedNotesOf(KeyedNotes& all, const ClientName& key, const PeriodKey& running, ClientNotes& notes) {
+    notes = ClientNotes{NilFar(), 0, 0, running};
+    if (!InWindow(all, key) && (!ReadWindow(all, key) || !InWindow(all, key))) return false;
+    while (all.next < all.count && Compare(NoteClient(all.notes, all.next), key) < 0) ++all.next;
+    uint16_t first = all.next;
+    while (all.next < all.count && Compare(NoteClient(all.notes, all.next), key) == 0) ++all.next;
+    if (all.next != first)
+        notes = ClientNotes{FarAdvance(all.notes, uint32_t(first) * sizeof(NoteRecord)), uint16_t(all.next - first), 0,
+                            running};
+    return true;
+}
+
 bool FindNote(const ClientNotes& notes, const PeriodKey& period, NoteText& text, uint64_t* used) {
     PeriodKey key = Cleaned(period);
     for (uint16_t i = 0; i < notes.count; ++i) {

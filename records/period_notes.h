@@ -68,6 +68,32 @@ enum class NotesRead : uint8_t {
 // key of the running period.
 NotesRead LoadClientNotes(const ClientName& client, const PeriodKey& running, ClientNotes& notes);
 void FreeClientNotes(ClientNotes& notes);
+// The notes of clients asked for in the order of their keys (the export), read from the file
+// a window of keys at a time: from the key asked for, every note of as many keys as a block of
+// half the heap's largest free block (and at most mostBytes) holds, ordered by key and each
+// client's in file order. One read of the file serves many clients, where LoadClientNotes
+// reads it twice for each.
+struct KeyedNotes {
+    FarPtr notes;       // the window's notes; nil when there are none
+    uint16_t count;
+    uint32_t bytes;
+    uint32_t mostBytes;
+    bool loaded;
+    ClientName from;    // the window holds every note of the keys from this one
+    bool bounded;       // up to bound, not included; else to the last key
+    ClientName bound;
+    uint16_t next;      // the first note whose key was not yet passed
+};
+void BeginKeyedNotes(KeyedNotes& all, uint32_t mostBytes);
+// Frees the window; the next key asked for reads a new one.
+void FreeKeyedNotes(KeyedNotes& all);
+// The notes of the client of key, as LoadClientNotes gives them up to a damaged record, lying
+// in the window (not to be freed on their own); a key past the window reads the next one;
+// running is the key of the running period.
+// False when the file cannot be read, the heap has no room, or the key's notes alone do not
+// fit the block: LoadClientNotes then serves this client.
+bool KeyedNotesOf(KeyedNotes& all, const ClientName& key, const PeriodKey& running, ClientNotes& notes);
+
 // The first note that fits the period; false when it has none. used (when not null) is a bit
 // per note, up to 64 notes, of notes already given to an earlier period: where two periods
 // have the same key the first gets the note.

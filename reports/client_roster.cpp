@@ -204,7 +204,8 @@ RosterStep ReadBatch(ClientRoster& roster, ReportEntries& entries, FileHandle lo
             ++roster.entryCount;
             uint16_t client = 0;
             numbered = numbered && CountClientEntry(roster.table, record.clientName, client);
-            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, numbered ? client : roster.entryCount})) {
+            uint16_t tag = numbered ? EntryTag(roster.table, client, roster.entryCount) : roster.entryCount;
+            if (!PutEntry(entries, roster.entryCount, ReportEntry{record, tag})) {
                 step = RosterStep::StoreFailed;
                 break;
             }
@@ -277,3 +278,5 @@ RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHa
         return RosterStep::Client;
     }
 }
+
+bool BatchGiven(const ClientRoster& roster) { return roster.nextEntry > roster.entryCount && roster.hasBound; }

@@ -70,3 +70,7 @@ struct RosterClient {
 RosterStep NextRosterClient(ClientRoster& roster, ReportEntries& entries, FileHandle log, bool logOpen,
                             uint32_t records, DayNumber fromDate, DayNumber toDate, RosterClient& client,
                             uint16_t& error);
+
+// Whether every client of the batch in the store was given and a later batch is still to be
+// read: what the clients' work holds for this batch can go before that batch takes the heap.
+bool BatchGiven(const ClientRoster& roster);

@@ -18,6 +18,8 @@ struct ClientTable {
     uint16_t capacity, count;
     bool full;              // a client more than the table holds was met
     uint16_t lastNumber;    // the client looked up last
+    uint16_t soleRun;       // entries 1 to soleRun came while their client was the only one
+    uint16_t switches;      // entries whose client is not the one of the entry before
 };
 
 // Takes a heap block for the table (no more than half the heap's largest free block); false
@@ -31,10 +33,17 @@ void ClearClientTable(ClientTable& table);
 // full, for a client it does not hold.
 bool CountClientEntry(ClientTable& table, const ClientName& key, uint16_t& number);
 
-// Entries 1 to entryCount, each carrying its client's number as its file order, laid out
+// What the entry at index (the batch's entries are put 1 on) carries as its file order while
+// the batch is read: its client's number, or its own index while one client alone has come,
+// which is its place once laid out; a batch of one client is then in place already.
+uint16_t EntryTag(ClientTable& table, uint16_t number, uint16_t index);
+
+// Entries 1 to entryCount, each carrying EntryTag as its file order, laid out
 // client by client in the order of their keys, each client's in the order they lay and
-// numbered with their places as their file orders, then each client's sorted by moment: the
-// order by key and moment, as SortEntries gives it. False, with nothing moved, when the store
+// numbered with their places as their file orders (within a client, the order of the file),
+// then each client's sorted by moment: the order by key and moment, as SortEntries gives it.
+// On disk the entries go out through the cache's memory: by groups of places to the spare
+// area a few at a time, then each group put in order in memory and written back whole. False, with nothing moved, when the store
 // has no spare area to lay them out in (a heap block) or the heap no room for the buffer; a
 // medium that fails sets the store's error.
 bool SortByClientTable(ClientTable& table, ReportEntries& entries, uint16_t entryCount);

@@ -2,6 +2,7 @@
 #include "reports/csv_export.h"
 #include "reports/calendar_export.h"
 #include "platform/runtime.h"
+#include "records/client_key.h"
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "reports/client_roster.h"
@@ -181,6 +182,7 @@ struct ExportRun {
     RunningPeriod running;
     ReportOutput output;
     bool notesFile;           // "Client.tbn" was there as the export began
+    KeyedNotes keyed;         // the notes of a window of keys, read once for its clients
     bool calendar;            // an iCalendar file of the closed periods, not CSV lines
     CalendarMoment stamp;     // when the calendar was written
     ExportOutcome outcome;
@@ -220,9 +222,13 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     // Notes that cannot be read leave the Description fields empty.
     // Without a notes file no client has notes: looking for it once spares a DOS call a client.
     const RunningPeriod& running = run.running;
+    const PeriodKey runningKey = RunningKey(running.running, running.key, running.startTime, running.startDate);
     ClientNotes notes{NilFar(), 0, 0, PeriodKey{}};
-    if (run.notesFile)
-        LoadClientNotes(name, RunningKey(running.running, running.key, running.startTime, running.startDate), notes);
+    bool ownNotes = false;
+    if (run.notesFile && client.last >= client.first) {
+        ownNotes = !KeyedNotesOf(run.keyed, ClientKey(name), runningKey, notes);
+        if (ownNotes) LoadClientNotes(name, runningKey, notes);
+    }
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
     // time: the line moves only every few hundred.
@@ -250,7 +256,9 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
         }
     }
     if (going) StepWork(uint16_t(walk.next - stepped));
-    FreeClientNotes(notes);
+    if (ownNotes) FreeClientNotes(notes);
+    // The next batch's sort wants the heap: its notes are read again after it.
+    if (BatchGiven(run.roster)) FreeKeyedNotes(run.keyed);
     if (WorkCancelled()) return Failed(run, ExportFailure::Cancelled, 0);
     if (run.entries.error != 0) return Failed(run, ExportFailure::StoreFailed, run.entries.error);
     return run.output.error == 0 || Failed(run, ExportFailure::OutputFailed, run.output.error);
@@ -291,6 +299,7 @@ bool OpenExport(ExportRun& run, const char* fileName) {
     uint16_t attributes = 0;
     error = FileGetAttributes(DataFileName(DataFile::Notes), attributes);
     run.notesFile = error != DosError::FileNotFound && error != DosError::PathNotFound;
+    BeginKeyedNotes(run.keyed, 0xFFF0u);
     // The line comes up before the store takes the heap: the row it covers is kept there.
     BeginWork(run.logRecords);
     BeginPhase(ReadingLogWork, run.logRecords);
@@ -316,6 +325,7 @@ void CloseExport(ExportRun& run, const char* fileName, bool written) {
     uint16_t error = CloseReportOutput(run.output);
     if (written && error != DosError::None) Failed(run, ExportFailure::OutputFailed, error);
     if (written && run.outcome.failure != ExportFailure::None) FileDelete(fileName);
+    FreeKeyedNotes(run.keyed);
     ReleaseReportEntries(run.entries);
     CloseRoster(run.roster);
     if (run.logOpen) FileClose(run.log);

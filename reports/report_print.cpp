@@ -280,6 +280,8 @@ void PrintUnpaired(ReportPage& report, const LogRecord& entry) {
 // A period's note stands on the line under it, from the From Date column; nothing is printed
 // for a period without one, so that a report of a client without notes keeps its bytes.
 void PrintNote(ReportPage& report, const ClientNotes& notes, const PairedPeriod& period, uint64_t& used) {
+    // A client without notes spares every period the building of its key.
+    if (notes.count == 0) return;
     NoteText note;
     if (!FindNote(notes, NoteKeyOf(report.clientName, period), note, &used)) return;
     WriteAt(report.output, report.line, Columns[0], note);

@@ -114,6 +114,13 @@ uint16_t BlockBytes(const ReportEntries& entries, int32_t block) {
     return uint16_t(count * EntryBytes);
 }
 
+// The file's blocks up to the end of offset + bytes now hold what was put there.
+void MarkWritten(ReportEntries& entries, uint32_t offset, uint32_t bytes) {
+    uint32_t blockBytes = uint32_t(entries.blockEntries) * EntryBytes;
+    int32_t end = int32_t((offset + bytes + blockBytes - 1) / blockBytes);
+    if (end > entries.writtenBlocks) entries.writtenBlocks = end;
+}
+
 bool WriteBack(ReportEntries& entries, int slot) {
     CacheSlot& cached = entries.cache[slot];
     if (cached.block < 0 || !cached.dirty) return true;
@@ -123,6 +130,7 @@ bool WriteBack(ReportEntries& entries, int slot) {
     if (error == DosError::None) error = FileWriteFar(entries.file, SlotAddress(entries, slot), bytes, written);
     if (error == DosError::None && written != bytes) error = DosError::WriteFault;
     if (error != DosError::None) return Fail(entries, error);
+    MarkWritten(entries, BlockPosition(entries, cached.block), bytes);
     cached.dirty = false;
     return true;
 }
@@ -132,6 +140,14 @@ bool Load(ReportEntries& entries, int slot, int32_t block) {
     cached = CacheSlot{-1, 0, false};
     uint32_t position = 0;
     uint16_t bytes = BlockBytes(entries, block), read = 0;
+    // A block never written holds nothing yet: the entries put one by one as a log is
+    // collected cost no read of the file.
+    if (block >= entries.writtenBlocks) {
+        FarFill(SlotAddress(entries, slot), 0, bytes);
+        cached.block = block;
+        entries.cacheHolds = true;
+        return true;
+    }
     uint16_t error = FileSeek(entries.file, SeekFrom::Start, int32_t(BlockPosition(entries, block)), position);
     if (error == DosError::None) error = FileReadFar(entries.file, SlotAddress(entries, slot), bytes, read);
     if (error == DosError::None && read != bytes) error = DosError::ReadFault;
@@ -164,7 +180,7 @@ int SlotFor(ReportEntries& entries, int32_t block) {
 
 // What a transfer moves: length bytes from offset within one entry.
 struct EntryPart {
-    uint32_t index;     // the row in the store, the spare area's after the entries
+    uint32_t index;     // the row in the store
     uint16_t offset;
     uint16_t length;
 };
@@ -234,6 +250,7 @@ bool EmsTransfer(ReportEntries& entries, EntryPart entry, uint8_t* bytes, bool p
 bool Transfer(ReportEntries& entries, EntryPart part, uint8_t* bytes, bool put) {
     if (entries.medium == StoreMedium::None || part.index >= entries.rows || entries.cacheLent)
         return Fail(entries, StoreStatus::NoSuchEntry);
+    part.index += entries.entriesRow;
     switch (entries.medium) {
     case StoreMedium::Heap: {
         FarPtr at = FarAdvance(entries.block, uint32_t(part.index) * EntryBytes + part.offset);
@@ -270,15 +287,16 @@ namespace {
 // (marked written for a put). False sends it the long way.
 [[gnu::always_inline]] inline bool DirectAddress(ReportEntries& entries, uint16_t index, bool put, FarPtr& at) {
     if (index >= entries.rows) return false;
-    uint32_t offset = uint32_t(index) * EntryBytes;
+    uint32_t row = index + entries.entriesRow;
+    uint32_t offset = row * EntryBytes;
     if (entries.medium == StoreMedium::Disk) {
         if (entries.cacheLent) return false;
         int slot = entries.recentSlots[0];
         CacheSlot& cached = entries.cache[slot];
-        if (cached.block != int32_t(index / entries.blockEntries)) return false;
+        if (cached.block != int32_t(row / entries.blockEntries)) return false;
         cached.lastUse = ++entries.useClock;
         cached.dirty = cached.dirty || put;
-        at = FarAdvance(SlotAddress(entries, slot), uint32_t(index % entries.blockEntries) * EntryBytes);
+        at = FarAdvance(SlotAddress(entries, slot), uint32_t(row % entries.blockEntries) * EntryBytes);
         return true;
     }
     if (entries.medium == StoreMedium::Heap) {
@@ -356,6 +374,7 @@ bool DiskMove(ReportEntries& entries, uint32_t offset, uint32_t bytes, FarPtr bu
         FarPtr at = FarAdvance(buffer, done);
         error = put ? FileWriteFar(entries.file, at, piece, moved) : FileReadFar(entries.file, at, piece, moved);
         if (error == DosError::None && moved != piece) error = put ? DosError::WriteFault : DosError::ReadFault;
+        if (error == DosError::None && put) MarkWritten(entries, offset + done, piece);
         done += piece;
     }
     return error == DosError::None || Fail(entries, error);
@@ -394,7 +413,8 @@ bool MoveEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_
     if (entries.medium == StoreMedium::None || uint32_t(first) + count > entries.rows ||
         (spare && !HasSpareArea(entries)))
         return Fail(entries, StoreStatus::NoSuchEntry);
-    uint32_t offset = (uint32_t(first) + (spare ? entries.rows : 0u)) * EntryBytes;
+    uint32_t spareRow = entries.entriesRow == 0 ? entries.rows : 0u;
+    uint32_t offset = (uint32_t(first) + (spare ? spareRow : entries.entriesRow)) * EntryBytes;
     uint32_t bytes = uint32_t(count) * EntryBytes;
     switch (entries.medium) {
     case StoreMedium::Heap: return HeapMove(entries, offset, bytes, buffer, put);
@@ -413,6 +433,11 @@ bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t
 }
 
 bool HasSpareArea(const ReportEntries& entries) { return entries.storedRows >= 2u * entries.rows && entries.rows > 0; }
+
+void SwapStoreAreas(ReportEntries& entries) {
+    // The cache's blocks and the frame's pages are known by where they lie: they stay good.
+    if (HasSpareArea(entries)) entries.entriesRow = entries.entriesRow == 0 ? entries.rows : 0u;
+}
 
 FarPtr BorrowDiskCache(ReportEntries& entries, uint32_t& bytes) {
     bytes = 0;
@@ -440,7 +465,7 @@ bool HeapMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMo
 }
 
 bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
-    uint32_t offset = uint32_t(first) * EntryBytes + MomentOffset;
+    uint32_t offset = (first + entries.entriesRow) * EntryBytes + MomentOffset;
     int32_t shownPage = -1;
     uint16_t segment = 0;
     for (uint16_t i = 0; i < count; ++i, offset += EntryBytes) {
@@ -464,8 +489,9 @@ bool EmsMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMom
 }
 
 bool DiskMoments(ReportEntries& entries, uint16_t first, uint16_t count, EntryMoment* moments) {
-    int32_t block = first / entries.blockEntries;
-    uint16_t within = uint16_t(first % entries.blockEntries);
+    uint32_t row = first + entries.entriesRow;
+    int32_t block = int32_t(row / entries.blockEntries);
+    uint16_t within = uint16_t(row % entries.blockEntries);
     for (uint16_t i = 0; i < count; ++block, within = 0) {
         int slot = SlotFor(entries, block);
         if (slot < 0) return false;

@@ -62,6 +62,7 @@ struct ReportEntries {
     uint32_t storedRows;  // rows, and the spare area's rows after them on EMS or disk
     uint32_t budget;      // the heap the store may use, its own block included
     uint16_t error;       // the first failed put or get; 0 while all went well
+    uint32_t entriesRow;  // the stored row of entry 0: 0, or rows while the areas are swapped
     FarPtr block;         // the entries on the heap, or the disk cache
     uint32_t blockBytes;
     // EMS
@@ -74,6 +75,7 @@ struct ReportEntries {
     FileHandle file;
     uint16_t blockEntries;
     int cacheSlots;
+    int32_t writtenBlocks;  // blocks from this one on were never written: nothing to read
     int recentSlots[2];   // the slots of the last two blocks used, looked at first
     bool cacheLent;       // the cache's memory serves the sort for now
     bool cacheHolds;      // a slot holds a block: entries moved one by one may pass it over
@@ -101,6 +103,9 @@ bool GetEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t
 bool PutEntries(ReportEntries& entries, StoreArea area, uint16_t first, uint16_t count, FarPtr buffer);
 // Whether the store holds the spare area a merge needs.
 bool HasSpareArea(const ReportEntries& entries);
+// The spare area becomes the entries and the entries the spare area, nothing moved: a run of
+// moves that leaves every entry in the spare area spares the copy back.
+void SwapStoreAreas(ReportEntries& entries);
 
 // The disk cache's memory lent to the sort for its buffers, written back and emptied first;
 // nil for the other media. Only GetEntries and PutEntries may be used until it is given back.

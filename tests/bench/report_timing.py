@@ -93,18 +93,40 @@ def many_clients_log(records, clients=1200):
     return bytes(out)
 
 
+def notes_file(log, every=32):
+    """Client.tbn with a note on one closed period in every so many of the log's, as each
+    client's periods pair up in time order."""
+    out = bytearray()
+    starts, periods = {}, 0
+    for n in range(0, len(log), 45):
+        name = log[n + 1:n + 1 + log[n]].decode("cp437")
+        label = log[n + 27:n + 27 + log[n + 26]].decode("cp437")
+        time, date = struct.unpack_from("<ii", log, n + 37)
+        if label == "Start time":
+            starts[name] = (time, date)
+        elif name in starts:
+            start = starts.pop(name)
+            periods += 1
+            if periods % every == 0:
+                key = pstring(name.strip().upper(), 25)
+                out += key + struct.pack("<iiii", start[0], start[1], time, date) + pstring(f"Note {periods}", 60)
+    return bytes(out)
+
+
 def names_file(names):
     return b"".join(pstring(name, 25) + b"\x01\x00" for name in names)
 
 
-def measure(ems, logs, jobs, results, runs):
-    """Runs each job (name -> (log name, REPTIME argument)) in one session, its runs after a
-    fresh copy of its log (and of Client.tbp), and keeps each job's lines and output checksum."""
+def measure(ems, logs, jobs, results, runs, notes=b""):
+    """Runs each job (name -> (log name, REPTIME argument), or with True after them for the
+    notes file) in one session, its runs after a fresh copy of its log (and of Client.tbp, and
+    Client.tbn or none), and keeps each job's lines and output checksum."""
     commands = []
     log_index = {name: i for i, name in enumerate(logs)}
-    for j, (job, (log, argument)) in enumerate(jobs.items()):
+    for j, (job, (log, argument, *with_notes)) in enumerate(jobs.items()):
+        notes_step = "copy NOTES.TBN CLIENT.TBN > NUL" if with_notes else "if exist CLIENT.TBN del CLIENT.TBN"
         for _ in range(runs):
-            commands += [f"copy LOG{log_index[log]}.TBD CLIENT.TBD > NUL", "copy NAMES.TBP CLIENT.TBP > NUL",
+            commands += [f"copy LOG{log_index[log]}.TBD CLIENT.TBD > NUL", "copy NAMES.TBP CLIENT.TBP > NUL", notes_step,
                          "if exist OLDCLNT.TBD del OLDCLNT.TBD", "if exist OLDCLNT.TBP del OLDCLNT.TBP",
                          "if exist OLDCLNT.TBC del OLDCLNT.TBC", f"REPTIME.EXE {argument} >> T{j}.TXT"]
         commands.append(f"copy REPORT.TXT R{j}.TXT > NUL")
@@ -113,6 +135,7 @@ def measure(ems, logs, jobs, results, runs):
         for i, data in enumerate(logs.values()):
             dos.write_file(f"LOG{i}.TBD", data)
         dos.write_file("NAMES.TBP", names_file(["Acme"]))
+        dos.write_file("NOTES.TBN", notes)
         dos.write_file("RUN.BAT", ("\r\n".join(["@echo off"] + commands) + "\r\n").encode("ascii"))
         dos.run(["RUN.BAT"], timeout=3600)
         for j, job in enumerate(jobs):
@@ -160,10 +183,12 @@ def main():
     jobs["summary"] = (many, "/S")
     jobs["export, 1,200 clients"] = (many, "/E")
     jobs["export, one client"] = (ordered, "/E")
+    jobs["export with notes, 1,200 clients"] = (many, "/E", True)
+    notes = notes_file(logs[many])
     jobs["modify"] = (ordered, "/M")
     results = {}
     # The two sessions run side by side: their times are emulated, so neither disturbs the other.
-    threads = [threading.Thread(target=measure, args=(ems, logs, jobs, results, runs)) for ems in (True, False)]
+    threads = [threading.Thread(target=measure, args=(ems, logs, jobs, results, runs, notes)) for ems in (True, False)]
     for thread in threads:
         thread.start()
     for thread in threads:
@@ -207,6 +232,14 @@ def main():
         summary = line("summary", report, "the one-client report in time order", 1.5)
         line("export, 1,200 clients", summary, "the summary", 1.1)
         line("export, one client", report, "the client's report", 1.1)
+        exported = others["export, 1,200 clients"]
+        got = others["export with notes, 1,200 clients"]
+        if got is None or exported is None:
+            print(f"  {medium_name} export with notes: failed or gave no result")
+        else:
+            print(f"  {medium_name} export with a notes file of {len(notes) // 103} notes: {seconds(got[0]['total']):6.2f} s "
+                  f"against the export without {seconds(exported[0]['total']):5.2f} s = "
+                  f"{got[0]['total'] / exported[0]['total']:4.2f} times (no limit); output {got[2]}")
         got = others["modify"]
         if got is None:
             print(f"  {medium_name} modify: failed or gave no result")

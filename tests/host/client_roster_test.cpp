@@ -41,13 +41,14 @@ protected:
         BuildFileNames();
     }
 
-    // Every client the roster gives over the whole calendar, with a store of that many rows.
-    std::vector<Given> Walk(uint16_t rows, uint32_t& damaged) {
+    // Every client the roster gives over the whole calendar, with a store of that many rows
+    // and that budget.
+    std::vector<Given> Walk(uint16_t rows, uint32_t& damaged, uint32_t budget = 4000) {
         FileHandle log;
         uint32_t records = 0;
         EXPECT_EQ(OpenTimeLog(log, records), 0);
         ReportEntries entries;
-        EXPECT_EQ(CreateReportEntries(entries, rows, 4000), 0);
+        EXPECT_EQ(CreateReportEntries(entries, rows, budget), 0);
         ClientRoster roster;
         EXPECT_TRUE(OpenRoster(roster));
         std::vector<Given> given;
@@ -169,6 +170,54 @@ TEST_F(ClientRosterTest, MoreClientsThanTheTableHoldsAreSortedByKeyAsWell) {
         SCOPED_TRACE(ems ? "EMS" : "disk");
         uint32_t damaged = 0;
         EXPECT_EQ(Walk(uint16_t(log.size() + 1), damaged), Expected(log, {"c17"}, log.size()));
+    }
+}
+
+// The whole log in one batch, laid out client by client by the table on every medium and
+// whatever the disk cache's size: on disk many interleaved clients gather by groups of places
+// (group ends nowhere near the ends of the blocks the log is read in), a few clients in long
+// runs go in pieces, and a batch of one client stays where it was collected.
+TEST_F(ClientRosterTest, TheLayoutByClientGivesEachClientItsEntriesInTimeOrder) {
+    struct LogCase {
+        const char* name;
+        int records;
+        int clients;     // the client of record i is i * 7919 % clients, past the first alone
+        int aloneFirst;  // the first records are all of one client
+    };
+    const LogCase logs[] = {
+        {"many clients interleaved", 1500, 37, 0},
+        {"three clients in long runs", 1200, 3, 0},
+        {"one client alone", 700, 1, 0},
+        {"one client's long run, then many", 1300, 23, 500},
+    };
+    for (const LogCase& c : logs) {
+        std::vector<LogRecord> log;
+        for (int i = 0; i < c.records; ++i) {
+            int client = i < c.aloneFirst ? 5 : c.clients == 3 ? i / 97 % 3 : i * 7919 % c.clients;
+            std::string name = "Client" + std::to_string(client);
+            // Periods entered late and equal moments: the sort by moment has work, and file
+            // order decides between equals.
+            DayNumber day = Day1 + i / 30 - (i % 9 == 4 ? 2 : 0);
+            ClockTime time = i % 17 == 0 ? 7200 : ClockTime(i % 30 * 1500);
+            log.push_back(LogEvent(name.c_str(), i % 2 ? "Stop time" : "Start time", day, time));
+        }
+        report_test::WriteTimeLog(log);
+        HostWriteFile(NamesPath, ClientBytes({"client3"}));
+        std::vector<Given> expected = Expected(log, {"client3"}, log.size());
+        for (bool ems : {true, false}) {
+            // Budgets: caches of two small blocks (groups of a few dozen places, one row to
+            // gather in, which goes in pieces, then two, then four), and a larger one.
+            for (uint32_t budget : {2000u, 3000u, 4000u, 30000u}) {
+                HostReset();
+                BuildFileNames();
+                report_test::WriteTimeLog(log);
+                HostWriteFile(NamesPath, ClientBytes({"client3"}));
+                HostSetEms(ems);
+                SCOPED_TRACE(std::string(c.name) + (ems ? ", EMS" : ", disk") + ", budget " + std::to_string(budget));
+                uint32_t damaged = 0;
+                EXPECT_EQ(Walk(uint16_t(log.size() + 1), damaged, budget), expected);
+            }
+        }
     }
 }
 

@@ -452,6 +452,56 @@ TEST_F(ExportTest, APeriodsNoteIsTheDescriptionInBothForms) {
     EXPECT_EQ(calendar.find("DESCRIPTION:"), calendar.rfind("DESCRIPTION:")) << "one event has a note";
 }
 
+// The notes read once for all clients give every line the Description that notes read client
+// by client give (a file with damage is read so, the records before the damage kept): many
+// clients, their notes interleaved in the file, two notes of one period, a note of a client
+// with no periods.
+TEST_F(ExportTest, NotesReadOnceGiveTheLinesOfNotesReadClientByClient) {
+    const DayNumber d1 = Date(2026, 3, 2);
+    const char* const clients[] = {"Delta", "Acme", "Beta Works", "Acme Co", "Zed"};
+    WriteClients({"Acme", "Beta Works"});
+    std::vector<LogRecord> log;
+    std::vector<uint8_t> notes;
+    auto note = [&](const char* client, ClockTime start, ClockTime stop, const std::string& text) {
+        NoteRecord record = {};
+        ClientName name;
+        name.Assign(client);
+        record.period.client = ClientKey(name);
+        record.period.startTime = start;
+        record.period.startDate = d1;
+        record.period.stopTime = stop;
+        record.period.stopDate = d1;
+        record.text.Assign(text.c_str());
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
+        notes.insert(notes.end(), p, p + sizeof record);
+    };
+    for (int i = 0; i < 40; ++i) {
+        const char* client = clients[i % 5];
+        ClockTime start = Time(1 + i / 5 % 20, 0, 0), stop = start + 1800;
+        log.push_back(LogEvent(client, StartLabel, d1, start));
+        log.push_back(LogEvent(client, StopLabel, d1, stop));
+        if (i % 3 != 2) note(client, start, stop, "note " + std::to_string(i));
+    }
+    // Two notes of one period: the first in the file is its note.
+    note("Zed", Time(1, 0, 0), Time(1, 0, 0) + 1800, "second of two");
+    note("Nobody", Time(5, 0, 0), Time(6, 0, 0), "no periods");
+    WriteTimeLog(log);
+    HostWriteFile("C:\\CLIENT.TBN", notes);
+    ASSERT_EQ(Run({"ONCE.CSV"}), 0);
+    notes.insert(notes.end(), 7, 'x');
+    HostWriteFile("C:\\CLIENT.TBN", notes);
+    ASSERT_EQ(Run({"EACH.CSV"}), 0);
+    std::string once = FileText("C:\\ONCE.CSV");
+    EXPECT_EQ(once, FileText("C:\\EACH.CSV"));
+    EXPECT_NE(once.find(",\"note 0\"\r\n"), std::string::npos) << once;
+    EXPECT_NE(once.find(",\"note 39\"\r\n"), std::string::npos);
+    EXPECT_NE(once.find("\"ZED\",2026-03-02,01:00:00,2026-03-02,01:30:00,0.50,0:30:00,,\"note 4\"\r\n"),
+              std::string::npos)
+        << once;
+    EXPECT_EQ(once.find("second of two"), std::string::npos);
+    EXPECT_EQ(once.find("no periods"), std::string::npos);
+}
+
 TEST_F(ExportTest, ACalendarHoldsTheClosedPeriodsOfTheCsvExportAndNothingElse) {
     WriteFixture();
     ASSERT_EQ(Run({"ALL.CSV"}), 0);

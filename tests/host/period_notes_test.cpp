@@ -20,6 +20,7 @@
 #include "platform/kit/kit_start.h"
 #include "records/client_names.h"
 #include "records/data_files.h"
+#include "platform/runtime.h"
 #include "records/period_notes.h"
 #include "records/status_file.h"
 #include "records/time_log.h"
@@ -240,6 +241,83 @@ TEST(PeriodNoteLookupTest, TheFirstFittingNoteInTheFileIsThePeriods) {
     EXPECT_TRUE(text.Equals("Second"));
     EXPECT_FALSE(FindNote(notes, KeyOfPeriod(acme, &at9, &at10), text, &used));
     FreeClientNotes(notes);
+}
+
+// Notes read a window of keys at a time give each client asked for (in the order of the keys,
+// some skipped) exactly the records LoadClientNotes reads for it, in file order: with a block
+// for the whole file, and with blocks of a few notes, whose windows end where a key no longer
+// fits; with damage, the records before it. A client whose notes alone overfill the block is
+// left to LoadClientNotes.
+TEST(PeriodNoteLookupTest, NotesReadByWindowsOfKeysGiveEachClientWhatItsOwnReadGives) {
+    HostReset();
+    BuildFileNames();
+    const PeriodKey NotRunning = RunningKey(false, ClientName{}, 0, 0);
+    const char* const clients[] = {"DELTA", "ACME", "BETA", "ACME CO", "ZED", "GONE", "AC"};
+    Bytes file;
+    for (int i = 0; i < 60; ++i)
+        file = file + NoteBytes(clients[i * 5 % 7], (i % 9) * Hour, i % 4 == 0 ? -1 : (i % 9 + 1) * Hour,
+                                ("note " + std::to_string(i)).c_str());
+    auto blockBytes = [](const ClientNotes& notes) {
+        std::string bytes(size_t(notes.count) * sizeof(NoteRecord), '\0');
+        if (notes.count != 0) FarCopyIn(bytes.data(), notes.notes, uint16_t(bytes.size()));
+        return bytes;
+    };
+    // "AC" < "ACME" < "ACME CO" < "BETA" < ...; "GONE" is never asked for, "CAT" has none.
+    const char* const asked[] = {"AC", "ACME", "ACME CO", "BETA", "CAT", "DELTA", "ZED"};
+    const struct {
+        const char* what;
+        Bytes file;
+        uint32_t mostBytes;
+    } cases[] = {
+        {"the whole file in one block", file, 0xFFF0},
+        {"blocks of twelve notes", file, 12 * (sizeof(NoteRecord) + 2)},
+        {"blocks of nine notes", file, 9 * (sizeof(NoteRecord) + 2) + 50},
+        {"damage after 40 notes", Bytes(file.begin(), file.begin() + 40 * sizeof(NoteRecord)) + Bytes(7, 'x') + file,
+         15 * (sizeof(NoteRecord) + 2)},
+    };
+    uint32_t freeBefore = HeapLargestFree();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostWriteFile(NotesPath, c.file);
+        KeyedNotes all;
+        BeginKeyedNotes(all, c.mostBytes);
+        for (const char* client : asked) {
+            SCOPED_TRACE(client);
+            ClientName key = {};
+            key.Assign(client);
+            ClientNotes own;
+            LoadClientNotes(key, NotRunning, own);
+            ClientNotes keyed;
+            ASSERT_TRUE(KeyedNotesOf(all, key, NotRunning, keyed));
+            EXPECT_EQ(keyed.count, own.count);
+            EXPECT_EQ(blockBytes(keyed), blockBytes(own));
+            FreeClientNotes(own);
+        }
+        FreeKeyedNotes(all);
+        EXPECT_EQ(HeapLargestFree(), freeBefore);
+    }
+    // ACME has nine notes: a block of eight cannot hold them, and the clients after it are
+    // served again by the next window.
+    HostWriteFile(NotesPath, file);
+    KeyedNotes all;
+    BeginKeyedNotes(all, 8 * (sizeof(NoteRecord) + 2));
+    ClientName acme = {}, beta = {};
+    acme.Assign("ACME");
+    beta.Assign("BETA");
+    ClientNotes keyed, own;
+    EXPECT_FALSE(KeyedNotesOf(all, acme, NotRunning, keyed));
+    ASSERT_TRUE(KeyedNotesOf(all, beta, NotRunning, keyed));
+    LoadClientNotes(beta, NotRunning, own);
+    EXPECT_EQ(blockBytes(keyed), blockBytes(own));
+    FreeClientNotes(own);
+    FreeKeyedNotes(all);
+    // Without a file every client has none.
+    std::filesystem::remove(HostPath(NotesPath));
+    BeginKeyedNotes(all, 0xFFF0);
+    ASSERT_TRUE(KeyedNotesOf(all, acme, NotRunning, keyed));
+    EXPECT_EQ(keyed.count, 0);
+    FreeKeyedNotes(all);
+    EXPECT_EQ(HeapLargestFree(), freeBefore);
 }
 
 TEST_F(PeriodNotesTest, DeletingAClientRemovesItsNotesAndItsUndoBringsThemBack) {

@@ -215,6 +215,78 @@ TEST_F(ReportStoreTest, AFailingSpillFileIsReportedNotHidden) {
     EXPECT_EQ(entries.error, DosError::WriteFault);
 }
 
+// Runs of an area moved through a heap buffer of a hundred entries.
+bool MoveArea(ReportEntries& entries, StoreArea area, std::vector<ReportEntry>& rows, bool put) {
+    constexpr uint16_t Run = 100;
+    FarPtr buffer = HeapAlloc(Run * EntryBytes);
+    bool moved = !IsNil(buffer);
+    for (uint32_t first = 0; moved && first < rows.size(); first += Run) {
+        uint16_t count = uint16_t(rows.size() - first < Run ? rows.size() - first : Run);
+        if (put) FarCopyOut(buffer, &rows[first], uint16_t(count * EntryBytes));
+        moved = put ? PutEntries(entries, area, uint16_t(first), count, buffer)
+                    : GetEntries(entries, area, uint16_t(first), count, buffer);
+        if (!put) FarCopyIn(&rows[first], buffer, uint16_t(count * EntryBytes));
+    }
+    HeapFree(buffer, Run * EntryBytes);
+    return moved;
+}
+
+// Once the areas are swapped, what was put in the spare area is the entries, by every way of
+// reading them (one at a time, their moments, in runs), and the old entries are the spare
+// area; the cache and the frame, filled before the swap, give nothing of the other area.
+TEST_F(ReportStoreTest, SwappedAreasGiveTheSpareAreaAsTheEntries) {
+    const MediumCase cases[] = {
+        {"EMS, entries across page ends", 1100, 32000, true, 948, StoreMedium::Ems},
+        {"disk with a roomy cache", 2000, 32000, false, 0, StoreMedium::Disk},
+        {"disk with a two-block cache of two entries", 301, 200, false, 0, StoreMedium::Disk},
+    };
+    for (const MediumCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostReset();
+        HostSetEms(c.ems, c.emsPages);
+        ASSERT_EQ(CreateReportEntries(entries, c.rows, c.budget), 0);
+        ASSERT_EQ(entries.medium, c.expected);
+        std::vector<ReportEntry> old(c.rows), spare(c.rows);
+        for (uint32_t i = 0; i < c.rows; ++i) {
+            old[i] = Patterned(i);
+            spare[i] = Patterned(i + 50000u);
+            ASSERT_TRUE(PutEntry(entries, uint16_t(i), old[i]));
+        }
+        ASSERT_TRUE(MoveArea(entries, StoreArea::Spare, spare, true));
+        // The cache and the frame hold the old entries' blocks and pages as the areas swap.
+        ReportEntry got;
+        ASSERT_TRUE(GetEntry(entries, uint16_t(c.rows - 1), got));
+        ASSERT_TRUE(GetEntry(entries, 0, got));
+        SwapStoreAreas(entries);
+        for (uint32_t step = 0; step < c.rows; ++step) {
+            uint16_t index = uint16_t(step * 7919u % c.rows);
+            ASSERT_TRUE(GetEntry(entries, index, got));
+            ASSERT_EQ(EntryText(got), EntryText(spare[index])) << "entry " << index;
+        }
+        std::vector<EntryMoment> moments(c.rows);
+        ASSERT_TRUE(GetEntryMoments(entries, 0, c.rows, moments.data()));
+        for (uint32_t i = 0; i < c.rows; ++i)
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(&moments[i]), sizeof moments[i]),
+                      EntryText(spare[i]).substr(offsetof(LogRecord, eventTime)))
+                << "the moment of entry " << i;
+        // Entries put now are read back as put, and the old entries lie in the spare area.
+        ReportEntry changed = Patterned(90000);
+        ASSERT_TRUE(PutEntry(entries, 7, changed));
+        std::vector<ReportEntry> run(c.rows);
+        ASSERT_TRUE(MoveArea(entries, StoreArea::Entries, run, false));
+        EXPECT_EQ(EntryText(run[7]), EntryText(changed));
+        EXPECT_EQ(EntryText(run[c.rows - 1]), EntryText(spare[c.rows - 1]));
+        ASSERT_TRUE(MoveArea(entries, StoreArea::Spare, run, false));
+        for (uint32_t i = 0; i < c.rows; ++i) ASSERT_EQ(EntryText(run[i]), EntryText(old[i])) << "spare row " << i;
+        // Swapped back, the first area is the entries again.
+        SwapStoreAreas(entries);
+        ASSERT_TRUE(GetEntry(entries, 7, got));
+        EXPECT_EQ(EntryText(got), EntryText(old[7]));
+        EXPECT_EQ(entries.error, 0);
+        ReleaseReportEntries(entries);
+    }
+}
+
 TEST_F(ReportStoreTest, NumbersBeyondTheStoreAreRefused) {
     ASSERT_EQ(CreateReportEntries(entries, 10, 32000), 0);
     ReportEntry got;

@@ -13,6 +13,7 @@
 #include "reports/report_collect.h"
 #include "reports/report_output.h"
 #include "reports/summary_print.h"
+#include "reports/work_progress.h"
 
 namespace {
 DayNumber LastDay() { return DateToDayNumber(31, 12, 3999); }
@@ -33,7 +34,8 @@ void Report(const char* what, uint32_t plain, uint32_t total, uint32_t records, 
     Say(line);
 }
 
-// The summary's own loop (the pop-up's ProduceSummary without its screens) into REPORT.TXT.
+// The summary's own loop (the pop-up's ProduceSummary without its screens, its progress line
+// drawn as there) into REPORT.TXT.
 void TimeSummary(uint32_t plain) {
     uint32_t started = Stamp();
     FileHandle log;
@@ -47,6 +49,7 @@ void TimeSummary(uint32_t plain) {
         Report("summary", plain, 0, records, 0, "none", 1);
         return;
     }
+    BeginWork(records);
     SummaryPage summary = BeginSummary(output);
     uint32_t clients = 0, status = 0, firstClient = 0;
     for (;;) {
@@ -70,6 +73,7 @@ void TimeSummary(uint32_t plain) {
     CloseRoster(roster);
     ReleaseReportEntries(entries);
     FileClose(log);
+    EndWork();
     Report("summary", plain, Stamp() - started, records, firstClient, medium, status);
 }
 

@@ -16,6 +16,7 @@
 #include "reports/report_print.h"
 #include "reports/report_request.h"
 #include "reports/report_store.h"
+#include "reports/work_progress.h"
 #include "tests/dos/programs/reptime/timing_support.h"
 
 
@@ -51,6 +52,8 @@ int ProgramMain() {
         Say(line);
         return 2;
     }
+    // As the pop-up runs a report: with its progress line over a long log.
+    BeginWork(records);
     uint32_t storeMade = Stamp();
     Selection selection;
     CollectResult collected = CollectEntries(log, records, request, entries, selection);
@@ -65,6 +68,7 @@ int ProgramMain() {
         PrintReport(output, entries, walk, selection.damagedRecords, request.clientName);
         error = CloseReportOutput(output);
     }
+    EndWork();
     uint32_t printed = Stamp();
     // The floor of the printing: the same entries walked into periods with nothing printed,
     // and printed to the NUL device (no file written).
