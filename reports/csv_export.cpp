@@ -180,6 +180,7 @@ struct ExportRun {
     ReportEntries entries;
     ClientRoster roster;
     RunningPeriod running;
+    PeriodKey runningKey;     // the running period's, as the notes' lookup takes it
     ReportOutput output;
     bool notesFile;           // "Client.tbn" was there as the export began
     KeyedNotes keyed;         // the notes of a window of keys, read once for its clients
@@ -221,13 +222,11 @@ bool ExportClient(ExportRun& run, const RosterClient& client) {
     BeginCsvClient(pieces, name);
     // Notes that cannot be read leave the Description fields empty.
     // Without a notes file no client has notes: looking for it once spares a DOS call a client.
-    const RunningPeriod& running = run.running;
-    const PeriodKey runningKey = RunningKey(running.running, running.key, running.startTime, running.startDate);
     ClientNotes notes{NilFar(), 0, 0, PeriodKey{}};
     bool ownNotes = false;
     if (run.notesFile && client.last >= client.first) {
-        ownNotes = !KeyedNotesOf(run.keyed, ClientKey(name), runningKey, notes);
-        if (ownNotes) LoadClientNotes(name, runningKey, notes);
+        ownNotes = !KeyedNotesOf(run.keyed, ClientKey(name), run.runningKey, notes);
+        if (ownNotes) LoadClientNotes(name, run.runningKey, notes);
     }
     uint64_t notesUsed = 0;
     // The steps are the entries the periods took, one or two each, counted a few dozen at a
@@ -295,6 +294,8 @@ bool OpenExport(ExportRun& run, const char* fileName) {
         return Failed(run, ExportFailure::LogUnreadable, error);
     run.logOpen = error == DosError::None;
     run.running = RunningFromStatusFile();
+    const RunningPeriod& running = run.running;
+    run.runningKey = RunningKey(running.running, running.key, running.startTime, running.startDate);
     // As the notes' loading takes it: only a file that is not there holds no notes.
     uint16_t attributes = 0;
     error = FileGetAttributes(DataFileName(DataFile::Notes), attributes);
