@@ -23,9 +23,9 @@
 #include "records/change_recovery.h"
 #include "records/change_record.h"
 #include "records/status_file.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 // The six files a deletion renames, in the order of a Layout.
@@ -33,11 +33,6 @@ const char* const Paths[] = {"C:\\CLIENT.TBP",  "C:\\CLIENT.TBD",  "C:\\CLIENTC.
                              "C:\\CLIENTD.DEL", "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBD"};
 constexpr int FileCount = 6;
 const char* const StatusPath = "C:\\CLIENT.TBR";
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 void PutString(Bytes& bytes, const std::string& s, size_t capacity) {
     bytes.push_back(uint8_t(s.size()));

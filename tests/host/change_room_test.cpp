@@ -17,9 +17,9 @@
 #include "records/data_files.h"
 #include "records/log_change.h"
 #include "records/status_file.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<std::string>;
 
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -27,12 +27,6 @@ const char* const LogPath = "C:\\CLIENT.TBD";
 const char* const Question = "No room to keep the Undo of the last change. Go on without it?";
 constexpr uint16_t EscapeKey = 0x011B;
 constexpr uint32_t Cluster = 512;
-
-template <typename T>
-Bytes BytesOf(const T& record) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
-    return Bytes(p, p + sizeof record);
-}
 
 LogRecord Entry(const char* name, const char* label, ClockTime time) {
     LogRecord record;

@@ -20,10 +20,9 @@
 #include "records/data_files.h"
 #include "records/date_time.h"
 #include "records/status_file.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-
 const char* const NamesPath = "C:\\CLIENT.TBP";
 const char* const LogPath = "C:\\CLIENT.TBD";
 const char* const StatusPath = "C:\\CLIENT.TBR";
@@ -31,11 +30,6 @@ const char* const NewLogPath = "C:\\CLIENTD.DEL";
 const char* const NewNamesPath = "C:\\CLIENTC.DEL";
 const char* const OldNamesPath = "C:\\OLDCLNT.TBP";
 const char* const OldLogPath = "C:\\OLDCLNT.TBD";
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A string field: the length byte, the text, then filler that a copy must keep as it is.
 void PutString(Bytes& bytes, const std::string& s, size_t capacity, int lengthByte = -1) {

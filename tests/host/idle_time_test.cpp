@@ -27,9 +27,9 @@
 #include "resident_copy_support.h"
 #include "screen_test_support.h"
 #include "shell/command_line.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 constexpr int32_t Hour = 3600, Minute = 60;
 constexpr int32_t Today = Dec22nd2026;
 

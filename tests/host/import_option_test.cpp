@@ -25,13 +25,13 @@
 #include "reports/report_command.h"
 #include "shell/command_line.h"
 #include "tests/host/power_cut.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
 using report_test::Date;
 using report_test::LogEvent;
 using report_test::MessageWatcher;
 using report_test::Time;
-using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 const std::string Header =
@@ -56,11 +56,6 @@ void Restore(const Disk& disk) {
         fs::remove(HostPath(DataPaths[f]));
         if (disk[f]) HostWriteFile(DataPaths[f], *disk[f]);
     }
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 void WriteText(const char* path, const std::string& text) { HostWriteFile(path, Bytes(text.begin(), text.end())); }

@@ -25,17 +25,12 @@
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "reports/report_store.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 constexpr uint16_t AltA = 0x1E00, AltS = 0x1F00, AltU = 0x1600;
 constexpr int32_t Hour = 3600;
 constexpr int32_t Today = Dec22nd2026;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 LogRecord Record(const char* label, int32_t time, int32_t date = Today) {
     LogRecord record = {};

@@ -27,18 +27,13 @@
 #include "screen_test_support.h"
 #include "tests/host/power_cut.h"
 #include "records/change_recovery.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 constexpr uint16_t AltA = 0x1E00, AltS = 0x1F00, AltU = 0x1600;
 constexpr int32_t Hour = 3600;
 constexpr int32_t Today = Dec22nd2026;
 const char* const NotesPath = "C:\\CLIENT.TBN";
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // A note as the file holds it; a time of -1 is a period without that end.
 Bytes NoteBytes(const char* client, int32_t start, int32_t stop, const char* text, int32_t date = Today) {

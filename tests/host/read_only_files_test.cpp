@@ -23,10 +23,9 @@
 #include "commands/start_command.h"
 #include "records/status_file.h"
 #include "commands/stop_command.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-
 enum class Action { Start, StartKnown, Stop, Pause, Delete };
 const char* const ReadOnlyNone = nullptr;
 

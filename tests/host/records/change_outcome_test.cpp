@@ -14,15 +14,9 @@
 #include "records/data_files.h"
 #include "records/change_recovery.h"
 #include "records/status_file.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const char* const NamesPath = "C:\\CLIENT.TBP";
 const char* const LogPath = "C:\\CLIENT.TBD";
 const char* const StatusPath = "C:\\CLIENT.TBR";

@@ -25,9 +25,9 @@
 #include "records/log_import.h"
 #include "records/status_file.h"
 #include "tests/host/power_cut.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -38,17 +38,6 @@ const char* const WorkPaths[] = {"C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL", "C:\\NEWC
 const char* const AllPaths[] = {NamesPath,         LogPath,          StatusPath,       WorkPaths[0],    WorkPaths[1],
                                 WorkPaths[2],      "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBD", "C:\\OLDCLNT.TBC"};
 constexpr int StraySets = 8;
-
-template <typename T>
-Bytes BytesOf(const T& record) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
-    return Bytes(p, p + sizeof record);
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 LogRecord Entry(const char* name, const char* label, ClockTime time) {
     LogRecord record;

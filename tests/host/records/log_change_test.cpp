@@ -20,9 +20,9 @@
 #include "records/log_change.h"
 #include "records/status_file.h"
 #include "tests/host/power_cut.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -36,11 +36,6 @@ const char* const JournalPath = "C:\\NEWCLNT.TBC";
 const char* const AllPaths[] = {NamesPath,    LogPath,      StatusPath, WorkPaths[0], WorkPaths[1],
                                 OldNamesPath, OldLogPath,   ChangePath, JournalPath};
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 LogRecord Entry(const char* name, const char* label, ClockTime time, DayNumber date) {
     LogRecord record;
     std::memset(&record, ' ', sizeof record);
@@ -49,12 +44,6 @@ LogRecord Entry(const char* name, const char* label, ClockTime time, DayNumber d
     record.eventTime = time;
     record.eventDate = date;
     return record;
-}
-
-template <typename T>
-Bytes BytesOf(const T& record) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
-    return Bytes(p, p + sizeof record);
 }
 
 Bytes NameRecord(const char* name) {

@@ -26,9 +26,9 @@
 #include "records/status_file.h"
 #include "records/time_log.h"
 #include "tests/host/power_cut.h"
+#include "tests/host/file_bytes.h"
 
 namespace {
-using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
 const char* const NamesPath = "C:\\CLIENT.TBP";
@@ -40,17 +40,6 @@ const char* const AllPaths[] = {NamesPath,         LogPath,          StatusPath,
                                 NotesWorkPath,     "C:\\OLDCLNT.TBN", "C:\\OLDCLNT.TBC", "C:\\NEWCLNT.TBC",
                                 "C:\\OLDCLNT.TBP", "C:\\OLDCLNT.TBD", "C:\\CLIENTC.DEL", "C:\\CLIENTD.DEL"};
 constexpr DayNumber Day = 155000;
-
-template <typename T>
-Bytes BytesOf(const T& record) {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&record);
-    return Bytes(p, p + sizeof record);
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 LogRecord EntryOf(const char* client, const char* label, ClockTime time) {
     LogRecord record;
